@@ -1,0 +1,18 @@
+// Start-up, file check and shutdown of the tutor.
+#pragma once
+
+#include <array>
+
+#include "tutor/rules/bounded_text.h"
+
+namespace tutor {
+
+extern const std::array<BoundedText<12>, 28> StartupFiles;
+
+bool CheckFile(const Text& name, const Text& problemText);
+void StirRandom();
+
+// The program: file check, text mode, course, goodbye. Returns the exit code.
+int TutorMain();
+
+}  // namespace tutor

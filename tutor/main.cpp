@@ -1,0 +1,9 @@
+// The tutor program: the machine layer takes the front-end options, then the
+// tutor runs as designed.
+#include "pc/pc.h"
+#include "tutor/course/startup.h"
+
+int main(int argc, char** argv) {
+  pc::Boot(argc, argv, "tutor");
+  pc::Exit(tutor::TutorMain());
+}
