@@ -110,6 +110,10 @@ class Machine {
   // The random generator's state: the same fixed start in every run.
   std::uint32_t randomState = 0;
 
+  // Where the program's files are looked up; empty: the process's current
+  // directory. Tests point it at a fixture folder.
+  std::string workDir;
+
  private:
   std::unique_ptr<FrontEnd> frontEnd_;
 };

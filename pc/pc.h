@@ -31,6 +31,10 @@ void Boot(int argc, char** argv, std::string_view program);
 // "Runtime error N" on stderr and ends with exit status N.
 [[noreturn]] void RunError(int code);
 
+// Exit status of a headless run whose key script ran out while the program
+// waited for a key.
+inline constexpr int kExitScriptEnded = 250;
+
 // Run-time error numbers as the design's failures report them.
 enum IoError : int {
   kOk = 0,
