@@ -1,0 +1,33 @@
+// The front ends' factories and the options Boot hands them. One front end is
+// made per run, from the machine layer's command-line options (pc/options.h).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+struct Options {
+  std::string program;             // "tutor", "navhint": for messages
+  std::string display;             // "terminal", "window" or "headless" (never empty after Boot)
+  std::string adapter = "vga";     // vga, ega, cga, herc
+  std::string graphics = "auto";   // terminal graphic screens: auto, sixel, kitty, symbols
+  std::string scriptFile;          // headless: key script (empty: no keys)
+  std::string dumpDir;             // headless: screen dumps at each key wait (empty: none)
+  std::string wavFile;             // headless: what sounded, written at exit (empty: none)
+  std::string toneFile;            // headless: tone log, written at exit (empty: none)
+  TimeOfDay timeOfDay{12, 0, 0, 0};  // headless: time of day at virtual time 0
+};
+
+// Each factory returns nullptr when its display cannot be opened (no
+// terminal on stdin/stdout, no window system, an unreadable script), after
+// saying why on stderr.
+std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options);
+std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Options& options);
+#if defined(GRAFOLIN_WITH_SDL)
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options);
+#endif
+
+}  // namespace pc

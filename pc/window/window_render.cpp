@@ -1,0 +1,128 @@
+// The window's pixels: text cells through the 8x16 font, the framebuffer
+// through the palette, and the fitting of either into the window.
+#include "pc/window/window_render.h"
+
+#include <algorithm>
+
+namespace pc::window {
+
+bool BlinkVisible(std::uint64_t micros) { return (micros / kBlinkHalfPeriodMicros) % 2 == 0; }
+
+TextView TextViewOf(const Machine& machine) {
+  TextView view;
+  view.cells = machine.ShownText();
+  view.cursorColumn = machine.cursorColumn;
+  view.cursorRow = machine.cursorRow;
+  view.cursorStart = machine.cursorStart;
+  view.cursorEnd = machine.cursorEnd;
+  return view;
+}
+
+CursorLines CursorLinesOf(std::uint8_t start, std::uint8_t end) {
+  if ((start & 0x20) != 0) return {1, 0};
+  const int s = start & 0x1F;
+  const int e = end & 0x1F;
+  if (s > e || s * 2 >= kCellHeight) return {1, 0};
+  return {s * 2, std::min(e * 2 + 1, kCellHeight - 1)};
+}
+
+namespace {
+
+bool GlyphHasPixels(const std::array<std::uint8_t, 4096>& font, std::uint8_t ch) {
+  for (int line = 0; line < kCellHeight; ++line) {
+    if (font[ch * kCellHeight + line] != 0) return true;
+  }
+  return false;
+}
+
+bool CursorOnScreen(const TextView& view) {
+  return view.cursorColumn >= 1 && view.cursorColumn <= kColumns && view.cursorRow >= 1 &&
+         view.cursorRow <= kRows;
+}
+
+}  // namespace
+
+bool TextBlinks(const TextView& view, const std::array<std::uint8_t, 4096>& font) {
+  if (CursorOnScreen(view) && CursorLinesOf(view.cursorStart, view.cursorEnd).Visible()) {
+    return true;
+  }
+  for (std::size_t i = 0; i < kScreenBytes; i += 2) {
+    const std::uint8_t attr = view.cells[i + 1];
+    // A blinking glyph drawn in its own background colour shows no change.
+    if ((attr & 0x80) != 0 && (attr & 0x0F) != ((attr >> 4) & 0x07) &&
+        GlyphHasPixels(font, view.cells[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& font,
+                    bool blinkVisible, std::span<std::uint32_t> pixels) {
+  if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
+      const std::uint8_t ch = view.cells[at];
+      const std::uint8_t attr = view.cells[at + 1];
+      const std::uint32_t fg = kVgaPalette[attr & 0x0F];
+      const std::uint32_t bg = kVgaPalette[(attr >> 4) & 0x07];
+      const bool glyphShown = (attr & 0x80) == 0 || blinkVisible;
+      for (int line = 0; line < kCellHeight; ++line) {
+        const std::uint8_t bits = glyphShown ? font[ch * kCellHeight + line] : 0;
+        std::uint32_t* out =
+            &pixels[static_cast<std::size_t>(row * kCellHeight + line) * kTextWidth +
+                    col * kCellWidth];
+        for (int x = 0; x < kCellWidth; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? fg : bg;
+      }
+    }
+  }
+  const CursorLines lines = CursorLinesOf(view.cursorStart, view.cursorEnd);
+  if (!blinkVisible || !lines.Visible() || !CursorOnScreen(view)) return;
+  const int col = view.cursorColumn - 1;
+  const int row = view.cursorRow - 1;
+  const std::uint8_t attr = view.cells[static_cast<std::size_t>(row * kColumns + col) * 2 + 1];
+  const std::uint32_t fg = kVgaPalette[attr & 0x0F];
+  for (int line = lines.first; line <= lines.last; ++line) {
+    std::uint32_t* out =
+        &pixels[static_cast<std::size_t>(row * kCellHeight + line) * kTextWidth + col * kCellWidth];
+    std::fill(out, out + kCellWidth, fg);
+  }
+}
+
+std::uint32_t FramebufferColour(const Framebuffer& framebuffer, std::uint8_t index) {
+  if (framebuffer.maxColor <= 1) return index != 0 ? 0xFFFFFFu : 0x000000u;
+  return kVgaPalette[index & 0x0F];
+}
+
+void DrawFramebuffer(const Framebuffer& framebuffer, std::span<std::uint32_t> pixels) {
+  const std::size_t count =
+      static_cast<std::size_t>(std::max(framebuffer.width, 0)) * std::max(framebuffer.height, 0);
+  if (pixels.size() < count) return;
+  // The whole lookup once, so a frame costs one table read a pixel.
+  std::array<std::uint32_t, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[i] = FramebufferColour(framebuffer, static_cast<std::uint8_t>(i));
+  const std::size_t have = std::min(count, framebuffer.pixels.size());
+  for (std::size_t i = 0; i < have; ++i) pixels[i] = colours[framebuffer.pixels[i]];
+  std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(have),
+            pixels.begin() + static_cast<std::ptrdiff_t>(count), 0u);
+}
+
+Rect FitContent(int contentW, int contentH, int outW, int outH) {
+  if (contentW <= 0 || contentH <= 0 || outW <= 0 || outH <= 0) return {};
+  const int scale = std::min(outW / contentW, outH / contentH);
+  int w, h;
+  if (scale >= 1) {
+    w = contentW * scale;
+    h = contentH * scale;
+  } else if (static_cast<long long>(outW) * contentH <= static_cast<long long>(outH) * contentW) {
+    w = outW;
+    h = std::max(1, static_cast<int>(static_cast<long long>(contentH) * outW / contentW));
+  } else {
+    h = outH;
+    w = std::max(1, static_cast<int>(static_cast<long long>(contentW) * outH / contentH));
+  }
+  return {(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+}  // namespace pc::window
