@@ -114,6 +114,12 @@ class Machine {
   // directory. Tests point it at a fixture folder.
   std::string workDir;
 
+  // Pacing of waits: polls for a key that found none since the last wait
+  // (a poll loop then waits a little instead of spinning), and where the last
+  // Delay ended (back-to-back delays add up exactly).
+  int idlePolls = 0;
+  std::uint64_t delayEndMicros = 0;
+
  private:
   std::unique_ptr<FrontEnd> frontEnd_;
 };

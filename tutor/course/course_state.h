@@ -118,8 +118,8 @@ class Course {
   void ShowStageEnd();
 
   // ------------------------------------------------------------ rules
-  void RuleCard(std::uint8_t blankNumber, bool offerPractice);
-  bool RulePractice(std::uint8_t recordNumber);
+  void RuleCard(int blankNumber, bool offerPractice);
+  bool RulePractice(int recordNumber);
 
   // Helpers shared by the operations above.
   static void WriteChar(int column, int row, std::uint8_t c);

@@ -37,11 +37,11 @@ void WriteAt(int column, int row, const Text& text) {
     MarkScheme(1);
     rest.remove_prefix(first + 1);
     const std::size_t next = rest.find(mark);
+    // A lone last mark makes an empty stretch: the rest is written after it
+    // in the colours of the cell before the mark.
     if (next != std::string_view::npos) {
       pc::ConsoleWrite(rest.substr(0, next));
       rest.remove_prefix(next + 1);
-    } else {
-      rest = {};  // a lone last mark: an empty stretch
     }
     // SetColours keeps three bits of the background, so blink is dropped.
     SetColours(BitField(before, 5, 8), BitField(before, 1, 4));

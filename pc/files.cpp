@@ -1,0 +1,238 @@
+// Files of the working directory, as DOS saw them: names matched without
+// regard to case, plain names only, text files read by lines, files of
+// fixed-size records, and a save that replaces a file atomically.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr std::uint8_t kEndOfFile = 26;
+constexpr std::size_t kMaxLine = 255;
+
+bool ValidName(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
+  return name.find("..") == std::string_view::npos;
+}
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+}
+
+std::string Folder() {
+  const std::string& dir = Machine::Current().workDir;
+  return dir.empty() ? std::string(".") : dir;
+}
+
+int ErrorOf(int err) {
+  switch (err) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return kAccessDenied;
+    default:
+      return kDiskWriteError;
+  }
+}
+
+// The host path of `name` in the working folder: an existing entry that
+// matches it without regard to case (the exact spelling first, then the first
+// in sorted order), or else the name as given. The host names are UTF-8.
+int Resolve(std::string_view name, std::string& path) {
+  if (!ValidName(name)) return kInvalidName;
+  std::string folder = Folder();
+  std::string wanted = Utf8FromCp437(name);
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  std::string exact = folder + "/" + wanted;
+  if (::lstat(exact.c_str(), &st) == 0) {
+    path = exact;
+    return kOk;
+  }
+  std::string best;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      std::string_view entryName = entry->d_name;
+      if (SameName(entryName, wanted) && (best.empty() || entryName < best)) best = entryName;
+    }
+    ::closedir(dir);
+  }
+  path = folder + "/" + (best.empty() ? wanted : best);
+  return kOk;
+}
+
+// Reads a whole regular file; kOk or an IoError.
+int ReadAll(std::string_view name, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  std::string path;
+  if (int err = Resolve(name, path); err != kOk) return err;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrorOf(errno);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  std::uint8_t buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      bytes.clear();
+      return kReadPastEnd;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return kOk;
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FileExists(std::string_view name) {
+  std::string path;
+  if (Resolve(name, path) != kOk) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+int ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes) { return ReadAll(name, bytes); }
+
+int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+  std::string path;
+  if (int err = Resolve(name, path); err != kOk) return err;
+  std::string folder = Folder();
+  // The new content goes to a temporary file beside the old one, so the
+  // rename that puts it in place stays within one file system.
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return ErrorOf(errno);
+  struct stat st{};
+  mode_t mode;
+  if (::stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int saved = errno;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    saved = ok ? errno : saved;
+    ::unlink(temp.c_str());
+    return saved == EACCES || saved == EPERM || saved == EROFS ? kAccessDenied : kDiskWriteError;
+  }
+  // The rename itself is made durable by syncing the folder.
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return kOk;
+}
+
+// ---------------------------------------------------------------- TextReader
+
+int TextReader::Open(std::string_view name) {
+  Close();
+  int err = ReadAll(name, data_);
+  if (err != kOk) return err;
+  auto stop = std::find(data_.begin(), data_.end(), kEndOfFile);
+  end_ = static_cast<std::size_t>(stop - data_.begin());
+  pos_ = 0;
+  open_ = true;
+  return kOk;
+}
+
+bool TextReader::Eof() const { return !open_ || pos_ >= end_; }
+
+std::string TextReader::ReadLine() {
+  std::string line;
+  if (!open_) return line;
+  while (pos_ < end_) {
+    std::uint8_t b = data_[pos_++];
+    if (b == '\n') break;
+    if (b == '\r') {
+      if (pos_ < end_ && data_[pos_] == '\n') ++pos_;
+      break;
+    }
+    if (line.size() < kMaxLine) line += static_cast<char>(b);
+  }
+  return line;
+}
+
+void TextReader::Close() {
+  data_.clear();
+  pos_ = end_ = 0;
+  open_ = false;
+}
+
+// ---------------------------------------------------------------- RecordFile
+
+int RecordFile::Open(std::string_view name, std::size_t recordSize) {
+  Close();
+  int err = ReadAll(name, data_);
+  if (err != kOk) return err;
+  recordSize_ = recordSize;
+  open_ = true;
+  return kOk;
+}
+
+std::size_t RecordFile::RecordCount() const {
+  return open_ && recordSize_ > 0 ? data_.size() / recordSize_ : 0;
+}
+
+int RecordFile::Read(std::size_t index, std::span<std::uint8_t> out) {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  if (!open_) return kFileNotOpen;
+  if (index >= RecordCount()) return kReadPastEnd;
+  std::size_t n = std::min(out.size(), recordSize_);
+  std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(index * recordSize_), n, out.begin());
+  return kOk;
+}
+
+void RecordFile::Close() {
+  data_.clear();
+  recordSize_ = 0;
+  open_ = false;
+}
+
+}  // namespace pc

@@ -1,0 +1,455 @@
+// The BGI operations over Machine::framebuffer: opening a mode from its
+// ".BGI" file, colours and fills, bars, rectangles, elliptical arcs, flood
+// fill, pixels and images. Every write is clipped to the framebuffer.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "pc/graphics.h"
+#include "pc/graphics/state.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+
+namespace pc {
+
+namespace graphics_detail {
+
+GraphicsState* OpenState() {
+  if (!Machine::HasCurrent()) return nullptr;
+  Machine& m = Machine::Current();
+  if (!m.graphics || !m.graphics->open || m.framebuffer.pixels.empty()) return nullptr;
+  return m.graphics.get();
+}
+
+Framebuffer& Screen() { return Machine::Current().framebuffer; }
+
+void DrawLine(Framebuffer& fb, int x0, int y0, int x1, int y1, int color) {
+  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    Plot(fb, x0, y0, color);
+    if (x0 == x1 && y0 == y1) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+}  // namespace graphics_detail
+
+using graphics_detail::OpenState;
+using graphics_detail::Plot;
+using graphics_detail::Screen;
+
+namespace {
+
+inline constexpr int grNoInitGraph = -1, grInvalidMode = -10, grError = -11;
+
+// The fill patterns of the predefined BGI styles 2 to 11 (bit 7 leftmost).
+constexpr std::uint8_t kFillPatterns[12][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},
+    {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70},
+    {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1},
+    {0xA5, 0xD2, 0x69, 0xB4, 0x5A, 0x2D, 0x96, 0x4B},
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},
+};
+
+// The colour the current fill gives pixel (x, y); patterns are aligned to
+// the screen, so neighbouring bars join seamlessly.
+int FillColourAt(const GraphicsState& g, int x, int y) {
+  const std::uint8_t row = g.fillStyle == USER_FILL ? g.userPattern[y & 7]
+                                                    : kFillPatterns[g.fillStyle][y & 7];
+  return (row >> (7 - (x & 7))) & 1 ? g.fillColor : 0;
+}
+
+struct Adapter {
+  const char* name;
+  int driver;
+  const char* file;
+};
+constexpr Adapter kAdapters[] = {
+    {"vga", VGA, "EGAVGA.BGI"},
+    {"ega", EGA, "EGAVGA.BGI"},
+    {"cga", CGA, "CGA.BGI"},
+    {"herc", HERCMONO, "HERC.BGI"},
+};
+
+const Adapter* AdapterByName(const std::string& name) {
+  for (const Adapter& a : kAdapters)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+const Adapter* AdapterByDriver(int driver) {
+  for (const Adapter& a : kAdapters)
+    if (driver == a.driver) return &a;
+  return nullptr;
+}
+
+void OpenMode(Machine& m, GraphicsState& g, const bgifiles::DriverMode& mode) {
+  g.mode = mode;
+  g.open = true;
+  m.framebuffer.width = mode.width;
+  m.framebuffer.height = mode.height;
+  m.framebuffer.maxColor = mode.colours - 1;
+  m.framebuffer.pixels.assign(static_cast<std::size_t>(mode.width) * mode.height, 0);
+  g.ResetSettings(m.framebuffer.maxColor);
+  m.graphicsShown = true;
+}
+
+// Parametric angle of the outline point (dx, dy) of an ellipse with radii
+// (a, b), in degrees 0..360, counter-clockwise from 3 o'clock (y grows down).
+double AngleOf(int dx, int dy, int a, int b) {
+  double t = std::atan2(-static_cast<double>(dy) * a, static_cast<double>(dx) * b) * 180.0 /
+             std::numbers::pi;
+  return t < 0 ? t + 360.0 : t;
+}
+
+int Mod360(int a) { return ((a % 360) + 360) % 360; }
+
+// The outline of an ellipse by the midpoint method, each point as an offset
+// from the centre, in all four quadrants.
+template <typename Visit>
+void EllipseOutline(int a, int b, Visit visit) {
+  auto four = [&](int x, int y) {
+    visit(x, y);
+    if (x != 0) visit(-x, y);
+    if (y != 0) visit(x, -y);
+    if (x != 0 && y != 0) visit(-x, -y);
+  };
+  if (b == 0) {
+    for (int x = 0; x <= a; ++x) four(x, 0);
+    return;
+  }
+  const double a2 = static_cast<double>(a) * a, b2 = static_cast<double>(b) * b;
+  int x = 0, y = b;
+  double dx = 0, dy = 2 * a2 * y;
+  double d1 = b2 - a2 * b + 0.25 * a2;
+  while (dx < dy) {
+    four(x, y);
+    if (d1 < 0) {
+      ++x;
+      dx += 2 * b2;
+      d1 += dx + b2;
+    } else {
+      ++x;
+      --y;
+      dx += 2 * b2;
+      dy -= 2 * a2;
+      d1 += dx - dy + b2;
+    }
+  }
+  double d2 = b2 * (x + 0.5) * (x + 0.5) + a2 * (y - 1.0) * (y - 1.0) - a2 * b2;
+  while (y >= 0) {
+    four(x, y);
+    if (d2 > 0) {
+      --y;
+      dy -= 2 * a2;
+      d2 += a2 - dy;
+    } else {
+      --y;
+      ++x;
+      dx += 2 * b2;
+      dy -= 2 * a2;
+      d2 += dx - dy + a2;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- modes
+
+void initgraph(int* graphdriver, int* graphmode, const char* /*pathtodriver*/) {
+  Machine& m = Machine::Current();
+  if (!m.graphics) m.graphics = std::make_shared<GraphicsState>();
+  GraphicsState& g = *m.graphics;
+  const int asked = graphdriver ? *graphdriver : DETECT;
+  const Adapter* adapter = asked == DETECT ? AdapterByName(m.adapter) : AdapterByDriver(asked);
+  auto fail = [&](int code) {
+    g.result = code;
+    if (graphdriver) *graphdriver = code;
+  };
+  if (!adapter) return fail(grNotDetected);
+  // The driver file is looked up in the working directory, like every file
+  // of the program; a path would be refused by the file layer.
+  std::vector<std::uint8_t> bytes;
+  if (ReadWholeFile(adapter->file, bytes) != kOk) return fail(grFileNotFound);
+  bgifiles::DriverDescription description;
+  if (!bgifiles::ReadDriver(bytes, description)) return fail(grInvalidDriver);
+  const bgifiles::DriverMode* chosen = nullptr;
+  for (const bgifiles::DriverMode& mode : description.modes) {
+    if (mode.driver != adapter->driver) continue;
+    if (asked == DETECT || (graphmode && mode.mode == *graphmode)) {
+      chosen = &mode;
+      break;
+    }
+  }
+  if (!chosen) return fail(asked == DETECT ? grInvalidDriver : grInvalidMode);
+  g.driver = description;
+  const bgifiles::DriverMode mode = *chosen;
+  OpenMode(m, g, mode);
+  g.result = grOk;
+  if (graphdriver) *graphdriver = mode.driver;
+  if (graphmode) *graphmode = mode.mode;
+}
+
+int graphresult() {
+  if (!Machine::HasCurrent() || !Machine::Current().graphics) return grNoInitGraph;
+  GraphicsState& g = *Machine::Current().graphics;
+  const int r = g.result;
+  g.result = grOk;
+  return r;
+}
+
+int getgraphmode() {
+  GraphicsState* g = OpenState();
+  return g ? g->mode.mode : grNoInitGraph;
+}
+
+void setgraphmode(int mode) {
+  if (!Machine::HasCurrent()) return;
+  Machine& m = Machine::Current();
+  if (!m.graphics || !m.graphics->open) {
+    if (m.graphics) m.graphics->result = grNoInitGraph;
+    return;
+  }
+  GraphicsState& g = *m.graphics;
+  for (const bgifiles::DriverMode& d : g.driver.modes) {
+    if (d.driver == g.mode.driver && d.mode == mode) {
+      const bgifiles::DriverMode chosen = d;
+      OpenMode(m, g, chosen);
+      g.result = grOk;
+      return;
+    }
+  }
+  g.result = grInvalidMode;
+}
+
+void cleardevice() {
+  if (!OpenState()) return;
+  std::fill(Screen().pixels.begin(), Screen().pixels.end(), 0);
+}
+
+bool InGraphicsMode() { return Machine::HasCurrent() && Machine::Current().graphicsShown; }
+
+int getmaxx() { return OpenState() ? Screen().width - 1 : 0; }
+int getmaxy() { return OpenState() ? Screen().height - 1 : 0; }
+int getmaxcolor() { return OpenState() ? Screen().maxColor : 0; }
+
+// ---------------------------------------------------------------- colours, fills
+
+void setcolor(int color) {
+  if (GraphicsState* g = OpenState()) g->color = color & Screen().maxColor;
+}
+
+int getcolor() {
+  GraphicsState* g = OpenState();
+  return g ? g->color : 0;
+}
+
+void setfillstyle(int pattern, int color) {
+  GraphicsState* g = OpenState();
+  if (!g) return;
+  if (pattern < EMPTY_FILL || pattern > USER_FILL) {
+    g->result = grError;
+    return;
+  }
+  // USER_FILL keeps the pattern that setfillpattern gave last.
+  g->fillStyle = pattern;
+  g->fillColor = color & Screen().maxColor;
+}
+
+void setfillpattern(const std::uint8_t* pattern, int color) {
+  GraphicsState* g = OpenState();
+  if (!g || !pattern) return;
+  std::copy_n(pattern, 8, g->userPattern.begin());
+  g->fillStyle = USER_FILL;
+  g->fillColor = color & Screen().maxColor;
+}
+
+// ---------------------------------------------------------------- shapes
+
+void bar(int left, int top, int right, int bottom) {
+  GraphicsState* g = OpenState();
+  if (!g) return;
+  Framebuffer& fb = Screen();
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, fb.width - 1);
+  bottom = std::min(bottom, fb.height - 1);
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) Plot(fb, x, y, FillColourAt(*g, x, y));
+}
+
+void rectangle(int left, int top, int right, int bottom) {
+  GraphicsState* g = OpenState();
+  if (!g) return;
+  Framebuffer& fb = Screen();
+  graphics_detail::DrawLine(fb, left, top, right, top, g->color);
+  graphics_detail::DrawLine(fb, right, top, right, bottom, g->color);
+  graphics_detail::DrawLine(fb, right, bottom, left, bottom, g->color);
+  graphics_detail::DrawLine(fb, left, bottom, left, top, g->color);
+}
+
+void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) {
+  GraphicsState* g = OpenState();
+  if (!g) return;
+  Framebuffer& fb = Screen();
+  const int a = std::abs(xradius), b = std::abs(yradius);
+  auto point = [&](int angle, int& px, int& py) {
+    const double t = Mod360(angle) * std::numbers::pi / 180.0;
+    px = x + static_cast<int>(std::lround(a * std::cos(t)));
+    py = y - static_cast<int>(std::lround(b * std::sin(t)));
+  };
+  g->arc.x = x;
+  g->arc.y = y;
+  point(stangle, g->arc.xstart, g->arc.ystart);
+  point(endangle, g->arc.xend, g->arc.yend);
+
+  const bool whole = endangle - stangle >= 360;
+  const int from = Mod360(stangle);
+  int to = Mod360(endangle);
+  if (to < from) to += 360;
+  EllipseOutline(a, b, [&](int dx, int dy) {
+    if (!whole) {
+      double t = AngleOf(dx, dy, a, b);
+      if (t < from) t += 360.0;
+      if (t > to) return;
+    }
+    Plot(fb, x + dx, y + dy, g->color);
+  });
+  if (!whole) {  // the end points themselves, so a short arc is never empty
+    Plot(fb, g->arc.xstart, g->arc.ystart, g->color);
+    Plot(fb, g->arc.xend, g->arc.yend, g->color);
+  }
+}
+
+void getarccoords(arccoordstype* arccoords) {
+  if (!arccoords) return;
+  GraphicsState* g = OpenState();
+  *arccoords = g ? g->arc : arccoordstype{};
+}
+
+// Fills the 4-connected region around (x, y) of pixels not in the border
+// colour. The region is found first on the unchanged screen (scan lines and a
+// stack of its own, never recursion), then painted, so a fill colour equal to
+// the border colour cannot leak.
+void floodfill(int x, int y, int border) {
+  GraphicsState* g = OpenState();
+  if (!g) return;
+  Framebuffer& fb = Screen();
+  border &= fb.maxColor;
+  const int w = fb.width, h = fb.height;
+  if (x < 0 || y < 0 || x >= w || y >= h) return;
+  auto open = [&](int px, int py) {
+    return fb.pixels[static_cast<std::size_t>(py) * w + px] != border;
+  };
+  if (!open(x, y)) return;
+  std::vector<std::uint8_t> inside(static_cast<std::size_t>(w) * h, 0);
+  auto free = [&](int px, int py) { return !inside[static_cast<std::size_t>(py) * w + px] && open(px, py); };
+  std::vector<std::pair<int, int>> stack{{x, y}};
+  while (!stack.empty()) {
+    auto [sx, sy] = stack.back();
+    stack.pop_back();
+    if (!free(sx, sy)) continue;
+    int l = sx, r = sx;
+    while (l > 0 && free(l - 1, sy)) --l;
+    while (r < w - 1 && free(r + 1, sy)) ++r;
+    for (int px = l; px <= r; ++px) inside[static_cast<std::size_t>(sy) * w + px] = 1;
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      bool inRun = false;
+      for (int px = l; px <= r; ++px) {
+        const bool f = free(px, ny);
+        if (f && !inRun) stack.emplace_back(px, ny);
+        inRun = f;
+      }
+    }
+  }
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px)
+      if (inside[static_cast<std::size_t>(py) * w + px]) Plot(fb, px, py, FillColourAt(*g, px, py));
+}
+
+// ---------------------------------------------------------------- pixels, images
+
+void putpixel(int x, int y, int color) {
+  if (OpenState()) Plot(Screen(), x, y, color);
+}
+
+unsigned getpixel(int x, int y) {
+  if (!OpenState()) return 0;
+  const Framebuffer& fb = Screen();
+  if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return 0;
+  return fb.pixels[static_cast<std::size_t>(y) * fb.width + x];
+}
+
+// An image: width and height as two little-endian 16-bit words, then one
+// byte a pixel, row by row.
+unsigned imagesize(int left, int top, int right, int bottom) {
+  const unsigned w = static_cast<unsigned>(std::abs(right - left)) + 1;
+  const unsigned h = static_cast<unsigned>(std::abs(bottom - top)) + 1;
+  return 4 + w * h;
+}
+
+void getimage(int left, int top, int right, int bottom, void* bitmap) {
+  if (!bitmap || !OpenState()) return;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  const int w = right - left + 1, h = bottom - top + 1;
+  auto* out = static_cast<std::uint8_t*>(bitmap);
+  out[0] = static_cast<std::uint8_t>(w & 0xFF);
+  out[1] = static_cast<std::uint8_t>(w >> 8);
+  out[2] = static_cast<std::uint8_t>(h & 0xFF);
+  out[3] = static_cast<std::uint8_t>(h >> 8);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      out[4 + static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(getpixel(left + x, top + y));
+}
+
+void putimage(int left, int top, const void* bitmap, int op) {
+  if (!bitmap || !OpenState()) return;
+  Framebuffer& fb = Screen();
+  const auto* in = static_cast<const std::uint8_t*>(bitmap);
+  const int w = in[0] | (in[1] << 8), h = in[2] | (in[3] << 8);
+  // As the BGI does: nothing for an image crossing the left, top or right
+  // edge; one crossing the bottom edge is cut there.
+  if (left < 0 || top < 0 || left + w - 1 > fb.width - 1) return;
+  for (int y = 0; y < h && top + y < fb.height; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t src = in[4 + static_cast<std::size_t>(y) * w + x];
+      std::uint8_t& dst = fb.pixels[static_cast<std::size_t>(top + y) * fb.width + left + x];
+      std::uint8_t v = src;
+      switch (op) {
+        case XOR_PUT: v = dst ^ src; break;
+        case 2: v = dst | src; break;   // OR_PUT
+        case 3: v = dst & src; break;   // AND_PUT
+        case 4: v = ~src; break;        // NOT_PUT
+        default: break;                 // COPY_PUT
+      }
+      dst = static_cast<std::uint8_t>(v & fb.maxColor);
+    }
+  }
+}
+
+}  // namespace pc

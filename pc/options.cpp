@@ -1,0 +1,139 @@
+// The option table of the machine layer and its parser.
+#include "pc/options.h"
+
+#include <array>
+#include <charconv>
+
+namespace pc {
+namespace {
+
+constexpr std::array<OptionSpec, 10> kOptions = {{
+    {"display", "terminal|window|headless",
+     "where to show the PC: terminal (default when started from one), window (SDL2), headless"},
+    {"adapter", "vga|ega|cga|herc", "the graphics adapter that detection finds (default vga)"},
+    {"graphics", "auto|sixel|kitty|symbols", "how the terminal draws graphic screens (default auto)"},
+    {"script", "FILE", "headless: the keys to type, one event a line (keys TEXT, key NAME, wait MS)"},
+    {"dump", "DIR", "headless: write the screen to DIR/NNNNN.txt (and .png) at each wait for a key"},
+    {"time", "HH:MM:SS.hh", "headless: the time of day at start (default 12:00:00.00)"},
+    {"wav", "FILE", "headless: write what the speaker sounded as a WAV file at exit"},
+    {"tones", "FILE", "headless: write the tones (hz, start ms, length ms) at exit"},
+    {"help", "", "show this help and exit"},
+    {"version", "", "show the version and exit"},
+}};
+
+bool ParseNumber(std::string_view text, int low, int high, int& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc() && ptr == text.data() + text.size() && out >= low && out <= high;
+}
+
+bool OneOf(std::string_view value, std::string_view choices) {
+  while (!choices.empty()) {
+    std::size_t bar = choices.find('|');
+    if (choices.substr(0, bar) == value) return true;
+    choices = bar == std::string_view::npos ? std::string_view() : choices.substr(bar + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+std::string HelpText(std::string_view program) {
+  std::string out = "Usage: " + std::string(program) + " [OPTION]...\n";
+  out += program == "navhint" ? "Grafolin's navigation banner over your shell.\n"
+                              : "Grafolin, a Spanish spelling tutor.\n";
+  out += "\nOptions of the machine it runs on:\n";
+  for (const OptionSpec& o : OptionTable()) {
+    std::string left = "  --" + std::string(o.name);
+    if (!o.argument.empty()) left += "=" + std::string(o.argument);
+    if (left.size() < 34) {
+      left.resize(34, ' ');
+    } else {
+      left += "\n" + std::string(34, ' ');
+    }
+    out += left + std::string(o.help) + "\n";
+  }
+  out += "\nWithout options it behaves as designed: files are looked up in the working directory.\n";
+  return out;
+}
+
+bool ParseTimeOfDay(std::string_view text, TimeOfDay& out) {
+  TimeOfDay t;
+  auto field = [&](std::size_t at, int high, int& value) {
+    return text.size() >= at + 2 && ParseNumber(text.substr(at, 2), 0, high, value);
+  };
+  if (!field(0, 23, t.hour) || text.size() < 5 || text[2] != ':' || !field(3, 59, t.minute)) return false;
+  if (text.size() > 5) {
+    if (text[5] != ':' || !field(6, 59, t.second)) return false;
+    if (text.size() > 8) {
+      if (text.size() != 11 || text[8] != '.' || !field(9, 99, t.hundredths)) return false;
+    }
+  }
+  out = t;
+  return true;
+}
+
+ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
+  ParsedOptions parsed;
+  parsed.options.program = std::string(program);
+  Options& o = parsed.options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.substr(0, 2) != "--") {
+      parsed.error = "unexpected argument '" + std::string(arg) + "'";
+      return parsed;
+    }
+    std::string_view body = arg.substr(2);
+    std::size_t eq = body.find('=');
+    std::string_view name = body.substr(0, eq);
+    bool hasValue = eq != std::string_view::npos;
+    std::string value = hasValue ? std::string(body.substr(eq + 1)) : std::string();
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : OptionTable()) {
+      if (s.name == name) spec = &s;
+    }
+    if (spec == nullptr) {
+      parsed.error = "unknown option '--" + std::string(name) + "'";
+      return parsed;
+    }
+    if (spec->argument.empty() && hasValue) {
+      parsed.error = "option '--" + std::string(name) + "' takes no value";
+      return parsed;
+    }
+    if (!spec->argument.empty() && !hasValue) {
+      // "--script FILE" is accepted as well as "--script=FILE".
+      if (i + 1 >= argc) {
+        parsed.error = "option '--" + std::string(name) + "' needs a value: " + std::string(spec->argument);
+        return parsed;
+      }
+      value = argv[++i];
+    }
+    bool choice = spec->argument.find('|') != std::string_view::npos;
+    if (choice && !OneOf(value, spec->argument)) {
+      parsed.error = "option '--" + std::string(name) + "' takes " + std::string(spec->argument) + ", not '" +
+                     value + "'";
+      return parsed;
+    }
+    if (!choice && !spec->argument.empty() && value.empty()) {
+      parsed.error = "option '--" + std::string(name) + "' needs a value: " + std::string(spec->argument);
+      return parsed;
+    }
+    if (name == "display") o.display = value;
+    else if (name == "adapter") o.adapter = value;
+    else if (name == "graphics") o.graphics = value;
+    else if (name == "script") o.scriptFile = value;
+    else if (name == "dump") o.dumpDir = value;
+    else if (name == "wav") o.wavFile = value;
+    else if (name == "tones") o.toneFile = value;
+    else if (name == "help") parsed.help = true;
+    else if (name == "version") parsed.version = true;
+    else if (name == "time" && !ParseTimeOfDay(value, o.timeOfDay)) {
+      parsed.error = "option '--time' takes HH:MM:SS.hh, not '" + value + "'";
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace pc

@@ -1,0 +1,427 @@
+// The terminal front end: the text screen drawn with Unicode glyphs and VGA
+// colours, graphic screens through the terminal graphics view, keys decoded
+// from the terminal's input, and the terminal handed back sane on every way
+// out (normal end, run-time error, Ctrl+C, SIGTERM, SIGHUP, Ctrl+Z).
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "pc/frontends.h"
+#include "pc/terminal/graphics_view.h"
+#include "pc/terminal/input_decoder.h"
+#include "pc/terminal/screen_writer.h"
+#if defined(GRAFOLIN_WITH_SDL)
+#include "pc/sound/speaker.h"
+#endif
+
+namespace pc {
+namespace {
+
+using terminal::ScreenWriter;
+using terminal::TextFrame;
+
+constexpr std::uint64_t kEscTimeoutMicros = 50'000;
+// Half a period of the blink bit, about 1.9 blinks a second as on a VGA.
+constexpr std::uint64_t kBlinkHalfMicros = 266'667;
+// Graphic screens are redrawn at most this often while they change; a wait
+// for a key always shows the latest picture.
+constexpr std::uint64_t kGraphicsFrameMicros = 50'000;
+constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+// ---------------------------------------------------------------- signals
+// What a signal handler needs to hand the terminal back: only plain data and
+// async-signal-safe calls.
+
+struct termios savedTermios;
+struct termios rawTermios;
+std::atomic<bool> rawActive{false};
+int wakePipe[2] = {-1, -1};
+volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t resumePending = 0;
+
+// The bytes that hand the screen back: colours, cursor shape and visibility,
+// autowrap, and the cursor moved to where the machine's cursor is. Two
+// buffers, so the handler always sees a whole one.
+struct RestoreText {
+  char bytes[96];
+  std::size_t size;
+};
+RestoreText restoreTexts[2];
+std::atomic<int> restoreIndex{0};
+
+constexpr char kEnterModes[] = "\x1b[?7l";  // no autowrap: the last cell never scrolls
+
+void WriteFd(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void HandBack() {
+  if (!rawActive.exchange(false)) return;
+  const RestoreText& text = restoreTexts[restoreIndex.load()];
+  WriteFd(STDOUT_FILENO, text.bytes, text.size);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
+}
+
+void OnFatalSignal(int sig) {
+  int saved = errno;
+  HandBack();
+  std::signal(sig, SIG_DFL);
+  ::raise(sig);
+  errno = saved;
+}
+
+void OnResize(int) {
+  int saved = errno;
+  resizePending = 1;
+  if (wakePipe[1] >= 0) (void)!::write(wakePipe[1], "w", 1);
+  errno = saved;
+}
+
+void OnStop(int sig);
+
+void InstallHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnFatalSignal;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) ::sigaction(sig, &action, nullptr);
+  action.sa_handler = OnResize;
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = OnStop;
+  ::sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Ctrl+Z: hand the terminal back, stop, and take it again when continued.
+void OnStop(int) {
+  int saved = errno;
+  HandBack();
+  std::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+  // Continued.
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &rawTermios);
+  WriteFd(STDOUT_FILENO, kEnterModes, sizeof kEnterModes - 1);
+  rawActive = true;
+  InstallHandlers();
+  resumePending = 1;
+  if (wakePipe[1] >= 0) (void)!::write(wakePipe[1], "c", 1);
+  errno = saved;
+}
+
+void SetRestoreText(int column, int row) {
+  int next = 1 - restoreIndex.load();
+  RestoreText& text = restoreTexts[next];
+  int n = std::snprintf(text.bytes, sizeof text.bytes, "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[%d;%dH", row, column);
+  text.size = n > 0 ? static_cast<std::size_t>(n) : 0;
+  restoreIndex.store(next);
+}
+
+bool EnvHas(const char* name, std::initializer_list<const char*> values) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return false;
+  for (const char* v : values) {
+    if (std::strcmp(value, v) == 0) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- front end
+
+class TerminalFrontEnd final : public FrontEnd {
+ public:
+  explicit TerminalFrontEnd(const Options& options)
+      : options_(options),
+        writer_(EnvHas("COLORTERM", {"truecolor", "24bit"})),
+        start_(std::chrono::steady_clock::now()) {}
+
+  bool Open() {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+      std::fprintf(stderr, "%s: --display=terminal needs a terminal on standard input and output\n",
+                   options_.program.c_str());
+      return false;
+    }
+    if (::tcgetattr(STDIN_FILENO, &savedTermios) != 0) return false;
+    rawTermios = savedTermios;
+    // Keys one by one, no echo; signals stay on so Ctrl+C ends the program.
+    rawTermios.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    rawTermios.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    rawTermios.c_cflag |= CS8;
+    rawTermios.c_cc[VMIN] = 1;
+    rawTermios.c_cc[VTIME] = 0;
+    if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    SetRestoreText(1, 1);
+    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &rawTermios) != 0) return false;
+    rawActive = true;
+    std::atexit(HandBack);
+    InstallHandlers();
+    WriteFd(STDOUT_FILENO, kEnterModes, sizeof kEnterModes - 1);
+    Measure();
+    return true;
+  }
+
+  const char* Name() const override { return "terminal"; }
+
+  void Present(const Machine& machine) override {
+    TakeSignals();
+    std::string out;
+    if (tooSmall_) {
+      if (!noticeShown_) out = Notice();
+      noticeShown_ = true;
+    } else if (machine.graphicsShown) {
+      out = DrawGraphics(machine, false);
+    } else {
+      if (inGraphics_) {
+        inGraphics_ = false;
+        writer_.Invalidate();
+      }
+      TextFrame frame;
+      frame.cells = machine.ShownText();
+      frame.cursorColumn = machine.cursorColumn;
+      frame.cursorRow = machine.cursorRow;
+      frame.cursorStart = machine.cursorStart;
+      frame.cursorEnd = machine.cursorEnd;
+      frame.blinkVisible = (NowMicros() / kBlinkHalfMicros) % 2 == 0;
+      blinking_ = ScreenWriter::HasBlink(frame);
+      out = writer_.Update(frame);
+    }
+    SetRestoreText(machine.cursorColumn, machine.cursorRow);
+    if (!out.empty()) WriteFd(STDOUT_FILENO, out.data(), out.size());
+  }
+
+  void Pump(Machine& machine, int timeoutMs) override {
+    std::uint64_t now = NowMicros();
+    std::uint64_t deadline = timeoutMs < 0 ? kNever : now + static_cast<std::uint64_t>(timeoutMs) * 1000;
+    std::size_t queued = machine.keys.size();
+    // One look at the input even when nothing may be waited for.
+    for (bool first = true;; first = false) {
+      if (TakeSignals()) Present(machine);
+      now = NowMicros();
+      Decode(machine, !pending_.empty() && now >= escDeadline_);
+      if (machine.keys.size() > queued) return;
+      if (timeoutMs < 0 && graphicsPending_ && !tooSmall_) {
+        std::string out = DrawGraphics(machine, true);
+        WriteFd(STDOUT_FILENO, out.data(), out.size());
+      }
+      if (!first && now >= deadline) return;
+      // Sleep until input, a signal, or the next thing to do.
+      std::uint64_t wake = std::max(deadline, now);
+      if (!pending_.empty()) wake = std::min(wake, escDeadline_);
+      if (blinking_ && !tooSmall_ && !inGraphics_) wake = std::min(wake, (now / kBlinkHalfMicros + 1) * kBlinkHalfMicros);
+      if (graphicsPending_) wake = std::min(wake, lastGraphics_ + kGraphicsFrameMicros);
+      int waitMs = wake == kNever ? -1 : static_cast<int>(std::min<std::uint64_t>((wake - std::min(wake, now) + 999) / 1000, 1 << 30));
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+      int ready = ::poll(fds, 2, waitMs);
+      if (ready < 0 && errno != EINTR) return;
+      if (fds[1].revents & POLLIN) {
+        char drain[64];
+        while (::read(wakePipe[0], drain, sizeof drain) > 0) {
+        }
+      }
+      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buffer[4096];
+        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+          // The terminal went away: nobody can answer any more.
+          Shutdown(machine, true);
+          std::_Exit(129);
+        }
+        if (n > 0) {
+          if (pending_.empty()) escDeadline_ = NowMicros() + kEscTimeoutMicros;
+          pending_.append(buffer, static_cast<std::size_t>(n));
+        }
+      }
+      now = NowMicros();
+      if (blinking_ && !tooSmall_ && !inGraphics_ && (now / kBlinkHalfMicros) != lastBlinkPhase_) {
+        lastBlinkPhase_ = now / kBlinkHalfMicros;
+        Present(machine);
+      }
+      if (graphicsPending_ && now >= lastGraphics_ + kGraphicsFrameMicros && !tooSmall_) {
+        std::string out = DrawGraphics(machine, true);
+        WriteFd(STDOUT_FILENO, out.data(), out.size());
+      }
+    }
+  }
+
+  std::uint64_t NowMicros() override {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+
+  void SleepUntil(std::uint64_t micros) override {
+    // steady_clock is CLOCK_MONOTONIC: sleep to the absolute point on it.
+    auto target = start_ + std::chrono::microseconds(micros);
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(target.time_since_epoch()).count();
+    timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+  }
+
+  TimeOfDay LocalTime() override {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    ::localtime_r(&ts.tv_sec, &local);
+    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
+  }
+
+  void SpeakerOn(unsigned hz) override {
+#if defined(GRAFOLIN_WITH_SDL)
+    if (!speakerTried_) {
+      speakerTried_ = true;
+      speaker_ = OpenSpeakerDevice();
+    }
+    if (speaker_) speaker_->On(hz);
+#else
+    (void)hz;
+#endif
+  }
+
+  void SpeakerOff() override {
+#if defined(GRAFOLIN_WITH_SDL)
+    if (speaker_) speaker_->Off();
+#endif
+  }
+
+  void Shutdown(const Machine& machine, bool keepScreen) override {
+    if (!rawActive) return;
+    SpeakerOff();
+    std::string out;
+    if (keepScreen && !machine.graphicsShown && !tooSmall_) {
+      Present(machine);
+    } else {
+      out = "\x1b[0m\x1b[H\x1b[2J";
+    }
+    WriteFd(STDOUT_FILENO, out.data(), out.size());
+    SetRestoreText(keepScreen && !machine.graphicsShown ? machine.cursorColumn : 1,
+                   keepScreen && !machine.graphicsShown ? machine.cursorRow : 1);
+    HandBack();
+#if defined(GRAFOLIN_WITH_SDL)
+    speaker_.reset();
+#endif
+  }
+
+ private:
+  // Takes in what the signal handlers noted; true when the screen must be
+  // drawn again.
+  bool TakeSignals() {
+    bool redraw = false;
+    if (resumePending) {
+      resumePending = 0;
+      redraw = true;
+    }
+    if (resizePending) {
+      resizePending = 0;
+      redraw = true;
+    }
+    if (redraw) {
+      Measure();
+      writer_.Invalidate();
+      inGraphics_ = false;
+      noticeShown_ = false;
+    }
+    return redraw;
+  }
+
+  void Measure() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      cols_ = size.ws_col;
+      rows_ = size.ws_row;
+    }
+    tooSmall_ = cols_ < kColumns || rows_ < kRows;
+  }
+
+  std::string Notice() const {
+    std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    out += "The terminal is " + std::to_string(cols_) + "x" + std::to_string(rows_) +
+           ": Grafolin needs 80x25.\r\nPlease make it larger.\r\n\r\n";
+    out += "La terminal mide " + std::to_string(cols_) + "x" + std::to_string(rows_) +
+           ": Grafolin necesita 80x25.\r\nAgr\xc3\xa1ndela, por favor.";
+    return out;
+  }
+
+  // The graphics screen, when it changed (or `now` when a wait forces it);
+  // redraws are paced so animations do not flood the terminal.
+  std::string DrawGraphics(const Machine& machine, bool force) {
+    const Framebuffer& fb = machine.framebuffer;
+    bool changed = !inGraphics_ || fb.width != shownFb_.width || fb.height != shownFb_.height ||
+                   fb.maxColor != shownFb_.maxColor || fb.pixels != shownFb_.pixels;
+    if (!changed) {
+      graphicsPending_ = false;
+      return {};
+    }
+    std::uint64_t now = NowMicros();
+    if (!force && inGraphics_ && now < lastGraphics_ + kGraphicsFrameMicros) {
+      graphicsPending_ = true;
+      return {};
+    }
+    if (!graphics_) graphics_ = MakeTerminalGraphics(options_.graphics);
+    std::string out = inGraphics_ ? "\x1b[?25l" : "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    out += graphics_->Render(fb, cols_, rows_);
+    shownFb_ = fb;
+    inGraphics_ = true;
+    writer_.Invalidate();
+    graphicsPending_ = false;
+    lastGraphics_ = now;
+    return out;
+  }
+
+  void Decode(Machine& machine, bool flush) {
+    if (pending_.empty()) return;
+    terminal::DecodedInput in = terminal::DecodeInput(pending_, flush);
+    pending_.erase(0, in.consumed);
+    // What is left is the start of a sequence: it has its own time to finish.
+    if (in.consumed > 0 && !pending_.empty()) escDeadline_ = NowMicros() + kEscTimeoutMicros;
+    if (tooSmall_) return;  // nobody sees the screen the keys would act on
+    for (char c : in.keys) machine.PushKey(static_cast<std::uint8_t>(c));
+  }
+
+  Options options_;
+  ScreenWriter writer_;
+  std::chrono::steady_clock::time_point start_;
+  int cols_ = 80, rows_ = 25;
+  bool tooSmall_ = false;
+  bool noticeShown_ = false;
+  bool blinking_ = false;
+  std::uint64_t lastBlinkPhase_ = 0;
+  std::string pending_;
+  std::uint64_t escDeadline_ = 0;
+  bool inGraphics_ = false;
+  bool graphicsPending_ = false;
+  std::uint64_t lastGraphics_ = 0;
+  Framebuffer shownFb_;
+  std::unique_ptr<TerminalGraphics> graphics_;
+#if defined(GRAFOLIN_WITH_SDL)
+  bool speakerTried_ = false;
+  std::unique_ptr<SpeakerDevice> speaker_;
+#endif
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options) {
+  auto frontEnd = std::make_unique<TerminalFrontEnd>(options);
+  if (!frontEnd->Open()) return nullptr;
+  return frontEnd;
+}
+
+}  // namespace pc

@@ -1,0 +1,326 @@
+// The SDL2 window front end: the text screen drawn with the 8x16 font as a
+// VGA shows it, the graphics framebuffer at a whole scale, keys from text
+// input and key events, the speaker as sound. It sleeps in SDL's event wait
+// and redraws only when the picture or the blink phase changed.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <thread>
+
+#include "pc/frontends.h"
+#include "pc/graphics/font8x16.h"
+#include "pc/sound/speaker.h"
+#include "pc/window/window_keys.h"
+#include "pc/window/window_render.h"
+
+namespace pc {
+
+namespace {
+
+using window::FitContent;
+using window::Rect;
+using window::TextView;
+
+// The window's base size: room for the 640x400 text screen and for the
+// adapter's graphics screen.
+void BaseSize(const std::string& adapter, int& w, int& h) {
+  int gw = 640, gh = 480;
+  if (adapter == "ega") gh = 350;
+  if (adapter == "cga") gh = 200;
+  if (adapter == "herc") gw = 720, gh = 348;
+  w = std::max(window::kTextWidth, gw);
+  h = std::max(window::kTextHeight, gh);
+}
+
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  explicit WindowFrontEnd(const Options& options)
+      : options_(options), start_(std::chrono::steady_clock::now()) {}
+  ~WindowFrontEnd() override { Close(); }
+
+  bool Open() {
+    // SIGINT and SIGTERM keep their usual meaning instead of becoming a
+    // window-close event that only a key wait would see.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), SDL_GetError());
+      return false;
+    }
+    videoOpen_ = true;
+    int baseW, baseH;
+    BaseSize(options_.adapter, baseW, baseH);
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      // Leave room for the window's title bar.
+      scale = std::max(1, std::min(usable.w / baseW, (usable.h - 48) / baseH));
+    }
+    window_ = SDL_CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               baseW * scale, baseH * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), SDL_GetError());
+      Close();
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 200);
+    // Only keys and window events wake the program up.
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                        SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYUP}) {
+      SDL_EventState(type, SDL_IGNORE);
+    }
+    SDL_StartTextInput();
+    speaker_ = OpenSpeakerDevice();
+    return true;
+  }
+
+  const char* Name() const override { return "window"; }
+
+  void Present(const Machine& machine) override {
+    if (renderer_ == nullptr) return;
+    lastMachine_ = &machine;
+    if (machine.graphicsShown) {
+      PresentGraphics(machine.framebuffer);
+    } else {
+      PresentText(machine);
+    }
+  }
+
+  void Pump(Machine& machine, int timeoutMs) override {
+    const std::size_t before = machine.keys.size();
+    const std::uint64_t deadline =
+        timeoutMs < 0 ? UINT64_MAX : NowMicros() + static_cast<std::uint64_t>(timeoutMs) * 1000;
+    for (;;) {
+      HandlePendingEvents();
+      DeliverKeys(machine);
+      if (quit_) pc::Exit(0);
+      Present(machine);
+      if (machine.keys.size() > before || timeoutMs == 0) return;
+      const std::uint64_t now = NowMicros();
+      if (now >= deadline) return;
+      std::uint64_t wake = deadline;
+      if (blinking_) wake = std::min(wake, NextBlinkFlip(now));
+      SDL_Event event;
+      int got;
+      if (wake == UINT64_MAX) {
+        got = SDL_WaitEvent(&event);
+      } else {
+        got = SDL_WaitEventTimeout(&event, MillisUntil(now, wake));
+      }
+      if (got != 0) Handle(event);
+    }
+  }
+
+  std::uint64_t NowMicros() override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - start_)
+                                          .count());
+  }
+
+  // Exact to the microsecond's neighbourhood: the window stays alive in SDL's
+  // event wait and the last millisecond is slept on the monotonic clock.
+  // Keys typed meanwhile are kept for the next Pump.
+  void SleepUntil(std::uint64_t micros) override {
+    for (;;) {
+      const std::uint64_t now = NowMicros();
+      if (now >= micros) return;
+      if (renderer_ == nullptr || micros - now < 2000) break;
+      std::uint64_t wake = micros - 1000;
+      if (blinking_) wake = std::min(wake, NextBlinkFlip(now));
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, MillisUntil(now, wake)) != 0) Handle(event);
+      HandlePendingEvents();
+      if (quit_) pc::Exit(0);
+      if (lastMachine_ != nullptr) Present(*lastMachine_);
+    }
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(micros));
+  }
+
+  TimeOfDay LocalTime() override {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
+    const int hundredths = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10);
+    return {local.tm_hour, local.tm_min, local.tm_sec, std::clamp(hundredths, 0, 99)};
+  }
+
+  void SpeakerOn(unsigned hz) override {
+    if (speaker_) speaker_->On(hz);
+  }
+  void SpeakerOff() override {
+    if (speaker_) speaker_->Off();
+  }
+
+  // A window cannot outlive its process, so the last screen goes with it.
+  void Shutdown(const Machine&, bool) override { Close(); }
+
+ private:
+  static int MillisUntil(std::uint64_t now, std::uint64_t wake) {
+    // Rounded up so that the wait ends after the point, never just before it.
+    const std::uint64_t ms = wake > now ? (wake - now + 999) / 1000 : 0;
+    return static_cast<int>(std::min<std::uint64_t>(ms, 1'000'000));
+  }
+
+  static std::uint64_t NextBlinkFlip(std::uint64_t now) {
+    return (now / window::kBlinkHalfPeriodMicros + 1) * window::kBlinkHalfPeriodMicros;
+  }
+
+  void HandlePendingEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(event);
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        dirty_ = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        dirty_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const std::uint16_t mod = event.key.keysym.mod;
+        if (window::IsFullScreenToggle(key, mod)) {
+          if (event.key.repeat == 0) ToggleFullScreen();
+        } else if (auto pcKey = window::PcKeyOf(key, mod)) {
+          pending_.push_back(pcKey->code);
+          if (pcKey->code == 0) pending_.push_back(pcKey->scan);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (char byte : window::TypedBytes(event.text.text)) {
+          pending_.push_back(static_cast<std::uint8_t>(byte));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void DeliverKeys(Machine& machine) {
+    while (!pending_.empty()) {
+      machine.PushKey(pending_.front());
+      pending_.pop_front();
+    }
+  }
+
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    dirty_ = true;
+  }
+
+  void PresentText(const Machine& machine) {
+    TextView view = window::TextViewOf(machine);
+    const auto& font = VgaFont8x16();
+    blinking_ = window::TextBlinks(view, font);
+    const bool visible = blinking_ ? window::BlinkVisible(NowMicros()) : true;
+    if (!dirty_ && shownText_ && view == lastView_ && visible == lastVisible_) return;
+    pixels_.resize(static_cast<std::size_t>(window::kTextWidth) * window::kTextHeight);
+    window::DrawTextScreen(view, font, visible, pixels_);
+    if (!Upload(window::kTextWidth, window::kTextHeight)) return;
+    lastView_ = view;
+    lastVisible_ = visible;
+    shownText_ = true;
+    shownGraphics_ = false;
+  }
+
+  void PresentGraphics(const Framebuffer& framebuffer) {
+    blinking_ = false;
+    if (!dirty_ && shownGraphics_ && framebuffer.width == lastFrame_.width &&
+        framebuffer.height == lastFrame_.height && framebuffer.maxColor == lastFrame_.maxColor &&
+        framebuffer.pixels == lastFrame_.pixels) {
+      return;
+    }
+    const int w = std::max(framebuffer.width, 1);
+    const int h = std::max(framebuffer.height, 1);
+    pixels_.assign(static_cast<std::size_t>(w) * h, 0);
+    window::DrawFramebuffer(framebuffer, pixels_);
+    if (!Upload(w, h)) return;
+    lastFrame_ = framebuffer;
+    shownGraphics_ = true;
+    shownText_ = false;
+  }
+
+  // Puts pixels_ (w x h) on the window, scaled and letterboxed.
+  bool Upload(int w, int h) {
+    if (texture_ == nullptr || textureW_ != w || textureH_ != h) {
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+      if (texture_ == nullptr) return false;
+      textureW_ = w;
+      textureH_ = h;
+    }
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), w * static_cast<int>(sizeof(std::uint32_t)));
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const Rect fit = FitContent(w, h, outW, outH);
+    const SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+    dirty_ = false;
+    return true;
+  }
+
+  void Close() {
+    speaker_.reset();
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    lastMachine_ = nullptr;
+    if (videoOpen_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoOpen_ = false;
+  }
+
+  Options options_;
+  std::chrono::steady_clock::time_point start_;
+  bool videoOpen_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0, textureH_ = 0;
+  std::unique_ptr<SpeakerDevice> speaker_;
+  std::vector<std::uint32_t> pixels_;
+  std::deque<std::uint8_t> pending_;  // keys that came in outside Pump
+  const Machine* lastMachine_ = nullptr;
+
+  // What the window shows now, so an unchanged state is not drawn again.
+  bool dirty_ = true;  // the window needs drawing whatever the state
+  bool shownText_ = false;
+  bool shownGraphics_ = false;
+  TextView lastView_;
+  bool lastVisible_ = true;
+  Framebuffer lastFrame_;
+  bool blinking_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options) {
+  auto frontEnd = std::make_unique<WindowFrontEnd>(options);
+  if (!frontEnd->Open()) return nullptr;
+  return frontEnd;
+}
+
+}  // namespace pc

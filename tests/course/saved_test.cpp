@@ -1,0 +1,87 @@
+// The saved exercise: F2 writes "Paused.Dat", F3 reads it back, and the
+// files that name no exercise are refused.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "course_fixture.h"
+
+namespace coursetest {
+namespace {
+
+const Exercise kBV{"b|v", "bv", ""};
+
+class SavedTest : public CourseTest {};
+
+TEST_F(SavedTest, F2WritesTheExerciseIndexAndConfirms) {
+  ShowPage(2, kBV, {"_ _"});
+  Press(pc::scan::F2);
+  EXPECT_FALSE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
+  EXPECT_EQ(folder.Read("Paused.Dat"), std::string(1, '\x02'));
+  EXPECT_NE(machine.TextRow(13).find("Ejercicio exitosamente grabado. Utilice F3 para restaurarlo"),
+            std::string::npos);
+  EXPECT_NE(machine.TextRow(16).find(" ◄─┘ "), std::string::npos);
+}
+
+TEST_F(SavedTest, F2ThenEnterGoesOnAndEscEndsTheSection) {
+  for (const bool esc : {false, true}) {
+    ShowPage(0, kBV, {"_ _"});
+    course.endOfSection = false;
+    Press(pc::scan::F2);
+    Type(esc ? "\x1b" : "\r");
+    Type("b");
+    Type("v");
+    ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
+    // The page in hand is still answered to its end.
+    EXPECT_EQ(Cells(6, 6, 3), "b v");
+    EXPECT_EQ(course.endOfSection, esc);
+    EXPECT_EQ(Row(25), "");
+  }
+}
+
+TEST_F(SavedTest, F3RestoresTheSavedExercise) {
+  folder.Write("Paused.Dat", std::string(1, '\x02'));
+  ShowPage(6, kBV, {"_ _"});
+  Press(pc::scan::F3);
+  EXPECT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
+  EXPECT_TRUE(course.restored);
+  EXPECT_TRUE(course.endOfSection);
+  EXPECT_EQ(course.exerciseIndex, 2);
+  EXPECT_NE(machine.TextRow(13).find("Restaurando ejercicio"), std::string::npos);
+  EXPECT_EQ(machine.Char(6, 6), '_');  // no answer step
+}
+
+TEST_F(SavedTest, F3RefusesAMissingOrMeaninglessFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> contents;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, "Problema : NO se encontró Paused.Dat"},
+      {"empty", std::string(), "Problema : Paused.Dat no indica ningún ejercicio"},
+      {"index 12", std::string(1, '\x0C'), "Problema : Paused.Dat no indica ningún ejercicio"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder.Path() + "/Paused.Dat");
+    if (c.contents) folder.Write("Paused.Dat", *c.contents);
+    ShowPage(6, kBV, {"_"});
+    Press(pc::scan::F3);
+    EXPECT_FALSE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << c.name;
+    EXPECT_NE(machine.TextRow(13).find(c.problem), std::string::npos) << c.name << ": " << machine.TextRow(13);
+    // After the dialog the same blank waits for an answer.
+    ShowPage(6, kBV, {"_"});
+    course.blankIndex = 0;
+    course.restored = false;
+    Press(pc::scan::F3);
+    Enter();
+    Type("b");
+    EXPECT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << c.name;
+    EXPECT_FALSE(course.restored) << c.name;
+    EXPECT_EQ(course.AnswerOf(1), 'b') << c.name;
+    EXPECT_EQ(course.exerciseIndex, 6) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace coursetest

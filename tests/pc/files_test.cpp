@@ -1,0 +1,146 @@
+// Files of the working directory: name rules, case-insensitive lookup, text
+// lines, fixed-size records and the atomic replace.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "pc/pc.h"
+#include "pc/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::testing::TestMachine;
+
+// A fresh folder per test, removed afterwards.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "grafolin-files-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    tm_ = std::make_unique<TestMachine>("vga", dir_.string());
+  }
+  void TearDown() override {
+    tm_.reset();
+    fs::remove_all(dir_);
+  }
+  void Put(const std::string& name, std::string_view bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Entries() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir_;
+  std::unique_ptr<TestMachine> tm_;
+};
+
+TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
+  Put("GF_EXA.DAT", "x");
+  Put("Ejerc1.hlp", "y");
+  for (std::string_view name : {"GF_EXA.DAT", "gf_exa.dat", "Gf_Exa.Dat"}) EXPECT_TRUE(pc::FileExists(name)) << name;
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(pc::ReadWholeFile("EJERC1.HLP", bytes), pc::kOk);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>{'y'});
+  EXPECT_FALSE(pc::FileExists("GF_EXA.DA"));
+  EXPECT_EQ(pc::ReadWholeFile("missing.txt", bytes), pc::kFileNotFound);
+}
+
+TEST_F(FilesTest, NamesWithAPathOrEmptyAreRefused) {
+  fs::create_directory(dir_ / "sub");
+  Put("sub/inner.txt", "x");
+  std::vector<std::uint8_t> bytes;
+  using namespace std::string_view_literals;
+  for (std::string_view name : {""sv, "sub/inner.txt"sv, "sub\\inner.txt"sv, ".."sv, "../x"sv, "a..b"sv, "/etc/passwd"sv,
+                                "a\0b"sv}) {
+    EXPECT_FALSE(pc::FileExists(name)) << name;
+    EXPECT_EQ(pc::ReadWholeFile(name, bytes), pc::kInvalidName) << name;
+    EXPECT_EQ(pc::ReplaceFile(name, bytes), pc::kInvalidName) << name;
+    pc::TextReader reader;
+    EXPECT_EQ(reader.Open(name), pc::kInvalidName) << name;
+  }
+  EXPECT_FALSE(pc::FileExists("sub")) << "a folder is not a file";
+}
+
+TEST_F(FilesTest, TextReaderLines) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF", "uno\r\ndos\r\n", {"uno", "dos"}},
+      {"LF and CR", "uno\ndos\rtres", {"uno", "dos", "tres"}},
+      {"empty lines", "\r\n\r\nx", {"", "", "x"}},
+      {"byte 26 ends the file", "uno\r\n\x1a" "dos\r\n", {"uno"}},
+      {"byte 26 mid line", "un\x1ao", {"un"}},
+      {"255 cut, rest skipped", std::string(300, 'a') + "\nb", {std::string(255, 'a'), "b"}},
+      {"exactly 255", std::string(255, 'c') + "\r\n", {std::string(255, 'c')}},
+      {"code page bytes kept", "\xa4\xfd\xfe\n", {"\xa4\xfd\xfe"}},
+      {"empty file", "", {}},
+  };
+  for (const auto& c : cases) {
+    Put("T.TXT", c.content);
+    pc::TextReader reader;
+    ASSERT_EQ(reader.Open("t.txt"), pc::kOk) << c.name;
+    std::vector<std::string> got;
+    while (!reader.Eof()) got.push_back(reader.ReadLine());
+    EXPECT_EQ(got, c.lines) << c.name;
+    EXPECT_EQ(reader.ReadLine(), "") << c.name;
+  }
+}
+
+TEST_F(FilesTest, RecordFileReadsWholeRecordsOnly) {
+  Put("R.DAT", std::string("AAAABBBBCC"));
+  pc::RecordFile file;
+  ASSERT_EQ(file.Open("r.dat", 4), pc::kOk);
+  EXPECT_EQ(file.RecordCount(), 2u);
+  std::vector<std::uint8_t> out(4, 0xEE);
+  EXPECT_EQ(file.Read(1, out), pc::kOk);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "BBBB");
+  EXPECT_EQ(file.Read(2, out), pc::kReadPastEnd) << "a partial record is past the end";
+  EXPECT_EQ(out, std::vector<std::uint8_t>(4, 0));
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.Read(0, out), pc::kFileNotOpen);
+  EXPECT_EQ(file.Open("none.dat", 4), pc::kFileNotFound);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(FilesTest, ReplaceFileKeepsTheExistingSpellingAndLeavesNoTemporary) {
+  Put("Paused.Dat", "old");
+  const std::uint8_t one[] = {7};
+  EXPECT_EQ(pc::ReplaceFile("PAUSED.DAT", one), pc::kOk);
+  EXPECT_EQ(Get("Paused.Dat"), "\x07");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Paused.Dat"});
+
+  EXPECT_EQ(pc::ReplaceFile("NEW.DAT", std::span<const std::uint8_t>()), pc::kOk);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"NEW.DAT", "Paused.Dat"}));
+  EXPECT_EQ(Get("NEW.DAT"), "");
+}
+
+TEST_F(FilesTest, AFailedReplaceLeavesNoTemporaryBehind) {
+  fs::create_directory(dir_ / "BUSY.DAT");  // a rename over a folder fails, even for root
+  Put("BUSY.DAT/keep", "k");
+  const std::uint8_t one[] = {3};
+  EXPECT_NE(pc::ReplaceFile("busy.dat", one), pc::kOk);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"BUSY.DAT"});
+  EXPECT_EQ(Get("BUSY.DAT/keep"), "k");
+}
+
+TEST_F(FilesTest, AMissingWorkingFolderIsAPathError) {
+  tm_->machine().workDir = (dir_ / "gone").string();
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(pc::ReadWholeFile("x", bytes), pc::kPathNotFound);
+  EXPECT_EQ(pc::ReplaceFile("x", bytes), pc::kPathNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// Graphic screens in a terminal: the symbol renderers' cells and colours for
+// small framebuffers, the colour depths, and the choice of image form from
+// the terminal's environment.
+#include "pc/terminal/graphics_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace pc {
+namespace {
+
+// Sets the terminal's environment for one test and puts it back after.
+using Vars = std::map<std::string, std::string>;
+
+class TerminalEnv {
+ public:
+  explicit TerminalEnv(const Vars& values) {
+    for (const char* name : {"TERM", "COLORTERM", "TMUX", "TERM_PROGRAM", "KITTY_WINDOW_ID"}) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+      unsetenv(name);
+    }
+    for (const auto& [name, value] : values) setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~TerminalEnv() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// One cell as the terminal would show it.
+struct Cell {
+  char32_t symbol = 0;
+  std::vector<int> fg, bg;  // SGR parameters of the colour
+};
+
+// Reads the renderers' output: CUP to a row's start, SGR colours, UTF-8 symbols.
+std::vector<std::vector<Cell>> ParseCells(const std::string& out, int rows) {
+  std::vector<std::vector<Cell>> grid(rows);
+  int row = -1;
+  std::vector<int> fg, bg;
+  for (std::size_t i = 0; i < out.size();) {
+    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+      std::size_t j = i + 2;
+      std::vector<int> params{0};
+      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) {
+        if (out[j] == ';') {
+          params.push_back(0);
+        } else {
+          params.back() = params.back() * 10 + (out[j] - '0');
+        }
+        ++j;
+      }
+      const char final = out[j];
+      if (final == 'H') {
+        row = params[0] - 1;
+        EXPECT_EQ(params.size() > 1 ? params[1] : 1, 1) << "rows start at column 1";
+      } else if (final == 'm') {
+        for (std::size_t k = 0; k < params.size();) {
+          const int p = params[k];
+          std::vector<int>* target = (p == 38 || (p >= 30 && p <= 37) || (p >= 90 && p <= 97)) ? &fg : &bg;
+          if (p == 38 || p == 48) {
+            const std::size_t n = params[k + 1] == 2 ? 5 : 3;
+            target->assign(params.begin() + k, params.begin() + k + n);
+            k += n;
+          } else {
+            if (p != 0) target->assign({p});
+            ++k;
+          }
+        }
+      }
+      i = j + 1;
+      continue;
+    }
+    const unsigned char b = static_cast<unsigned char>(out[i]);
+    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t ch = len == 1 ? b : b & (0xFF >> (len + 1));
+    for (int k = 1; k < len; ++k) ch = (ch << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
+    i += len;
+    EXPECT_GE(row, 0) << "a symbol before any row was placed";
+    if (row >= 0 && row < rows) grid[row].push_back({ch, fg, bg});
+  }
+  return grid;
+}
+
+std::vector<int> True(std::uint32_t rgb, bool foreground) {
+  return {foreground ? 38 : 48, 2, int(rgb >> 16), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)};
+}
+
+// The colour a cell shows when its area is of one colour: a blank shows the
+// background, a full block the foreground, any other symbol both.
+std::vector<int> Visible(const Cell& cell) {
+  if (cell.symbol == U' ') return cell.bg;
+  if (cell.symbol == U'█') return cell.fg;
+  EXPECT_EQ(cell.fg.size(), cell.bg.size());
+  if (cell.fg.size() == 5 && cell.bg.size() == 5) {
+    std::vector<int> asBg = cell.fg;
+    asBg[0] = 48;
+    EXPECT_EQ(asBg, cell.bg) << "a one-coloured area shows one colour";
+  }
+  return cell.bg;
+}
+
+// 32x32 pixels in four quadrants: blue, red / green, white.
+Framebuffer Quadrants() {
+  Framebuffer fb{32, 32, 15, std::vector<std::uint8_t>(32 * 32)};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) fb.pixels[y * 32 + x] = y < 16 ? (x < 16 ? 1 : 4) : (x < 16 ? 2 : 15);
+  }
+  return fb;
+}
+
+const char* const kSymbolModes[] = {"symbols", "auto"};
+
+TEST(TerminalGraphics, SymbolsFillEveryCellWithTheColoursOfItsArea) {
+  TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  for (const char* mode : kSymbolModes) {
+    SCOPED_TRACE(mode);
+    const std::string out = MakeTerminalGraphics(mode)->Render(Quadrants(), 4, 2);
+    const auto grid = ParseCells(out, 2);
+    const std::uint32_t expected[2][2] = {{0x0000AA, 0xAA0000}, {0x00AA00, 0xFFFFFF}};
+    for (int row = 0; row < 2; ++row) {
+      ASSERT_EQ(grid[row].size(), 4u) << "row " << row;
+      for (int col = 0; col < 4; ++col) {
+        SCOPED_TRACE(testing::Message() << "cell " << col << "," << row);
+        const std::vector<int> shown = Visible(grid[row][col]);
+        std::vector<int> want = True(expected[row][col / 2], false);
+        if (!shown.empty() && shown[0] == 38) want[0] = 38;
+        EXPECT_EQ(shown, want);
+      }
+    }
+    EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m") << "attributes are reset at the end";
+    EXPECT_EQ(out, MakeTerminalGraphics(mode)->Render(Quadrants(), 4, 2)) << "the same bytes every time";
+  }
+}
+
+TEST(TerminalGraphics, EachQuarterOfACellShowsTheInkItHolds) {
+  // One 8x8 cell: paper is the commonest colour, ink the next, and a quarter
+  // is inked from a fifth of its pixels on, so a one-pixel stroke shows.
+  TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  // Rectangles of ink, {x0, y0, x1, y1} exclusive.
+  auto frame = [](std::initializer_list<std::array<int, 4>> rects) {
+    Framebuffer fb{8, 8, 15, std::vector<std::uint8_t>(64, 1)};  // blue paper
+    for (const auto& r : rects) {
+      for (int y = r[1]; y < r[3]; ++y) {
+        for (int x = r[0]; x < r[2]; ++x) fb.pixels[y * 8 + x] = 14;  // yellow ink
+      }
+    }
+    return fb;
+  };
+  const struct {
+    const char* name;
+    Framebuffer fb;
+    char32_t symbol;
+  } cases[] = {
+      {"top left quarter", frame({{0, 0, 4, 4}}), U'▘'},
+      {"bottom half", frame({{0, 4, 8, 7}}), U'▄'},
+      {"left half", frame({{0, 0, 3, 8}}), U'▌'},
+      {"diagonal quarters", frame({{0, 0, 4, 4}, {4, 4, 8, 8}}), U'▚'},
+      {"one-pixel vertical stroke", frame({{5, 0, 6, 8}}), U'▐'},
+      {"one-pixel horizontal stroke", frame({{0, 1, 8, 2}}), U'▀'},
+      {"a single pixel is too little", frame({{2, 2, 3, 3}}), U' '},
+  };
+  for (const auto& c : cases) {
+    const auto grid = ParseCells(MakeTerminalGraphics("symbols")->Render(c.fb, 1, 1), 1);
+    ASSERT_EQ(grid[0].size(), 1u) << c.name;
+    const Cell& cell = grid[0][0];
+    EXPECT_EQ(cell.symbol, c.symbol) << c.name;
+    EXPECT_EQ(cell.bg, True(0x0000AA, false)) << c.name;
+    if (c.symbol != U' ') {
+      EXPECT_EQ(cell.fg, True(0xFFFF55, true)) << c.name;
+    }
+  }
+}
+
+TEST(TerminalGraphics, SixteenColourTerminalsGetTheAnsiNumberOfEachVgaColour) {
+  TerminalEnv env(Vars{{"TERM", "xterm"}});
+  struct Case {
+    std::uint8_t vga;
+    int fg, bg;  // SGR codes
+  } cases[] = {{0, 30, 40}, {1, 34, 44}, {4, 31, 41}, {2, 32, 42}, {7, 37, 47}, {15, 97, 107}, {14, 93, 103}};
+  for (const char* mode : kSymbolModes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << mode << " colour " << int(c.vga));
+      Framebuffer fb{8, 8, 15, std::vector<std::uint8_t>(64, c.vga)};
+      const auto grid = ParseCells(MakeTerminalGraphics(mode)->Render(fb, 1, 1), 1);
+      ASSERT_EQ(grid[0].size(), 1u);
+      const Cell& cell = grid[0][0];
+      if (cell.symbol == U' ') {
+        EXPECT_EQ(cell.bg, std::vector<int>{c.bg});
+      } else if (cell.symbol == U'█') {
+        EXPECT_EQ(cell.fg, std::vector<int>{c.fg});
+      } else {
+        EXPECT_EQ(cell.fg, std::vector<int>{c.fg});
+        EXPECT_EQ(cell.bg, std::vector<int>{c.bg});
+      }
+    }
+  }
+}
+
+TEST(TerminalGraphics, ThinStrokesOfAFullScreenStayVisibleIn160By50) {
+  // A 2-pixel line is half a cell wide at this size: it must still colour
+  // the cells it crosses, or lettering would vanish.
+  TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  Framebuffer fb{640, 480, 15, std::vector<std::uint8_t>(640 * 480, 0)};
+  for (int y = 0; y < 480; ++y) fb.pixels[y * 640 + 101] = fb.pixels[y * 640 + 102] = 15;
+  for (int x = 0; x < 640; ++x) fb.pixels[241 * 640 + x] = fb.pixels[242 * 640 + x] = 15;
+  for (const char* mode : kSymbolModes) {
+    SCOPED_TRACE(mode);
+    const auto grid = ParseCells(MakeTerminalGraphics(mode)->Render(fb, 160, 50), 50);
+    ASSERT_EQ(grid[10].size(), 160u);
+    auto lit = [](const Cell& cell) {
+      return cell.symbol != U' ' && cell.fg.size() == 5 && (cell.fg[2] > 0x40 || cell.bg[2] > 0x40);
+    };
+    EXPECT_TRUE(lit(grid[10][25])) << "vertical line, column 25";
+    EXPECT_TRUE(lit(grid[25][80])) << "horizontal line, row 25";
+    const Cell& dark = grid[10][60];
+    EXPECT_EQ(Visible(dark), True(0, dark.symbol == U'█'));
+  }
+}
+
+TEST(TerminalGraphics, NothingToDrawGivesABlankTerminalOrNothing) {
+  TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  for (const char* mode : kSymbolModes) {
+    SCOPED_TRACE(mode);
+    auto graphics = MakeTerminalGraphics(mode);
+    EXPECT_EQ(graphics->Render(Quadrants(), 0, 10), "");
+    const Framebuffer empty;
+    const auto grid = ParseCells(graphics->Render(empty, 3, 2), 2);
+    for (const auto& row : grid) {
+      ASSERT_EQ(row.size(), 3u);
+      for (const Cell& cell : row) EXPECT_EQ(cell.symbol, U' ');
+    }
+    Framebuffer broken{16, 16, 15, std::vector<std::uint8_t>(10, 15)};  // fewer pixels than its size
+    EXPECT_EQ(ParseCells(graphics->Render(broken, 2, 1), 1)[0].size(), 2u);
+  }
+}
+
+#if defined(GRAFOLIN_WITH_CHAFA)
+TEST(TerminalGraphics, ImagesOnlyWhereTheTerminalShowsThem) {
+  enum Form { kSymbols, kSixel, kKitty };
+  struct Case {
+    std::map<std::string, std::string> env;
+    const char* mode;
+    Form expected;
+  } cases[] = {
+      {{{"TERM", "xterm-kitty"}}, "auto", kKitty},
+      {{{"TERM", "xterm-256color"}, {"KITTY_WINDOW_ID", "1"}}, "auto", kKitty},
+      {{{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "WezTerm"}}, "auto", kSixel},
+      {{{"TERM", "foot"}}, "auto", kSixel},
+      {{{"TERM", "mlterm"}}, "auto", kSixel},
+      {{{"TERM", "xterm-256color"}}, "auto", kSymbols},
+      {{{"TERM", "xterm-kitty"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, "auto", kSymbols},
+      {{{"TERM", "tmux-256color"}, {"TERM_PROGRAM", "WezTerm"}}, "auto", kSymbols},
+      {{{"TERM", "xterm-256color"}}, "sixel", kSixel},
+      {{{"TERM", "xterm-kitty"}}, "symbols", kSymbols},
+      {{{"TERM", "dumb"}}, "kitty", kKitty},
+  };
+  for (const Case& c : cases) {
+    TerminalEnv env(c.env);
+    const std::string out = MakeTerminalGraphics(c.mode)->Render(Quadrants(), 20, 10);
+    const bool sixel = out.find("\x1bP") != std::string::npos;
+    const bool kitty = out.find("\x1b_G") != std::string::npos;
+    const Form form = sixel ? kSixel : kitty ? kKitty : kSymbols;
+    EXPECT_EQ(form, c.expected) << "TERM=" << c.env.at("TERM") << " mode " << c.mode;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,181 @@
+// The window's pixels: text cells with attributes, blink and cursor, the
+// framebuffer's colours, and the letterboxed scaling.
+#if defined(GRAFOLIN_WITH_SDL)
+#include "pc/window/window_render.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/graphics/font8x16.h"
+
+namespace pc::window {
+namespace {
+
+constexpr std::uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kGrey = 0xAAAAAA, kRed = 0xAA0000,
+                        kWhite = 0xFFFFFF, kBlack = 0x000000;
+
+// A blank screen in attribute 0x07 with the cursor hidden, and one cell set.
+TextView ScreenWith(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+  TextView view;
+  for (std::size_t i = 0; i < kScreenBytes; i += 2) {
+    view.cells[i] = ' ';
+    view.cells[i + 1] = 0x07;
+  }
+  const std::size_t at = static_cast<std::size_t>((row - 1) * kColumns + (column - 1)) * 2;
+  view.cells[at] = ch;
+  view.cells[at + 1] = attr;
+  view.cursorStart = 9;
+  view.cursorEnd = 8;
+  return view;
+}
+
+std::uint32_t PixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) {
+  return pixels[static_cast<std::size_t>(y) * kTextWidth + x];
+}
+
+// Every pixel of the cell: font bit set -> fg, clear -> bg.
+void ExpectCell(const std::vector<std::uint32_t>& pixels, int column, int row, std::uint8_t ch,
+                std::uint32_t fg, std::uint32_t bg) {
+  const auto& font = VgaFont8x16();
+  for (int line = 0; line < kCellHeight; ++line) {
+    for (int x = 0; x < kCellWidth; ++x) {
+      const bool set = (font[ch * kCellHeight + line] & (0x80 >> x)) != 0;
+      ASSERT_EQ(PixelAt(pixels, (column - 1) * kCellWidth + x, (row - 1) * kCellHeight + line),
+                set ? fg : bg)
+          << "char " << int(ch) << " line " << line << " x " << x;
+    }
+  }
+}
+
+TEST(WindowText, CellsTakeTheirColoursFromTheAttributeAndBlinkHidesTheGlyph) {
+  struct Case {
+    std::uint8_t attr;
+    bool blinkVisible;
+    std::uint32_t fg, bg;
+  } cases[] = {
+      {0x1E, true, kYellow, kBlue},   // yellow on blue
+      {0x1E, false, kYellow, kBlue},  // no blink bit: the phase does not matter
+      {0xF1, true, kBlue, kGrey},     // blink bit: background stays 0-7, so grey, not white
+      {0xF1, false, kGrey, kGrey},    // hidden half of the blink: only the background
+      {0x74, true, kRed, kGrey},
+  };
+  std::vector<std::uint32_t> pixels(kTextWidth * kTextHeight);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.attr) << " visible " << c.blinkVisible);
+    const TextView view = ScreenWith(3, 2, 'A', c.attr);
+    DrawTextScreen(view, VgaFont8x16(), c.blinkVisible, pixels);
+    ExpectCell(pixels, 3, 2, 'A', c.fg, c.bg);
+    ExpectCell(pixels, 2, 2, ' ', kGrey, kBlack);  // neighbours untouched
+    ExpectCell(pixels, 4, 2, ' ', kGrey, kBlack);
+    ExpectCell(pixels, 80, 25, ' ', kGrey, kBlack);
+  }
+}
+
+TEST(WindowText, CursorLinesAreTheBiosLinesDoubledWithinTheCell) {
+  struct Case {
+    std::uint8_t start, end;
+    int first, last;  // first > last: hidden
+  } cases[] = {
+      {7, 8, 14, 15},  // the underline cursor: last line cut at the cell's bottom
+      {6, 7, 12, 15},  // the BIOS default
+      {1, 8, 2, 15},   // the block cursor of answer entry
+      {0, 0, 0, 1},
+      {9, 8, 1, 0},     // start after end: hidden
+      {0x20, 7, 1, 0},  // the BIOS cursor-off bit
+      {8, 9, 1, 0},     // starts below the cell
+  };
+  for (const Case& c : cases) {
+    const CursorLines lines = CursorLinesOf(c.start, c.end);
+    if (c.first > c.last) {
+      EXPECT_FALSE(lines.Visible()) << int(c.start) << "," << int(c.end);
+    } else {
+      EXPECT_EQ(lines.first, c.first) << int(c.start) << "," << int(c.end);
+      EXPECT_EQ(lines.last, c.last) << int(c.start) << "," << int(c.end);
+    }
+  }
+}
+
+TEST(WindowText, CursorIsDrawnInTheCellsForegroundOnlyInTheVisiblePhase) {
+  TextView view = ScreenWith(10, 5, ' ', 0x1E);
+  view.cursorColumn = 10;
+  view.cursorRow = 5;
+  view.cursorStart = 7;
+  view.cursorEnd = 8;
+  std::vector<std::uint32_t> pixels(kTextWidth * kTextHeight);
+  DrawTextScreen(view, VgaFont8x16(), true, pixels);
+  const int x0 = 9 * kCellWidth, y0 = 4 * kCellHeight;
+  for (int line = 0; line < kCellHeight; ++line) {
+    for (int x = 0; x < kCellWidth; ++x) {
+      EXPECT_EQ(PixelAt(pixels, x0 + x, y0 + line), line >= 14 ? kYellow : kBlue) << line << "," << x;
+    }
+  }
+  DrawTextScreen(view, VgaFont8x16(), false, pixels);
+  ExpectCell(pixels, 10, 5, ' ', kYellow, kBlue);
+}
+
+TEST(WindowText, OnlyAVisibleCursorOrAVisibleBlinkingGlyphMakesTheScreenBlink) {
+  const auto& font = VgaFont8x16();
+  EXPECT_FALSE(TextBlinks(ScreenWith(1, 1, 'A', 0x1F), font));
+  EXPECT_FALSE(TextBlinks(ScreenWith(1, 1, ' ', 0xF1), font)) << "a blank blinks invisibly";
+  EXPECT_FALSE(TextBlinks(ScreenWith(1, 1, 'A', 0xF7), font)) << "grey on grey shows no change";
+  EXPECT_TRUE(TextBlinks(ScreenWith(1, 1, 'A', 0xF1), font));
+  TextView withCursor = ScreenWith(1, 1, 'A', 0x1F);
+  withCursor.cursorStart = 7;
+  withCursor.cursorEnd = 8;
+  EXPECT_TRUE(TextBlinks(withCursor, font));
+  withCursor.cursorRow = 26;  // off the screen: nothing drawn
+  EXPECT_FALSE(TextBlinks(withCursor, font));
+}
+
+TEST(WindowText, BlinkPhaseIsAboutTwoHertz) {
+  EXPECT_TRUE(BlinkVisible(0));
+  EXPECT_TRUE(BlinkVisible(kBlinkHalfPeriodMicros - 1));
+  EXPECT_FALSE(BlinkVisible(kBlinkHalfPeriodMicros));
+  EXPECT_TRUE(BlinkVisible(2 * kBlinkHalfPeriodMicros));
+  const double hz = 1e6 / (2.0 * kBlinkHalfPeriodMicros);
+  EXPECT_GT(hz, 1.7);
+  EXPECT_LT(hz, 2.1);
+}
+
+TEST(WindowGraphics, FramebufferPixelsTakeTheAdaptersColours) {
+  Framebuffer vga{4, 2, 15, {0, 1, 4, 7, 8, 14, 15, 0x1C}};
+  std::vector<std::uint32_t> pixels(8, 0xDEADBEEF);
+  DrawFramebuffer(vga, pixels);
+  EXPECT_EQ(pixels, (std::vector<std::uint32_t>{kBlack, kBlue, kRed, kGrey, 0x555555, kYellow, kWhite,
+                                                0xFF5555}));
+
+  Framebuffer mono{3, 1, 1, {0, 1, 1}};
+  std::vector<std::uint32_t> two(3);
+  DrawFramebuffer(mono, two);
+  EXPECT_EQ(two, (std::vector<std::uint32_t>{kBlack, kWhite, kWhite}));
+
+  Framebuffer shortOne{2, 2, 15, {15}};  // fewer pixels than its size: the rest black
+  std::vector<std::uint32_t> padded(4, 0xDEADBEEF);
+  DrawFramebuffer(shortOne, padded);
+  EXPECT_EQ(padded, (std::vector<std::uint32_t>{kWhite, kBlack, kBlack, kBlack}));
+}
+
+TEST(WindowGraphics, ContentIsScaledByWholeFactorsAndCentred) {
+  struct Case {
+    int cw, ch, ow, oh;
+    Rect expected;
+  } cases[] = {
+      {640, 480, 640, 480, {0, 0, 640, 480}},
+      {640, 480, 1280, 960, {0, 0, 1280, 960}},
+      {640, 400, 1280, 960, {0, 80, 1280, 800}},     // text screen in a VGA window
+      {640, 480, 1920, 1080, {320, 60, 1280, 960}},  // full screen 1080p: 2x, letterboxed
+      {640, 200, 1280, 1024, {0, 312, 1280, 400}},   // CGA: the width limits the scale
+      {640, 480, 1279, 959, {319, 239, 640, 480}},   // just short of 2x stays 1x
+      {720, 348, 640, 480, {0, 85, 640, 309}},       // too big: shrunk, proportions kept
+      {640, 480, 0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitContent(c.cw, c.ch, c.ow, c.oh), c.expected)
+        << c.cw << "x" << c.ch << " in " << c.ow << "x" << c.oh;
+  }
+}
+
+}  // namespace
+}  // namespace pc::window
+#endif

@@ -1,0 +1,700 @@
+// Reading the course sources (UTF-8, course/FORMAT.md) into code page 437
+// texts, with every fault of the sources themselves reported by line.
+#include "tools/coursec/course.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tools/coursec/text_codec.h"
+
+namespace coursec {
+
+namespace fs = std::filesystem;
+
+Kind KindOfExercise(int index) {
+  if (index < 8) return Kind::kLetters;
+  if (index < 10) return Kind::kAccents;
+  if (index == 10) return Kind::kCapitals;
+  return Kind::kPunctuation;
+}
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kLetters: return "letters";
+    case Kind::kAccents: return "accents";
+    case Kind::kCapitals: return "capitals";
+    case Kind::kPunctuation: return "punctuation";
+  }
+  return "";
+}
+
+bool KindFromName(std::string_view name, Kind* kind) {
+  for (Kind k : {Kind::kLetters, Kind::kAccents, Kind::kCapitals, Kind::kPunctuation}) {
+    if (name == KindName(k)) {
+      *kind = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+int Exercise::BlankCount() const {
+  int n = 0;
+  for (const Paragraph& p : paragraphs) n += static_cast<int>(p.blanks.size());
+  return n;
+}
+
+std::string Card::PracticeKey() const {
+  std::string key;
+  for (const Paragraph& p : practice) {
+    for (const Blank& b : p.blanks) key += b.code;
+  }
+  return key;
+}
+
+namespace {
+
+std::optional<std::string> ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::string Quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// "key: value" with the value trimmed; false when the line has another key.
+bool KeyValue(std::string_view line, std::string_view key, std::string_view* value) {
+  if (!StartsWith(line, key) || line.size() <= key.size() || line[key.size()] != ':') return false;
+  *value = Trim(line.substr(key.size() + 1));
+  return true;
+}
+
+// A value followed by a comment ("letters   # letters | accents").
+std::string_view WithoutComment(std::string_view value) {
+  const std::size_t hash = value.find('#');
+  return Trim(hash == std::string_view::npos ? value : value.substr(0, hash));
+}
+
+bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Turns the answer of a blank into its code and the letter the page shows.
+bool InterpretAnswer(Kind kind, const std::u32string& answer, Blank& blank, std::string* error) {
+  const std::string shown = Quoted(blank.answer);
+  switch (kind) {
+    case Kind::kLetters: {
+      if (answer == U"_") {
+        blank.code = ' ';
+        return true;
+      }
+      if (answer.size() == 2 && (answer[0] == 'l' || answer[0] == 'L') &&
+          (answer[1] == 'l' || answer[1] == 'L')) {
+        blank.code = static_cast<char>(answer[0]);
+        return true;
+      }
+      if (answer.size() == 2 && (answer[0] == 'r' || answer[0] == 'R') &&
+          (answer[1] == 'r' || answer[1] == 'R')) {
+        blank.code = cp::kDoubleR;
+        return true;
+      }
+      if (answer.size() == 1 && (answer[0] == 'l' || answer[0] == 'L')) {
+        *error = "the key l always shows \"ll\": a blank " + shown + " cannot be answered";
+        return false;
+      }
+      if (answer.size() == 1 && ByteOf(answer[0]) > ' ' && answer[0] != '_') {
+        blank.code = static_cast<char>(ByteOf(answer[0]));
+        return true;
+      }
+      *error = "a blank of a letter exercise holds a letter such as \"b\", \"ll\" or \"rr\", not " +
+               shown;
+      return false;
+    }
+    case Kind::kAccents: {
+      static const std::u32string plain = U"aeiou", accented = U"áéíóú";
+      if (answer.size() == 1) {
+        const char32_t c = answer[0];
+        if (plain.find(c) != std::u32string::npos) {
+          blank.code = ' ';
+          blank.cell = static_cast<char>(c);
+          return true;
+        }
+        const std::size_t a = accented.find(c);
+        if (a != std::u32string::npos) {
+          blank.code = '\'';
+          blank.cell = static_cast<char>(plain[a]);
+          return true;
+        }
+        if (c == U'ü') {
+          blank.code = '^';
+          blank.cell = 'u';
+          return true;
+        }
+      }
+      *error = "a blank of an accent exercise holds one small vowel (a, é, ü ...), not " + shown;
+      return false;
+    }
+    case Kind::kCapitals: {
+      if (answer.size() == 1 && IsAsciiLetter(answer[0])) {
+        const char c = static_cast<char>(answer[0]);
+        blank.code = (c >= 'A' && c <= 'Z') ? '+' : ' ';
+        blank.cell = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        return true;
+      }
+      *error = "a blank of the capitals exercise holds one letter a to z or A to Z, not " + shown;
+      return false;
+    }
+    case Kind::kPunctuation: {
+      if (answer.size() == 1) {
+        const char32_t c = answer[0];
+        if (c == U'¿' || c == U'¡') {
+          blank.code = c == U'¿' ? '?' : '!';
+          blank.opens = true;
+          return true;
+        }
+        if (c == '_') {
+          blank.code = ' ';
+          return true;
+        }
+        const int b = ByteOf(c);
+        const bool letterOrDigit = IsAsciiLetter(c) || (c >= '0' && c <= '9') || b >= 0x80;
+        if (b > ' ' && b < 0x7F && !letterOrDigit) {
+          blank.code = static_cast<char>(b);
+          return true;
+        }
+      }
+      *error = "a blank of the punctuation exercise holds one sign (¿ ? ¡ ! . ,), not " + shown;
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Paragraph ParseText(std::string_view utf8, int line, const std::string& file, const TextRules& rules,
+                    Diagnostics& diagnostics) {
+  Paragraph paragraph;
+  paragraph.line = line;
+  bool valid = true;
+  const std::u32string chars = DecodeUtf8(utf8, &valid);
+  if (!valid) diagnostics.Error(file, line, "the line is not valid UTF-8");
+  bool highlightOpen = false;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
+    if (c == '{' && rules.blanks) {
+      const std::size_t close = chars.find('}', i + 1);
+      const std::size_t reopen = chars.find('{', i + 1);
+      if (close == std::u32string::npos || reopen < close) {
+        diagnostics.Error(file, line, "a \"{\" opens a blank that is not closed by \"}\"");
+        continue;
+      }
+      const std::u32string inside = chars.substr(i + 1, close - i - 1);
+      i = close;
+      Blank blank;
+      blank.line = line;
+      std::u32string answer = inside;
+      const std::size_t colon = inside.rfind(':');
+      if (colon != std::u32string::npos) {
+        answer = inside.substr(0, colon);
+        for (char32_t r : inside.substr(colon + 1)) blank.ruleText += EncodeUtf8(r);
+      }
+      for (char32_t a : answer) blank.answer += EncodeUtf8(a);
+      std::string error;
+      if (answer.empty()) {
+        diagnostics.Error(file, line, "an empty blank \"{}\"");
+        continue;
+      }
+      if (!InterpretAnswer(rules.kind, answer, blank, &error)) {
+        diagnostics.Error(file, line, error);
+        continue;
+      }
+      if (colon != std::u32string::npos) {
+        blank.rule = ParseSourceCode(blank.ruleText, &error);
+        if (!blank.rule) diagnostics.Error(file, line, "rule code \"" + blank.ruleText + "\": " + error);
+      } else if (rules.ruleRequired) {
+        diagnostics.Error(file, line,
+                          "the blank {" + blank.answer + "} names no rule: write {" + blank.answer +
+                              ":RULE}");
+      }
+      if (rules.kind == Kind::kLetters || rules.kind == Kind::kPunctuation) {
+        paragraph.bytes += '_';
+      } else {
+        paragraph.bytes += cp::kHighlight;
+        paragraph.bytes += blank.cell;
+        paragraph.bytes += cp::kHighlight;
+      }
+      if (blank.answer != "_") paragraph.solved += blank.answer;
+      paragraph.blanks.push_back(blank);
+      continue;
+    }
+    if (c == '}' && rules.blanks) {
+      diagnostics.Error(file, line, "a \"}\" without its \"{\"");
+      continue;
+    }
+    if (c == '*') {
+      if (!rules.highlight) {
+        diagnostics.Error(file, line,
+                          "highlighting (\"*\") in an exercise or practice text would be taken "
+                          "for a blank");
+        continue;
+      }
+      if (i + 1 < chars.size() && chars[i + 1] == '*') {
+        paragraph.bytes += '*';
+        paragraph.solved += '*';
+        ++i;
+      } else {
+        paragraph.bytes += cp::kHighlight;
+        highlightOpen = !highlightOpen;
+      }
+      continue;
+    }
+    if (c == '_' && rules.blanks) {
+      diagnostics.Error(file, line, "a \"_\" outside a blank would be taken for a blank");
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      diagnostics.Error(file, line, "control character " + Describe(c) + " in a text");
+      continue;
+    }
+    const int byte = ByteOf(c);
+    if (byte < 0) {
+      diagnostics.Error(file, line, "character " + Describe(c) + " is not in code page 437");
+      continue;
+    }
+    if (byte == static_cast<std::uint8_t>(cp::kHighlight)) {
+      diagnostics.Error(file, line,
+                        rules.highlight ? "\"²\" is the highlight mark: write highlighting as *word*"
+                                        : "\"²\" is the highlight mark and would be taken for a blank");
+      continue;
+    }
+    if (byte == static_cast<std::uint8_t>(cp::kEndOfSection)) {
+      diagnostics.Error(file, line, "\"■\" is reserved: it ends sections and separates warned words");
+      continue;
+    }
+    if (byte < 0x20) {
+      diagnostics.Error(file, line,
+                        Describe(c) + " is the control code " + std::to_string(byte) +
+                            " in the tutor's files; write \"=\" for an arrow");
+      continue;
+    }
+    paragraph.bytes += static_cast<char>(byte);
+    paragraph.solved += EncodeUtf8(c);
+  }
+  if (highlightOpen) diagnostics.Error(file, line, "highlighting opened with \"*\" is not closed");
+  return paragraph;
+}
+
+namespace {
+
+std::string Rel(const std::string& folder, const fs::path& name) {
+  return folder + "/" + name.filename().string();
+}
+
+// Sorted regular files of a folder whose extension is `ext` (any case).
+std::vector<fs::path> FilesIn(const fs::path& dir, std::string_view ext) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return files;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file()) continue;
+    std::string e = entry.path().extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (e == ext) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostics& d) {
+  const std::string name = (index < 9 ? "0" : "") + std::to_string(index + 1) + ".txt";
+  exercise.index = index;
+  exercise.file = std::string("exercises/") + name;
+  const std::optional<std::string> text = ReadWhole(src / "exercises" / name);
+  if (!text) {
+    d.Error(exercise.file, 0, "missing: the course needs the exercises 01 to 12");
+    return;
+  }
+  exercise.present = true;
+  const Kind kind = KindOfExercise(index);
+  const std::vector<std::string> lines = SplitLines(*text);
+  bool inText = false;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const int line = static_cast<int>(n + 1);
+    const std::string_view l = lines[n];
+    if (StartsWith(l, "#")) continue;
+    if (inText) {
+      if (Trim(l).empty()) continue;
+      std::string_view body = l;
+      while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.remove_suffix(1);
+      exercise.paragraphs.push_back(
+          ParseText(body, line, exercise.file, {kind, true, true, false}, d));
+      continue;
+    }
+    std::string_view value;
+    if (Trim(l).empty()) continue;
+    if (Trim(l) == "---") {
+      inText = true;
+    } else if (KeyValue(l, "letters", &value)) {
+      exercise.lettersLine = line;
+      const Paragraph letters = ParseText(WithoutComment(value), line, exercise.file, {}, d);
+      exercise.letters = letters.bytes;
+      if (exercise.letters.empty()) d.Error(exercise.file, line, "the exercise names no letters");
+      if (exercise.letters.size() > 40) {
+        d.Error(exercise.file, line,
+                "the letters take " + std::to_string(exercise.letters.size()) +
+                    " bytes; the catalogue holds 40");
+      }
+    } else {
+      d.Error(exercise.file, line, "expected \"letters: ...\" or \"---\" before the text");
+    }
+  }
+  if (exercise.lettersLine == 0) d.Error(exercise.file, 1, "the exercise has no \"letters:\" line");
+  if (!inText) d.Error(exercise.file, static_cast<int>(lines.size()), "no \"---\" line before the text");
+}
+
+void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
+  const std::string file = Rel("rules", path);
+  const std::optional<std::string> text = ReadWhole(path);
+  if (!text) {
+    d.Error(file, 0, "cannot be read");
+    return;
+  }
+  std::optional<Kind> kind;
+  Card* card = nullptr;
+  const std::vector<std::string> lines = SplitLines(*text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const int line = static_cast<int>(n + 1);
+    const std::string_view l = lines[n];
+    if (StartsWith(l, "#") || Trim(l).empty()) continue;
+    std::string_view value;
+    if (KeyValue(l, "kind", &value)) {
+      Kind k;
+      if (KindFromName(WithoutComment(value), &k)) {
+        kind = k;
+      } else {
+        d.Error(file, line, "the kind is one of letters, accents, capitals, punctuation");
+      }
+      continue;
+    }
+    if (StartsWith(l, "rule ") || StartsWith(l, "rule\t")) {
+      const std::string code(Trim(l.substr(5)));
+      std::string error;
+      const std::optional<RuleCode> parsed = ParseSourceCode(code, &error);
+      card = nullptr;
+      if (!parsed) {
+        d.Error(file, line, "rule code \"" + code + "\": " + error);
+        continue;
+      }
+      if (!kind) d.Error(file, line, "a \"kind:\" line must come before the first rule");
+      for (const Card& other : course.cards) {
+        if (other.Record() == RecordOf(*parsed)) {
+          d.Error(file, line,
+                  "rule " + code + " is written twice (also " + other.file + ":" +
+                      std::to_string(other.line) + ")");
+        }
+      }
+      course.cards.push_back(Card{});
+      card = &course.cards.back();
+      card->file = file;
+      card->line = line;
+      card->code = *parsed;
+      card->kind = kind.value_or(Kind::kLetters);
+      continue;
+    }
+    const bool isStatement = KeyValue(l, "statement", &value);
+    const bool isExamples = !isStatement && KeyValue(l, "examples", &value);
+    const bool isWatch = !isStatement && !isExamples && KeyValue(l, "watch", &value);
+    const bool isPractice = !isStatement && !isExamples && !isWatch && KeyValue(l, "practice", &value);
+    if (!isStatement && !isExamples && !isWatch && !isPractice) {
+      d.Error(file, line, "expected kind:, rule, statement:, examples:, watch: or practice:");
+      continue;
+    }
+    if (card == nullptr) {
+      d.Error(file, line, "this line belongs to no rule: start the card with \"rule CODE\"");
+      continue;
+    }
+    if (isPractice) {
+      if (card->kind == Kind::kPunctuation) {
+        d.Error(file, line, "rules of punctuation have no practice (exercise 12 offers none)");
+        continue;
+      }
+      if (value.empty()) {
+        d.Error(file, line, "an empty practice line would end the practice's section");
+        continue;
+      }
+      card->practice.push_back(ParseText(value, line, file, {card->kind, true, false, false}, d));
+      continue;
+    }
+    std::string* target = isStatement ? &card->statement : isExamples ? &card->examples : &card->watch;
+    int* targetLine = isStatement  ? &card->statementLine
+                      : isExamples ? &card->examplesLine
+                                   : &card->watchLine;
+    if (*targetLine != 0) {
+      d.Error(file, line, std::string("the card has its ") + (isStatement ? "statement" : isExamples ? "examples" : "watch words") +
+                              " already (line " + std::to_string(*targetLine) + ")");
+      continue;
+    }
+    *targetLine = line;
+    const Paragraph p = ParseText(value, line, file, {card->kind, false, false, true}, d);
+    *target = p.bytes;
+    if (!card->solvedText.empty()) card->solvedText += '\n';
+    card->solvedText += p.solved;
+  }
+  for (const Card& c : course.cards) {
+    if (c.file == file && c.statementLine == 0) d.Error(file, c.line, "the card has no statement");
+  }
+}
+
+void ReadHelp(const fs::path& path, const std::string& outName, Course& course, Diagnostics& d) {
+  HelpPage page;
+  page.file = Rel("help", path);
+  page.outName = outName;
+  const std::optional<std::string> text = ReadWhole(path);
+  if (!text) {
+    d.Error(page.file, 0, "cannot be read");
+    return;
+  }
+  const std::vector<std::string> lines = SplitLines(*text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const int line = static_cast<int>(n + 1);
+    const std::string_view l = lines[n];
+    if (StartsWith(l, "#")) continue;
+    if (l.find('#') != std::string_view::npos) {
+      d.Error(page.file, line, "a help page cannot show \"#\": the viewer reads it as an escape");
+      continue;
+    }
+    // Control codes are allowed here: they become "#" escapes, so that no
+    // line end or end-of-file byte stands in the file.
+    std::string compiled;
+    std::size_t shown = 0;
+    bool highlightOpen = false;
+    bool valid = true;
+    const std::u32string chars = DecodeUtf8(l, &valid);
+    if (!valid) d.Error(page.file, line, "the line is not valid UTF-8");
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      const char32_t c = chars[i];
+      if (c == '*') {
+        if (i + 1 < chars.size() && chars[i + 1] == '*') {
+          compiled += '*';
+          ++i;
+        } else {
+          compiled += cp::kHighlight;
+          highlightOpen = !highlightOpen;
+        }
+        ++shown;
+        continue;
+      }
+      if (c < 0x20 || c == 0x7F) {
+        d.Error(page.file, line, "control character " + Describe(c) + " in a text");
+        continue;
+      }
+      const int byte = ByteOf(c);
+      if (byte < 0) {
+        d.Error(page.file, line, "character " + Describe(c) + " is not in code page 437");
+        continue;
+      }
+      if (byte == static_cast<std::uint8_t>(cp::kHighlight)) {
+        d.Error(page.file, line, "\"²\" is the highlight mark: write highlighting as *word*");
+        continue;
+      }
+      ++shown;
+      if (byte < 0x20) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "#%02d", byte);
+        compiled += escape;
+      } else {
+        compiled += static_cast<char>(byte);
+      }
+    }
+    if (highlightOpen) d.Error(page.file, line, "highlighting opened with \"*\" is not closed");
+    if (compiled.size() > 80) {
+      d.Error(page.file, line,
+              "the line takes " + std::to_string(compiled.size()) +
+                  " characters once compiled; the help viewer keeps 80");
+    } else if (shown > 54) {
+      d.Warn(page.file, line,
+             "the line is " + std::to_string(shown) + " characters long; the help box shows 54");
+    }
+    page.lines.push_back(compiled);
+    page.lineNumbers.push_back(line);
+  }
+  if (page.lines.size() > 100) {
+    d.Error(page.file, page.lineNumbers[100],
+            "the help page has " + std::to_string(page.lines.size()) +
+                " lines; the viewer reads the first 100");
+  }
+  course.help.push_back(page);
+}
+
+void ReadPicture(const fs::path& path, const std::string& outName, Course& course, Diagnostics& d) {
+  Picture picture;
+  picture.file = Rel("pictures", path);
+  picture.outName = outName;
+  const std::optional<std::string> text = ReadWhole(path);
+  if (!text) {
+    d.Error(picture.file, 0, "cannot be read");
+    return;
+  }
+  picture.rows = SplitLines(*text);
+  if (picture.rows.size() < 2) {
+    d.Error(picture.file, 1, "a picture needs at least two lines: its last line is never drawn");
+  }
+  for (std::size_t n = 0; n < picture.rows.size(); ++n) {
+    const std::string& row = picture.rows[n];
+    const int line = static_cast<int>(n + 1);
+    if (row.size() > 255) d.Error(picture.file, line, "a picture row is at most 255 pixels wide");
+    for (char c : row) {
+      if (c < '0' || c > '?') {
+        d.Error(picture.file, line,
+                std::string("\"") + c + "\" is not a pixel: use 0 (none), 1-9 and :;<=>? (colours 10-15)");
+        break;
+      }
+    }
+  }
+  course.pictures.push_back(picture);
+}
+
+// Shown character of a drawing cell: code page 437, with "␀" for byte 0.
+int ScreenByte(char32_t c) { return c == U'\u2400' ? 0 : ByteOf(c); }
+
+void ReadScreen(const fs::path& src, Course& course, Diagnostics& d) {
+  Screen& screen = course.screen;
+  screen.file = "screen/GF_PRES.txt";
+  const std::optional<std::string> text = ReadWhole(src / "screen" / "GF_PRES.txt");
+  if (!text) {
+    d.Error(screen.file, 0, "missing: the page background is needed");
+    return;
+  }
+  screen.present = true;
+  const std::vector<std::string> lines = SplitLines(*text);
+  enum Block { kNone, kDrawing, kAttributes, kLegend } block = kNone;
+  std::vector<std::pair<int, std::u32string>> drawing, attributes;
+  std::map<char32_t, int> legend;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const int line = static_cast<int>(n + 1);
+    const std::string& l = lines[n];
+    // Rows of the drawing and of the map are taken as they stand.
+    if (block == kDrawing && drawing.size() < 25) {
+      drawing.emplace_back(line, DecodeUtf8(l, nullptr));
+      continue;
+    }
+    if (block == kAttributes && attributes.size() < 25) {
+      attributes.emplace_back(line, DecodeUtf8(l, nullptr));
+      continue;
+    }
+    if (l == "drawing:") {
+      block = kDrawing;
+      continue;
+    }
+    if (l == "attributes:") {
+      block = kAttributes;
+      continue;
+    }
+    if (l == "legend:") {
+      block = kLegend;
+      continue;
+    }
+    if (StartsWith(l, "#") || Trim(l).empty()) continue;
+    if (block == kLegend) {
+      // "K 1F  any description"
+      const std::u32string chars = DecodeUtf8(l, nullptr);
+      unsigned value = 0;
+      if (chars.size() >= 4 && chars[1] == ' ' &&
+          std::sscanf(l.c_str() + EncodeUtf8(chars[0]).size() + 1, "%2x", &value) == 1) {
+        legend[chars[0]] = static_cast<int>(value);
+      } else {
+        d.Error(screen.file, line, "a legend line is a key, a blank and two hexadecimal digits");
+      }
+      continue;
+    }
+    d.Error(screen.file, line, "expected drawing:, attributes: or legend:");
+  }
+  if (drawing.size() != 25 || attributes.size() != 25) {
+    d.Error(screen.file, 0, "the background needs 25 rows of drawing and 25 rows of attributes");
+    return;
+  }
+  for (int r = 0; r < 25; ++r) {
+    const auto& [dLine, dRow] = drawing[r];
+    const auto& [aLine, aRow] = attributes[r];
+    if (dRow.size() > 80) d.Error(screen.file, dLine, "a drawing row has at most 80 characters");
+    if (aRow.size() != 80) d.Error(screen.file, aLine, "an attribute row has exactly 80 keys");
+    for (int c = 0; c < 80; ++c) {
+      const char32_t ch = c < static_cast<int>(dRow.size()) ? dRow[c] : U' ';
+      const int byte = ScreenByte(ch);
+      if (byte < 0) {
+        d.Error(screen.file, dLine, "character " + Describe(ch) + " is not in code page 437");
+      }
+      int attr = 0x07;
+      if (c < static_cast<int>(aRow.size())) {
+        const auto it = legend.find(aRow[c]);
+        if (it == legend.end()) {
+          d.Error(screen.file, aLine, "the key " + Describe(aRow[c]) + " is not in the legend");
+        } else {
+          attr = it->second;
+        }
+      }
+      screen.image[r * 160 + c * 2] = static_cast<std::uint8_t>(byte < 0 ? '?' : byte);
+      screen.image[r * 160 + c * 2 + 1] = static_cast<std::uint8_t>(attr);
+    }
+  }
+}
+
+}  // namespace
+
+Course ReadCourse(const fs::path& src, Diagnostics& d) {
+  Course course;
+  std::error_code ec;
+  if (!fs::is_directory(src, ec)) {
+    d.Error(".", 0, "the course folder does not exist");
+    return course;
+  }
+  for (int i = 0; i < 12; ++i) ReadExercise(src, i, course.exercises[i], d);
+  for (const fs::path& path : FilesIn(src / "rules", ".txt")) ReadRules(path, course, d);
+
+  const std::vector<fs::path> helpFiles = FilesIn(src / "help", ".txt");
+  for (const NamedFile& named : kHelpFiles) {
+    const auto it = std::find_if(helpFiles.begin(), helpFiles.end(), [&](const fs::path& p) {
+      return Lower(p.stem().string()) == Lower(named.stem);
+    });
+    if (it == helpFiles.end()) {
+      d.Error(std::string("help/") + named.stem + ".txt", 0, "missing: the tutor opens " +
+                                                               std::string(named.outName));
+    } else {
+      ReadHelp(*it, named.outName, course, d);
+    }
+  }
+  const std::vector<fs::path> pictureFiles = FilesIn(src / "pictures", ".fts");
+  for (const NamedFile& named : kPictureFiles) {
+    const auto it = std::find_if(pictureFiles.begin(), pictureFiles.end(), [&](const fs::path& p) {
+      return Lower(p.stem().string()) == Lower(named.stem);
+    });
+    if (it == pictureFiles.end()) {
+      d.Error(std::string("pictures/") + named.stem + ".fts", 0,
+              "missing: the tutor opens " + std::string(named.outName));
+    } else {
+      ReadPicture(*it, named.outName, course, d);
+    }
+  }
+  ReadScreen(src, course, d);
+  return course;
+}
+
+}  // namespace coursec

@@ -1,0 +1,130 @@
+// The course as the compiler holds it: exercises, rule cards with their
+// practices, help pages, pictures and the page background, each text
+// already in code page 437, each item with the source line it came from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/coursec/diagnostics.h"
+#include "tools/coursec/ladder.h"
+
+namespace coursec {
+
+// What the blanks of a text are: letters (exercises 1-8), accents (9-10),
+// capitals (11), punctuation signs (12).
+enum class Kind { kLetters, kAccents, kCapitals, kPunctuation };
+
+Kind KindOfExercise(int index);
+const char* KindName(Kind kind);
+bool KindFromName(std::string_view name, Kind* kind);
+
+struct Blank {
+  int line = 0;
+  std::string answer;  // as the source writes it (UTF-8)
+  char code = ' ';     // the answer code of the catalogue or the practice key
+  char cell = '_';     // what the page shows in the blank before it is answered
+  bool opens = false;  // "¿" or "¡": the mark opens a question or exclamation
+  std::optional<RuleCode> rule;
+  std::string ruleText;  // as written, for messages
+};
+
+// One line of a compiled text file (a paragraph of GF_EJER.TXT, a practice
+// line) with the blanks in it, in order.
+struct Paragraph {
+  int line = 0;
+  std::string bytes;
+  std::vector<Blank> blanks;
+  std::string solved;  // UTF-8, every blank replaced by its answer
+};
+
+struct Exercise {
+  int index = 0;  // 0 .. 11; the file is exercises/NN.txt with NN = index + 1
+  std::string file;
+  bool present = false;
+  std::string letters;  // code page 437, items separated by "|"
+  int lettersLine = 0;
+  std::vector<Paragraph> paragraphs;
+
+  int BlankCount() const;
+};
+
+struct Card {
+  std::string file;
+  int line = 0;
+  RuleCode code;
+  Kind kind = Kind::kLetters;
+  std::string statement, examples, watch;  // code page 437
+  int statementLine = 0, examplesLine = 0, watchLine = 0;
+  std::string solvedText;  // UTF-8: statement, examples and watch words
+  std::vector<Paragraph> practice;
+
+  int Record() const { return RecordOf(code); }
+  std::string PracticeKey() const;
+};
+
+struct HelpPage {
+  std::string file;     // "help/Ejerc1.txt"
+  std::string outName;  // "Ejerc1.Hlp"
+  std::vector<std::string> lines;  // compiled, with "#" escapes
+  std::vector<int> lineNumbers;
+};
+
+struct Picture {
+  std::string file;
+  std::string outName;  // "N#1.Fts"
+  std::vector<std::string> rows;
+};
+
+struct Screen {
+  std::string file;
+  bool present = false;
+  std::array<std::uint8_t, 4000> image{};
+};
+
+struct Course {
+  std::array<Exercise, 12> exercises;
+  std::vector<Card> cards;
+  std::vector<HelpPage> help;
+  std::vector<Picture> pictures;
+  Screen screen;
+};
+
+// The help pages and pictures the tutor opens, by source stem and output name.
+struct NamedFile {
+  const char* stem;
+  const char* outName;
+};
+inline constexpr std::array<NamedFile, 8> kHelpFiles = {{{"Ejerc1", "Ejerc1.Hlp"},
+                                                         {"Ejerc3", "Ejerc3.Hlp"},
+                                                         {"Ejerc5", "Ejerc5.Hlp"},
+                                                         {"Ejerc7", "Ejerc7.Hlp"},
+                                                         {"Ejerc9", "Ejerc9.Hlp"},
+                                                         {"Ejerc11", "Ejerc11.Hlp"},
+                                                         {"Ejerc12", "Ejerc12.Hlp"},
+                                                         {"GF_PRAC", "GF_PRAC.HLP"}}};
+inline constexpr std::array<NamedFile, 5> kPictureFiles = {{{"N#1", "N#1.Fts"},
+                                                            {"Diploma", "Diploma.Fts"},
+                                                            {"Saludo", "Saludo.Fts"},
+                                                            {"Libro", "Libro.Fts"},
+                                                            {"Caballo", "Caballo.Fts"}}};
+
+// Reads every source under `src` (exercises/, rules/, help/, pictures/,
+// screen/); faults go to `diagnostics` with file names relative to `src`.
+Course ReadCourse(const std::filesystem::path& src, Diagnostics& diagnostics);
+
+// Parsing of single texts, shared with the tests.
+struct TextRules {
+  Kind kind = Kind::kLetters;
+  bool blanks = false;        // {ANSWER:RULE} blanks are allowed
+  bool ruleRequired = false;  // every blank must name its rule
+  bool highlight = false;     // *word* highlighting is allowed ("**" is a "*")
+};
+Paragraph ParseText(std::string_view utf8, int line, const std::string& file, const TextRules& rules,
+                    Diagnostics& diagnostics);
+
+}  // namespace coursec

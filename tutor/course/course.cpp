@@ -1,0 +1,228 @@
+// The course: the welcome screens, the twelve exercises in order, and for each
+// attempt the header, the title screen and the pages of the exercise text.
+#include "tutor/course/course.h"
+
+#include <array>
+
+#include "pc/graphics.h"
+#include "tutor/course/course_state.h"
+#include "tutor/graphics/graphmode.h"
+#include "tutor/graphics/panel.h"
+#include "tutor/graphics/title.h"
+#include "tutor/rules/layout.h"
+#include "tutor/rules/text.h"
+#include "tutor/screen/writer.h"
+
+namespace tutor {
+
+namespace {
+
+// The letter items without their separators, or with each separator
+// replaced by `with`.
+Text ReplaceBars(Text text, std::string_view with) {
+  Text out;
+  for (std::size_t i = 0; i < text.Length(); ++i) {
+    if (text[i] == '|') {
+      out += with;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+Text WithoutBlanks(Text text) {
+  Text out;
+  for (std::size_t i = 0; i < text.Length(); ++i) {
+    if (text[i] != ' ') out += text[i];
+  }
+  return out;
+}
+
+// The triplex style of the welcome and title screens: a size fitted to the
+// adapter, smaller on sixteen-colour screens by `lessOnColour`.
+void SetTitleTextStyle(int lessOnColour) {
+  int size = FitColour(4) + 1;
+  if (pc::getmaxcolor() == 15) size -= lessOnColour;
+  pc::settextstyle(pc::TRIPLEX_FONT, pc::HORIZ_DIR, size);
+}
+
+}  // namespace
+
+void RunCourse() {
+  Course course;
+  course.Run();
+}
+
+void Course::WriteChar(int column, int row, std::uint8_t c) {
+  pc::GotoXY(column, row);
+  const char byte = static_cast<char>(c);
+  pc::ConsoleWrite(std::string_view(&byte, 1));
+}
+
+void Course::ClearPromptRow(int blanks) {
+  WriteAt(1, kPromptRow, RepeatText(static_cast<std::uint8_t>(blanks), " "));
+}
+
+void Course::SavePage(int number) {
+  if (number < 1) return;
+  if (pages.size() < static_cast<std::size_t>(number)) pages.resize(static_cast<std::size_t>(number));
+  SaveScreen(pages[static_cast<std::size_t>(number - 1)]);
+}
+
+void Course::Run() {
+  Welcome();
+  if (const int rc = catalogue.Open("GF_EXA.DAT", kExerciseRecordSize); rc != pc::kOk) {
+    pc::RunError(rc);
+  }
+  exerciseIndex = 0;
+  while (exerciseIndex < kExerciseCount) {
+    ReadExerciseRecord(exerciseIndex);
+    AttemptOutcome outcome;
+    do {
+      outcome = Attempt();
+    } while (outcome == AttemptOutcome::kRepeat);
+    if (outcome == AttemptOutcome::kLeft) return;
+    // A restore has already set exerciseIndex to the saved exercise.
+    if (outcome == AttemptOutcome::kFinished) ++exerciseIndex;
+  }
+  catalogue.Close();
+  FlushKeyboard();
+  PaperScheme(1);
+}
+
+void Course::Welcome() {
+  EnterGraphics();
+  SetTitleTextStyle(1);
+  TitleScreen("BIENVENIDO",
+              "| | | Bienvenidos a | Grafolin | (Letra correcta) | | | | Presione <Enter> 2 veces");
+  FlushKeyboard();
+  EnterGraphics();
+  SetTitleTextStyle(1);
+  GraphBackground(false);
+  GraphMessage(
+      "Enseguida usted debera || contestar los ejercicios siguientes || usando las LETRAS que se "
+      "indican || dentro de los circulos; || para cada etapa. | | | |presione <Enter> | |",
+      false);
+  // The key stays waiting; the next flush drops it.
+  WaitForKey();
+  LeaveGraphics();
+}
+
+void Course::ReadExerciseRecord(std::uint8_t r) {
+  std::array<std::uint8_t, kExerciseRecordSize> bytes{};
+  if (const int rc = catalogue.Read(r, bytes); rc != pc::kOk) pc::RunError(rc);
+  record = ParseExerciseRecord(bytes);
+}
+
+Text Course::ReadSectionLine() {
+  if (exerciseText.Eof()) return Text(std::string_view("\xFE", 1));
+  return Text(exerciseText.ReadLine());
+}
+
+void Course::FindExerciseSection(std::uint8_t r) {
+  for (int section = 0; section < r; ++section) {
+    while (!exerciseText.Eof()) {
+      const std::string text = exerciseText.ReadLine();
+      if (text.size() == 1 && static_cast<std::uint8_t>(text[0]) == kSectionEnd) break;
+    }
+  }
+}
+
+void Course::WriteHeader() {
+  const Text shown = " " + UpperSpanish(ReplaceBars(record.letters, " ")) + " ";
+  PaperScheme(2);
+  WriteCentred(Text(" Ejercicio # ") + IntToText(static_cast<std::int16_t>(exerciseIndex + 1)) +
+                   " correspondiente al uso de: \xFD" + shown + "\xFD ",
+               3);
+}
+
+void Course::ShowTitleScreen() {
+  FlushKeyboard();
+  if (pages.empty()) pages.resize(1);
+  SaveScreen(pages[0]);
+  EnterGraphics();
+  SetTitleTextStyle(2);
+  const Text upper = UpperSpanish(letters);
+  TitleScreen(UpperSpanish(TrimSpaces(letters)),
+              Text("Conteste el siguiente ejercicio || usando: ") + upper +
+                  "|     ,            | segun convenga|" +
+                  " Presione 2 veces <Enter> Cuando este listo!| | | | | | | | |");
+  LeaveGraphics();
+  RestoreScreen(pages[0]);
+}
+
+AttemptOutcome Course::Attempt() {
+  answers.assign(256, ' ');
+  errorList.clear();
+  errorPos = 0;
+  LoadScreenFile("GF_PRES.SCR");
+  DropShadow(4, 5, 77, 22);
+  WriteHeader();
+  PaperScheme(3);
+  WriteAt(2, 24, " F2 Graba ");
+  PaperScheme(1);
+  ClearPromptRow();
+  cursorRow = kAreaTop;
+  letters = ReplaceBars(record.letters, "");
+  if (const int rc = exerciseText.Open("GF_EJER.TXT"); rc != pc::kOk) pc::RunError(rc);
+  ShowTitleScreen();
+  letters = WithoutBlanks(letters) + " ";
+  blankIndex = 0;
+  pageStartBlank = 0;
+  errorPos = 0;
+  openMark = false;
+  FindExerciseSection(exerciseIndex);
+  pageCount = 0;
+  PaperScheme(1);
+  ClearExerciseArea();
+  restored = false;
+  endOfSection = false;
+  leaving = false;
+  // The key that ended the title screen is still waiting; in the colour
+  // exercises Enter is an answer, so it must not reach the first blank.
+  FlushKeyboard();
+  Pages();
+  exerciseText.Close();
+  if (leaving) return AttemptOutcome::kLeft;
+  if (restored) return AttemptOutcome::kRestored;
+  GradeExercise();
+  return ReviewAndDecide();
+}
+
+void Course::Pages() {
+  const Text sectionEnd(std::string_view("\xFE", 1));
+  while (!endOfSection && !restored && !leaving) {
+    line = ReadSectionLine();
+    while (!line.Empty() && !endOfSection && !restored && !leaving) {
+      endOfSection = line == sectionEnd;
+      PrepareAnswerEntry();
+      while (!line.Empty() && cursorRow < kAreaBottom && !endOfSection) {
+        WriteAt(kTextColumn, cursorRow, BreakLine(line, kTextWidth));
+        ++cursorRow;
+      }
+      if (cursorRow != kAreaBottom && !endOfSection) break;  // the paragraph is written whole
+      ++pageCount;
+      pageRows = cursorRow;
+      AnswerPage();
+      if (restored || leaving) break;
+      errorList.resize(errorPos);
+      errorList.push_back(ErrorEntry::Mark());
+      ++errorPos;
+      SavePage(pageCount);
+      ClearExerciseArea();
+      cursorRow = kAreaTop;
+      pageStartBlank = blankIndex;
+    }
+  }
+}
+
+void Course::AnswerPage() {
+  for (;;) {
+    AnswerPass();
+    if (restored || leaving) return;
+    if (!OfferCorrection()) return;
+  }
+}
+
+}  // namespace tutor

@@ -1,0 +1,119 @@
+// The review after grading: a picture that comments on the grade, the pages
+// replayed with every wrong word flashing, the rule cards, the decision to go
+// on or repeat, and the screen that ends a stage.
+#include "tutor/course/course_state.h"
+#include "tutor/graphics/picture.h"
+#include "tutor/rules/text.h"
+#include "tutor/screen/dialog.h"
+#include "tutor/screen/tones.h"
+#include "tutor/screen/writer.h"
+
+namespace tutor {
+
+namespace {
+
+bool EndsWordRight(std::uint8_t c) {
+  return c == ' ' || c == 0xB3 || c == '.' || c == ',' || c == ';';
+}
+
+}  // namespace
+
+AttemptOutcome Course::ReviewAndDecide() {
+  if (errorCount == 0) {
+    ShowStageEnd();
+    return AttemptOutcome::kFinished;
+  }
+  const bool mayChoose = grade > 85 && grade < 100;
+  if (mayChoose) {
+    errorsOnly = MessageDialog(0, 12,
+                               Cp("¿ Desea ver solamente sus errores, o prefiere verlos con sus "
+                                  "reglas ?|Use ← → y  ◄─┘ <Enter> para responder"),
+                               Text("Sin Reglas"), Text("Con Reglas"), false);
+    PictureScreen(Text("          ,                 |Su calificacion es superior a 85 | | | | | | | "
+                       "| lo felicito. Se nota su esfuerzo. | | Presione <Enter> | "),
+                  static_cast<std::uint8_t>(2 + pc::Random(2)));
+  } else {
+    PictureScreen(
+        Text(" | Debe leer las reglas | | | |           ,  | con atencion | | Presione <Enter> | "), 4);
+  }
+  Review();
+  if (!mayChoose) return AttemptOutcome::kRepeat;
+  FlushKeyboard();
+  ClearPromptRow();
+  const bool next = MessageDialog(
+      0, 12,
+      Cp("Ya que su calificación supera al 85, se ha ganado el derecho de pasar al|sig. ejercicio; "
+         "si así lo desea. Use ← → y <Enter>  ◄─┘ para responder"),
+      Text("Siguiente"), Text("Permanecer"), false);
+  if (!next) return AttemptOutcome::kRepeat;
+  ShowStageEnd();
+  return AttemptOutcome::kFinished;
+}
+
+void Course::Review() {
+  for (int p = 1; p <= pageCount; ++p) {
+    ScreenImage& page = pages[static_cast<std::size_t>(p - 1)];
+    RestoreScreen(page);
+    // The errors of page p are the entries up to its page mark.
+    while (errorPos < errorList.size()) {
+      const ErrorEntry entry = errorList[errorPos++];
+      if (entry.pageMark) break;
+      blankIndex = entry.blank;
+      MarkWord(entry.column, entry.row, true);
+      PaperScheme(1);
+      ClearPromptRow();
+      if (!errorsOnly) {
+        WriteAt(1, kPromptRow, "Presione cualquier tecla para repasar la regla correspondiente");
+        FlushKeyboard();
+        WaitForKey();
+        SaveScreen(page);
+        RuleCard(entry.blank, exerciseIndex < 11);
+        RestoreScreen(page);
+      }
+      MarkWord(entry.column, entry.row, false);
+    }
+    PaperScheme(1);
+    ClearPromptRow();
+    if (errorsOnly) {
+      WriteAt(1, kPromptRow, Cp("Presione cualquier tecla para pasar a la siguiente página"));
+      FlushKeyboard();
+      WaitForKey();
+    }
+  }
+}
+
+void Course::MarkWord(std::uint8_t column, std::uint8_t row, bool blink) {
+  MarkScheme(1);
+  if (blink) BlinkScheme(1);
+  const std::uint8_t attribute = pc::TextAttr();
+  // The cell itself already shows the answer in the mark colours.
+  pc::Sound(60);
+  for (int x = column - 1; x >= 1 && ReadCell(x, row, kCharacter) != ' '; --x) {
+    WriteCell(x, row, attribute, kAttribute);
+  }
+  pc::NoSound();
+  pc::Sound(500);
+  for (int x = column + 1; x <= pc::kColumns && !EndsWordRight(ReadCell(x, row, kCharacter)); ++x) {
+    WriteCell(x, row, attribute, kAttribute);
+  }
+  pc::NoSound();
+}
+
+void Course::ShowStageEnd() {
+  Text named;
+  for (std::size_t i = 0; i < record.letters.Length(); ++i) {
+    if (record.letters[i] == '|') {
+      named += ", ";
+    } else {
+      named += record.letters[i];
+    }
+  }
+  FlushKeyboard();
+  PictureScreen(Text("| Felicidades. | | | | | | |Ha terminado la") + StageWord(exerciseIndex) +
+                    " etapa de las letras: | | " + UpperSpanish(named) + " | | Presione <Enter> | ",
+                1);
+  PlayTune(4);
+  PlayTune(2);
+}
+
+}  // namespace tutor
