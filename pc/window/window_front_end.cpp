@@ -46,7 +46,9 @@ class WindowFrontEnd final : public FrontEnd {
     // SIGINT and SIGTERM keep their usual meaning instead of becoming a
     // window-close event that only a key wait would see.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window surface goes straight to the window system, so a blink
+    // sends only the cells that changed.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), SDL_GetError());
       return false;
@@ -63,8 +65,7 @@ class WindowFrontEnd final : public FrontEnd {
     window_ = SDL_CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                baseW * scale, baseH * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
+    if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
       std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), SDL_GetError());
       Close();
       return false;
@@ -83,7 +84,7 @@ class WindowFrontEnd final : public FrontEnd {
   const char* Name() const override { return "window"; }
 
   void Present(const Machine& machine) override {
-    if (renderer_ == nullptr) return;
+    if (window_ == nullptr) return;
     lastMachine_ = &machine;
     if (machine.graphicsShown) {
       PresentGraphics(machine.framebuffer);
@@ -130,7 +131,7 @@ class WindowFrontEnd final : public FrontEnd {
     for (;;) {
       const std::uint64_t now = NowMicros();
       if (now >= micros) return;
-      if (renderer_ == nullptr || micros - now < 2000) break;
+      if (window_ == nullptr || micros - now < 2000) break;
       std::uint64_t wake = micros - 1000;
       if (blinking_) wake = std::min(wake, NextBlinkFlip(now));
       SDL_Event event;
@@ -233,7 +234,7 @@ class WindowFrontEnd final : public FrontEnd {
     if (!dirty_ && shownText_ && view == lastView_ && visible == lastVisible_) return;
     pixels_.resize(static_cast<std::size_t>(window::kTextWidth) * window::kTextHeight);
     window::DrawTextScreen(view, font, visible, pixels_);
-    if (!Upload(window::kTextWidth, window::kTextHeight)) return;
+    if (!Show(window::kTextWidth, window::kTextHeight)) return;
     lastView_ = view;
     lastVisible_ = visible;
     shownText_ = true;
@@ -251,41 +252,65 @@ class WindowFrontEnd final : public FrontEnd {
     const int h = std::max(framebuffer.height, 1);
     pixels_.assign(static_cast<std::size_t>(w) * h, 0);
     window::DrawFramebuffer(framebuffer, pixels_);
-    if (!Upload(w, h)) return;
+    if (!Show(w, h)) return;
     lastFrame_ = framebuffer;
     shownGraphics_ = true;
     shownText_ = false;
   }
 
-  // Puts pixels_ (w x h) on the window, scaled and letterboxed.
-  bool Upload(int w, int h) {
-    if (texture_ == nullptr || textureW_ != w || textureH_ != h) {
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
-      if (texture_ == nullptr) return false;
-      textureW_ = w;
-      textureH_ = h;
+  // Puts the frame in pixels_ (w x h) on the window, scaled and letterboxed:
+  // all of it after a change of size or an exposure, else only the area
+  // that differs from the frame shown.
+  bool Show(int w, int h) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    const bool full = dirty_ || w != frameW_ || h != frameH_ || surface != surface_ ||
+                      surface->w != surfaceW_ || surface->h != surfaceH_;
+    const Rect area = full ? Rect{0, 0, w, h} : window::ChangedArea(frame_, pixels_, w, h);
+    if (area.w == 0) return true;
+    // Our pixels are 0x00RRGGBB; a window of another format gets them through
+    // a shadow surface that SDL converts from.
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* target = surface;
+    if (!direct) {
+      if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
+        if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+        if (shadow_ == nullptr) return false;
+      }
+      target = shadow_;
     }
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), w * static_cast<int>(sizeof(std::uint32_t)));
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const Rect fit = FitContent(w, h, outW, outH);
-    const SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    const Rect fit = FitContent(w, h, surface->w, surface->h);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    if (full) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    Rect out = window::ScaleInto(pixels_, w, h, area, fit, static_cast<std::uint32_t*>(target->pixels),
+                                 target->pitch / 4);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (full) out = {0, 0, surface->w, surface->h};
+    SDL_Rect rect{out.x, out.y, out.w, out.h};
+    if (!direct) SDL_BlitSurface(shadow_, &rect, surface, &rect);
+    if (full) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    }
+    frame_.swap(pixels_);
+    frameW_ = w;
+    frameH_ = h;
+    surface_ = surface;
+    surfaceW_ = surface->w;
+    surfaceH_ = surface->h;
     dirty_ = false;
     return true;
   }
 
   void Close() {
     speaker_.reset();
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
+    shadow_ = nullptr;
+    surface_ = nullptr;
     window_ = nullptr;
     lastMachine_ = nullptr;
     if (videoOpen_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -296,11 +321,13 @@ class WindowFrontEnd final : public FrontEnd {
   std::chrono::steady_clock::time_point start_;
   bool videoOpen_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureW_ = 0, textureH_ = 0;
+  SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
   std::unique_ptr<SpeakerDevice> speaker_;
-  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> pixels_;  // the frame being made
+  std::vector<std::uint32_t> frame_;   // the frame on the window
+  int frameW_ = 0, frameH_ = 0;
+  SDL_Surface* surface_ = nullptr;  // the window surface it was drawn on
+  int surfaceW_ = 0, surfaceH_ = 0;
   std::deque<std::uint8_t> pending_;  // keys that came in outside Pump
   const Machine* lastMachine_ = nullptr;
 

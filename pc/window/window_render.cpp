@@ -3,6 +3,7 @@
 #include "pc/window/window_render.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pc::window {
 
@@ -123,6 +124,50 @@ Rect FitContent(int contentW, int contentH, int outW, int outH) {
     w = std::max(1, static_cast<int>(static_cast<long long>(contentW) * outH / contentH));
   }
   return {(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h) {
+  const std::size_t count = static_cast<std::size_t>(w) * h;
+  if (w <= 0 || h <= 0 || a.size() < count || b.size() < count) return {};
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* ra = &a[static_cast<std::size_t>(y) * w];
+    const std::uint32_t* rb = &b[static_cast<std::size_t>(y) * w];
+    if (std::equal(ra, ra + w, rb)) continue;
+    int x0 = 0;
+    while (ra[x0] == rb[x0]) ++x0;
+    int x1 = w - 1;
+    while (ra[x1] == rb[x1]) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (bottom < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
+               std::uint32_t* dst, int dstPitch) {
+  if (w <= 0 || h <= 0 || fit.w <= 0 || fit.h <= 0 || area.w <= 0 || area.h <= 0) return {};
+  if (src.size() < static_cast<std::size_t>(w) * h) return {};
+  // Screen pixels whose nearest source pixel lies in the area.
+  auto first = [](int s, int size, int out) {
+    return static_cast<int>((static_cast<long long>(s) * out + size - 1) / size);
+  };
+  const int dx0 = first(area.x, w, fit.w), dx1 = first(area.x + area.w, w, fit.w);
+  const int dy0 = first(area.y, h, fit.h), dy1 = first(area.y + area.h, h, fit.h);
+  std::vector<int> sx(static_cast<std::size_t>(std::max(dx1 - dx0, 0)));
+  for (int dx = dx0; dx < dx1; ++dx) {
+    sx[dx - dx0] = static_cast<int>(static_cast<long long>(dx) * w / fit.w);
+  }
+  for (int dy = dy0; dy < dy1; ++dy) {
+    const int sy = static_cast<int>(static_cast<long long>(dy) * h / fit.h);
+    const std::uint32_t* in = &src[static_cast<std::size_t>(sy) * w];
+    std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(fit.y + dy) * dstPitch + fit.x;
+    for (int dx = dx0; dx < dx1; ++dx) out[dx] = in[sx[dx - dx0]];
+  }
+  return {fit.x + dx0, fit.y + dy0, dx1 - dx0, dy1 - dy0};
 }
 
 }  // namespace pc::window

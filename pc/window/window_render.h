@@ -74,4 +74,14 @@ struct Rect {
 // output is shrunk to fit, keeping its proportions.
 Rect FitContent(int contentW, int contentH, int outW, int outH);
 
+// The smallest rectangle holding every pixel where two frames of w x h
+// differ; empty (w = 0) when they are the same.
+Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h);
+
+// Draws the part `area` of the w x h frame `src` into `dst` (0x00RRGGBB, a
+// row every `dstPitch` pixels) where the whole frame is shown at `fit`,
+// nearest-neighbour; returns the rectangle of `dst` it covered.
+Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
+               std::uint32_t* dst, int dstPitch);
+
 }  // namespace pc::window

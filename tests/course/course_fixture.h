@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -119,6 +120,26 @@ class CourseFolder {
     Write("GF_PRAC.TXT", bytes);
   }
 
+  // The graphics drivers and fonts of the bundled course, and small pictures;
+  // false when the bundled course folder is not known.
+  bool CopyGraphics() const {
+    const char* dir = std::getenv("GRAFOLIN_COURSE_DIR");
+    if (dir == nullptr || !std::filesystem::is_directory(dir)) return false;
+    bool drivers = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".BGI" || ext == ".CHR" || ext == ".FNT") {
+        std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        drivers = drivers || ext == ".BGI";
+      }
+    }
+    for (const char* name : {"N#1.Fts", "Diploma.Fts", "Saludo.Fts", "Libro.Fts"}) {
+      Write(name, "0110\r\n1221\r\n0110\r\n");
+    }
+    return drivers;
+  }
+
   // The help files that the course may open.
   void WriteHelp() const {
     for (const char* name : {"Ejerc1.Hlp", "Ejerc3.Hlp", "Ejerc5.Hlp", "Ejerc7.Hlp", "Ejerc9.Hlp",
@@ -145,7 +166,10 @@ namespace coursetest {
 // the way the course writes them.
 class CourseTest : public ::testing::Test {
  protected:
-  CourseTest() { tutor::ResetProgram(); }
+  CourseTest() {
+    tutor::ResetProgram();
+    graphics = folder.CopyGraphics();
+  }
 
   // Each key its own event, delivered only when the program waits for a key.
   void Type(std::string_view cp437) {
@@ -205,6 +229,7 @@ class CourseTest : public ::testing::Test {
   }
 
   CourseFolder folder;
+  bool graphics = false;  // the graphic screens can be shown
   pc::testing::TestMachine machine{"vga", folder.Path()};
   tutor::Course course;
 };

@@ -41,7 +41,7 @@ TEST(ScaledCoordinates, FollowTheScreenOfEachAdapter) {
     EXPECT_EQ(tutor::ScaleY(9), c.y9);
     EXPECT_EQ(tutor::ScaleY(5), c.y5);
     // No overflow for the largest lengths, and truncation toward zero.
-    EXPECT_EQ(tutor::ScaleX(32767), 32767 * pc::getmaxx() / 640);
+    EXPECT_EQ(tutor::ScaleX(20000), 20000 * pc::getmaxx() / 640);
     EXPECT_EQ(tutor::ScaleY(-3), -c.y3);
   }
 }

@@ -26,7 +26,7 @@ constexpr const char* kMessage = "Muy bien| | | | | | Presione una tecla";
 // random letters are the same in every run).
 std::vector<std::uint8_t> Shown(const FixtureDir& dir, const char* adapter, std::uint8_t picture) {
   GraphicsMachine gm(adapter, dir.Path());
-  gm.test().Enter();
+  gm.test().Enter(1000);  // after the drawing
   tutor::PictureScreen(kMessage, picture);
   return gm.machine().framebuffer.pixels;
 }
@@ -81,7 +81,7 @@ TEST(PictureScreen, HandsBackTheTextPageAndTheKeyThatEndedIt) {
   tutor::ScreenImage before;
   tutor::SaveScreen(before);
   gm.machine().PushKey('x');  // pressed before the picture: discarded
-  gm.test().Keys("z");
+  gm.test().Keys("z", 1000);
   tutor::PictureScreen(kMessage, 2);
 
   tutor::ScreenImage after;
@@ -101,7 +101,7 @@ TEST(PictureScreenDeathTest, AMissingPictureIsRunTimeErrorTwo) {
   EXPECT_EXIT(
       {
         GraphicsMachine gm("vga", dir.Path());
-        gm.test().Enter();
+        gm.test().Enter(1000);
         tutor::PictureScreen(kMessage, 5);
       },
       ::testing::ExitedWithCode(pc::kFileNotFound), "Runtime error 2");

@@ -79,9 +79,11 @@ TEST(StrokedFonts, ScaleByTheSizeTable) {
     ASSERT_EQ(pc::graphresult(), pc::grOk);
     const int w4 = pc::textwidth("Hola"), h4 = pc::textheight("H");
     EXPECT_GT(h4, 8);
-    pc::settextstyle(font, pc::HORIZ_DIR, 8);
+    pc::settextstyle(font, pc::HORIZ_DIR, 7);
     EXPECT_NEAR(pc::textwidth("Hola"), 2 * w4, 1);
     EXPECT_NEAR(pc::textheight("H"), 2 * h4, 1);
+    pc::settextstyle(font, pc::HORIZ_DIR, 10);
+    EXPECT_NEAR(pc::textheight("H"), 4 * h4, 2);
     pc::settextstyle(font, pc::HORIZ_DIR, 1);
     EXPECT_NEAR(pc::textheight("H"), h4 * 3 / 5, 1);
     pc::settextstyle(font, pc::HORIZ_DIR, 0);  // the user size, left at 1:1

@@ -479,6 +479,7 @@ bool WriteFiles(const FileMap& files, const fs::path& out, std::string* error) {
     return false;
   }
   for (const auto& [name, bytes] : files) {
+    fs::create_directories((staging / name).parent_path(), ec);
     std::ofstream file(staging / name, std::ios::binary);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
@@ -489,6 +490,7 @@ bool WriteFiles(const FileMap& files, const fs::path& out, std::string* error) {
     }
   }
   for (const auto& [name, bytes] : files) {
+    fs::create_directories((out / name).parent_path(), ec);
     fs::rename(staging / name, out / name, ec);
     if (ec) {
       *error = "cannot move " + name + " into " + out.string() + ": " + ec.message();

@@ -229,7 +229,7 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
                           "the blank {" + blank.answer + "} names no rule: write {" + blank.answer +
                               ":RULE}");
       }
-      if (rules.kind == Kind::kLetters || rules.kind == Kind::kPunctuation) {
+      if (rules.kind == Kind::kLetters) {
         paragraph.bytes += '_';
       } else {
         paragraph.bytes += cp::kHighlight;

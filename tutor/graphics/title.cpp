@@ -54,12 +54,15 @@ void FindPoint(const Ring& ring, int i, int k, int& px, int& py) {
 
 void Put(const LetterCircle& c) { pc::putimage(c.x, c.y, c.image.get(), pc::XOR_PUT); }
 
-// Each pass waits for one retrace, so the animation keeps the pace of the
-// display. A word without letters draws nothing and is not paced.
-void EndPass(int n) {
-  if (n == 0) return;
+// Ends a pass: waits for one retrace, so the animation keeps the pace of
+// the display, and tells whether a key is waiting. A word without letters
+// draws nothing, so its passes are neither paced nor polled (a key waiting
+// then would change nothing on the screen) and end at once.
+bool EndPass(int n) {
+  if (n == 0) return false;
   pc::WaitRetrace();
   ++Trace().retraceWaits;
+  return pc::KeyPressed();
 }
 
 }  // namespace
@@ -124,8 +127,7 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
       Put(c);
     }
     ++trace.revolvePasses;
-    EndPass(n);
-    if (pc::KeyPressed() || k > 720) break;
+    if (EndPass(n) || k > 720) break;
   }
 
   FlushKeyboard();  // the key that stopped the revolving
@@ -152,8 +154,7 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
     }
     ++s;
     ++trace.scatterPasses;
-    EndPass(n);
-    if (pc::KeyPressed() || s > 2000) break;
+    if (EndPass(n) || s > 2000) break;
   }
 
   // The key that ended the scatter stays waiting.

@@ -1,0 +1,142 @@
+// The review after grading: the pages replayed with their wrong words, the
+// rule cards, the decision by grade, and the words that end a stage.
+#include <gtest/gtest.h>
+
+#include "course_fixture.h"
+#include "tutor/course/catalogue.h"
+
+namespace coursetest {
+namespace {
+
+using tutor::AttemptOutcome;
+using tutor::ErrorEntry;
+
+TEST(StageWordTest, FirstAndLastStagesOfEachLetterGroup) {
+  const char* words[12] = {" Primer", " Ultima", " Primer", " Ultima", " Primer", " Ultima",
+                           " Primer", " Ultima", " Primer", " Ultima", "",        ""};
+  const int help[12] = {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 12};
+  for (std::uint8_t r = 0; r < 12; ++r) {
+    EXPECT_EQ(tutor::StageWord(r).Str(), words[r]) << int(r);
+    EXPECT_EQ(tutor::HelpFileNumber(r), help[r]) << int(r);
+  }
+}
+
+class ReviewTest : public CourseTest {
+ protected:
+  ReviewTest() {
+    folder.WriteRules({{1, {"Regla uno.", "haber"}}, {2, {"Regla dos.", "vino"}}}, 5);
+    folder.WritePractices({{1, {"b", "_e"}}}, 5);
+    folder.WriteHelp();
+  }
+  // Two answered pages: page 1 without errors, page 2 with "vino" wrong at blank 2.
+  void TwoPages(std::uint8_t index = 0) {
+    ShowPage(index, Exercise{"b|v", "bv", " 1  2 "}, {"haber"});
+    course.SavePage(1);
+    ShowPage(index, Exercise{"b|v", "bv", " 1  2 "}, {"bino"});
+    machine.machine().colourMemory[(8 - 1) * 160 + (6 - 1) * 2 + 1] = 0x74;  // the answer's colours
+    course.SavePage(2);
+    course.pageCount = 2;
+    course.errorList = {ErrorEntry::Mark(), ErrorEntry{false, 6, 6, 2}, ErrorEntry::Mark()};
+    course.errorPos = 0;
+    course.errorCount = 1;
+  }
+  bool Review() {
+    return RunUntilKeysEnd([&] { course.Review(); });
+  }
+};
+
+TEST_F(ReviewTest, MarkWordPaintsTheWordAroundTheAnswer) {
+  ShowPage(0, Exercise{"b|v", "b", ""}, {"un _uen vino; ya"});
+  course.MarkWord(9, 6, true);
+  EXPECT_EQ(machine.Attr(8, 6), 0x1F);   // the blank before the word
+  EXPECT_EQ(machine.Attr(9, 6), 0x1F);   // the cell itself is not repainted
+  for (int c = 10; c <= 12; ++c) EXPECT_EQ(machine.Attr(c, 6), 0xF1) << c;
+  EXPECT_EQ(machine.Attr(13, 6), 0x1F);
+  course.MarkWord(15, 6, false);          // "vino" ends at the semicolon
+  for (int c = 14; c <= 17; ++c) EXPECT_EQ(machine.Attr(c, 6), c == 15 ? 0x1F : 0x74) << c;
+  EXPECT_EQ(machine.Attr(18, 6), 0x1F);
+}
+
+TEST_F(ReviewTest, ErrorsOnlyWaitsOnEveryPage) {
+  TwoPages();
+  course.errorsOnly = true;
+  Type("xy");  // one key per page
+  ASSERT_TRUE(Review());
+  EXPECT_EQ(machine.PendingEvents(), 0u);
+  EXPECT_EQ(Row(25), "Presione cualquier tecla para pasar a la siguiente página");
+  EXPECT_EQ(Row(6), "     bino");
+  for (int c = 7; c <= 9; ++c) EXPECT_EQ(machine.Attr(c, 6), 0x74) << c;  // marked, steady
+  EXPECT_EQ(course.blankIndex, 2);
+}
+
+TEST_F(ReviewTest, WithRulesAPageWithoutErrorsPassesAtOnce) {
+  TwoPages();
+  course.errorsOnly = false;
+  EXPECT_FALSE(Review());  // no key for page 1: it waits at the rule prompt of "vino"
+  EXPECT_EQ(Row(25), "Presione cualquier tecla para repasar la regla correspondiente");
+  EXPECT_EQ(Row(6), "     bino");
+  for (int c = 7; c <= 9; ++c) EXPECT_EQ(machine.Attr(c, 6), 0xF1) << c;  // blinking
+  TwoPages();
+  Type("x");
+  EXPECT_FALSE(Review());
+  EXPECT_NE(Row(6).find("Regla # 2"), std::string::npos);
+  TwoPages();
+  Type("x");
+  Esc();  // leaves the card
+  ASSERT_TRUE(Review());
+  EXPECT_EQ(Row(6), "     bino");  // the page is back, the word marked steady
+  EXPECT_EQ(machine.Attr(7, 6), 0x74);
+}
+
+TEST_F(ReviewTest, TheLastExerciseOffersNoPractice) {
+  TwoPages(11);
+  course.errorsOnly = false;
+  Type("x");  // the rule prompt
+  EXPECT_FALSE(Review());
+  EXPECT_EQ(Row(25), "Presione cualquier tecla para continuar");
+}
+
+TEST_F(ReviewTest, DecisionByGrade) {
+  if (!graphics) GTEST_SKIP() << "no bundled course folder";
+  struct Case {
+    int grade;
+    std::vector<std::string> keys;  // as the screens ask for them
+    AttemptOutcome outcome;
+  };
+  const std::string right("\0M", 2);
+  const Case cases[] = {
+      // Sin Reglas, picture, page keys, then "Siguiente" or "Permanecer".
+      {90, {"\r", "p", "x", "y", "\r", "s"}, AttemptOutcome::kFinished},
+      {90, {"\r", "p", "x", "y", right, "\r"}, AttemptOutcome::kRepeat},
+      {90, {"\r", "p", "x", "y", "\x1b"}, AttemptOutcome::kRepeat},
+      // Con Reglas: the rule prompt and the card instead of page keys.
+      {90, {right, "\r", "p", "x", "\x1b", "\r", "s"}, AttemptOutcome::kFinished},
+      // 85: the advice picture, the rule cards, and the exercise again.
+      {85, {"p", "x", "\x1b"}, AttemptOutcome::kRepeat},
+  };
+  for (const Case& c : cases) {
+    TwoPages();
+    course.grade = static_cast<std::uint8_t>(c.grade);
+    course.errorsOnly = false;
+    for (const std::string& k : c.keys) machine.Keys(k, kAtBlock);
+    AttemptOutcome outcome{};
+    ASSERT_TRUE(RunUntilKeysEnd([&] { outcome = course.ReviewAndDecide(); })) << c.grade;
+    EXPECT_EQ(outcome, c.outcome) << c.grade << " " << c.keys.size();
+    EXPECT_EQ(machine.PendingEvents(), 0u);
+  }
+}
+
+TEST_F(ReviewTest, PerfectGradeGoesStraightToTheStageEnd) {
+  if (!graphics) GTEST_SKIP() << "no bundled course folder";
+  TwoPages();
+  course.errorCount = 0;
+  course.grade = 100;
+  Type("s");  // the stage-end picture
+  AttemptOutcome outcome{};
+  ASSERT_TRUE(RunUntilKeysEnd([&] { outcome = course.ReviewAndDecide(); }));
+  EXPECT_EQ(outcome, AttemptOutcome::kFinished);
+  EXPECT_EQ(machine.PendingEvents(), 0u);
+}
+
+}  // namespace
+}  // namespace coursetest

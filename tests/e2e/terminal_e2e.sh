@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The terminal front end in a real terminal (tmux, 80x25): the goodbye
+# layout and colours, the shell prompt on row 5, and the terminal's modes
+# handed back after a normal end, SIGTERM and Ctrl+C.
+# Usage: terminal_e2e.sh PATH/TO/pc_demo
+set -u
+demo=$1
+command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
+
+work=$(mktemp -d)
+socket="grafolin-e2e-$$"
+t() { tmux -L "$socket" "$@"; }
+cleanup() { t kill-server 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Waits until the pane shows the text (grep -F), at most 10 s.
+wait_for() {
+  for _ in $(seq 100); do
+    t capture-pane -p | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "--- pane:"; t capture-pane -p; echo "---"
+  return 1
+}
+
+row() { t capture-pane -p | sed -n "${1}p"; }
+row_colours() { t capture-pane -p -e -N | sed -n "${1}p"; }
+cursor() { t display -p '#{cursor_x},#{cursor_y},#{cursor_flag},#{alternate_on}'; }
+
+# One shell in an 80x25 pane; the demo runs in a folder of its own.
+mkdir -p "$work/fixture"
+t new-session -d -x 80 -y 25 \
+  "cd '$work/fixture' && env -i HOME='$work' PATH=/usr/bin:/bin TERM=tmux-256color COLORTERM=truecolor PS1='PROMPT> ' bash --norc --noprofile -i"
+t set-option -g status off
+wait_for "PROMPT>" || { echo "the shell did not start"; exit 1; }
+t send-keys "stty -a > '$work/stty.before'; clear" Enter
+sleep 0.3
+
+run_demo() {
+  rm -f "$work/pid"
+  t send-keys "GRAFOLIN_DEMO_PIDFILE='$work/pid' '$demo'" Enter
+  wait_for "pulse una tecla" || return 1
+}
+
+check_modes() {  # $1: what ended the demo
+  t send-keys "stty -a > '$work/stty.after'" Enter
+  for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+  sleep 0.2
+  if ! diff "$work/stty.before" "$work/stty.after" >/dev/null; then
+    fail "$1: terminal modes not restored"; diff "$work/stty.before" "$work/stty.after"
+  fi
+  rm -f "$work/stty.after"
+  IFS=, read -r _ _ flag alt <<<"$(cursor)"
+  [ "$flag" = 1 ] || fail "$1: cursor left hidden"
+  [ "$alt" = 0 ] || fail "$1: alternate screen left on"
+}
+
+# 1. Normal end: a key, then the goodbye.
+run_demo || fail "the demo did not show its screen"
+t send-keys x
+wait_for "PROMPT>" || fail "no prompt after the goodbye"
+[ "$(row 1)" = " * * * Gracias por usar  Grafolin * * *" ] || fail "row 1 is '$(row 1)'"
+case "$(row_colours 1)" in
+  *"38;2;170;0;0m"*"48;2;170;170;170m * * * Gracias"*) ;;
+  *) fail "row 1 is not red on light grey: $(row_colours 1 | cat -v)" ;;
+esac
+# The rest of the screen is white on blue: row 1 ends in it, and capture-pane
+# names no other colour until the prompt's row.
+case "$(row_colours 1)" in
+  *"Grafolin * * * "*"38;2;255;255;255m"*"48;2;0;0;170m"*) ;;
+  *) fail "row 1 does not go on in white on blue: $(row_colours 1 | cat -v)" ;;
+esac
+for r in 2 3 4; do
+  case "$(row_colours $r)" in
+    *$'\e'*) fail "row $r changes colour: $(row_colours $r | cat -v)" ;;
+  esac
+done
+[ "$(row 5)" = "PROMPT>" ] || fail "the prompt is not on row 5: '$(row 5)' (rows 4-6: $(row 4)|$(row 5)|$(row 6))"
+IFS=, read -r x y _ _ <<<"$(cursor)"
+[ "$y" = 4 ] || fail "the cursor is on row $((y + 1)), not 5"
+check_modes "normal end"
+
+# 2. SIGTERM while the demo waits for a key.
+t send-keys "clear" Enter
+run_demo || fail "the demo did not start again"
+kill -TERM "$(cat "$work/pid")"
+wait_for "PROMPT>" || fail "no prompt after SIGTERM"
+check_modes "SIGTERM"
+
+# 3. Ctrl+C at the keyboard.
+t send-keys "clear" Enter
+run_demo || fail "the demo did not start a third time"
+t send-keys C-c
+sleep 0.3
+wait_for "PROMPT>" || fail "no prompt after Ctrl+C"
+check_modes "Ctrl+C"
+
+if [ "$failures" -eq 0 ]; then
+  echo "terminal e2e: 3 passed, 0 failed"
+  exit 0
+fi
+echo "terminal e2e: $failures failed"
+exit 1
