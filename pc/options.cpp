@@ -8,15 +8,14 @@ namespace pc {
 namespace {
 
 constexpr std::array<OptionSpec, 10> kOptions = {{
-    {"display", "terminal|window|headless",
-     "where to show the PC: terminal (default when started from one), window (SDL2), headless"},
-    {"adapter", "vga|ega|cga|herc", "the graphics adapter that detection finds (default vga)"},
-    {"graphics", "auto|sixel|kitty|symbols", "how the terminal draws graphic screens (default auto)"},
-    {"script", "FILE", "headless: the keys to type, one event a line (keys TEXT, key NAME, wait MS)"},
-    {"dump", "DIR", "headless: write the screen to DIR/NNNNN.txt (and .png) at each wait for a key"},
-    {"time", "HH:MM:SS.hh", "headless: the time of day at start (default 12:00:00.00)"},
-    {"wav", "FILE", "headless: write what the speaker sounded as a WAV file at exit"},
-    {"tones", "FILE", "headless: write the tones (hz, start ms, length ms) at exit"},
+    {"display", "terminal|window|headless", "where to show it (default: terminal in one)"},
+    {"adapter", "vga|ega|cga|herc", "the graphics adapter found (default vga)"},
+    {"graphics", "auto|sixel|kitty|symbols", "graphic screens in a terminal (default auto)"},
+    {"script", "FILE", "headless: the keys to type, one event a line"},
+    {"dump", "DIR", "headless: screen dumps at each wait for a key"},
+    {"time", "HH:MM:SS.hh", "headless: time of day at start (12:00:00.00)"},
+    {"wav", "FILE", "headless: write what sounded as a WAV file"},
+    {"tones", "FILE", "headless: write the tones (Hz, start, length)"},
     {"help", "", "show this help and exit"},
     {"version", "", "show the version and exit"},
 }};
@@ -54,7 +53,8 @@ std::string HelpText(std::string_view program) {
     }
     out += left + std::string(o.help) + "\n";
   }
-  out += "\nWithout options it behaves as designed: files are looked up in the working directory.\n";
+  out += "\nWithout options it behaves as designed, with its files in the working\n"
+         "directory. A script line is \"keys TEXT\", \"key NAME\" or \"wait MS\".\n";
   return out;
 }
 

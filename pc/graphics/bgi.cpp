@@ -55,6 +55,27 @@ namespace {
 
 inline constexpr int grNoInitGraph = -1, grInvalidMode = -10, grError = -11;
 
+// Coordinates and radii beyond these cannot show anything (the BGI's are
+// 16-bit); they are cut here so no loop runs over them and no sum overflows.
+inline constexpr int kFar = 1 << 20;
+inline constexpr int kMaxRadius = 32767;
+// The largest image imagesize agrees to: bigger ones give 0.
+inline constexpr std::uint64_t kMaxImage = 64u << 20;
+
+bool Far(int x, int y) { return x < -kFar || x > kFar || y < -kFar || y > kFar; }
+
+// Horizontal and vertical lines, clipped before they are drawn.
+void HLine(Framebuffer& fb, int x0, int x1, int y, int color) {
+  if (y < 0 || y >= fb.height) return;
+  if (x0 > x1) std::swap(x0, x1);
+  for (int x = std::max(x0, 0); x <= std::min(x1, fb.width - 1); ++x) Plot(fb, x, y, color);
+}
+void VLine(Framebuffer& fb, int x, int y0, int y1, int color) {
+  if (x < 0 || x >= fb.width) return;
+  if (y0 > y1) std::swap(y0, y1);
+  for (int y = std::max(y0, 0); y <= std::min(y1, fb.height - 1); ++y) Plot(fb, x, y, color);
+}
+
 // The fill patterns of the predefined BGI styles 2 to 11 (bit 7 leftmost).
 constexpr std::uint8_t kFillPatterns[12][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},
@@ -74,8 +95,8 @@ constexpr std::uint8_t kFillPatterns[12][8] = {
 // The colour the current fill gives pixel (x, y); patterns are aligned to
 // the screen, so neighbouring bars join seamlessly.
 int FillColourAt(const GraphicsState& g, int x, int y) {
-  const std::uint8_t row = g.fillStyle == USER_FILL ? g.userPattern[y & 7]
-                                                    : kFillPatterns[g.fillStyle][y & 7];
+  const std::uint8_t row =
+      g.fillStyle == USER_FILL ? g.userPattern[y & 7] : kFillPatterns[g.fillStyle][y & 7];
   return (row >> (7 - (x & 7))) & 1 ? g.fillColor : 0;
 }
 
@@ -305,17 +326,18 @@ void rectangle(int left, int top, int right, int bottom) {
   GraphicsState* g = OpenState();
   if (!g) return;
   Framebuffer& fb = Screen();
-  graphics_detail::DrawLine(fb, left, top, right, top, g->color);
-  graphics_detail::DrawLine(fb, right, top, right, bottom, g->color);
-  graphics_detail::DrawLine(fb, right, bottom, left, bottom, g->color);
-  graphics_detail::DrawLine(fb, left, bottom, left, top, g->color);
+  HLine(fb, left, right, top, g->color);
+  HLine(fb, left, right, bottom, g->color);
+  VLine(fb, left, top, bottom, g->color);
+  VLine(fb, right, top, bottom, g->color);
 }
 
 void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) {
   GraphicsState* g = OpenState();
-  if (!g) return;
+  if (!g || Far(x, y)) return;
   Framebuffer& fb = Screen();
-  const int a = std::abs(xradius), b = std::abs(yradius);
+  const int a = std::min(std::abs(xradius), kMaxRadius),
+            b = std::min(std::abs(yradius), kMaxRadius);
   auto point = [&](int angle, int& px, int& py) {
     const double t = Mod360(angle) * std::numbers::pi / 180.0;
     px = x + static_cast<int>(std::lround(a * std::cos(t)));
@@ -366,7 +388,9 @@ void floodfill(int x, int y, int border) {
   };
   if (!open(x, y)) return;
   std::vector<std::uint8_t> inside(static_cast<std::size_t>(w) * h, 0);
-  auto free = [&](int px, int py) { return !inside[static_cast<std::size_t>(py) * w + px] && open(px, py); };
+  auto free = [&](int px, int py) {
+    return !inside[static_cast<std::size_t>(py) * w + px] && open(px, py);
+  };
   std::vector<std::pair<int, int>> stack{{x, y}};
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
@@ -406,14 +430,19 @@ unsigned getpixel(int x, int y) {
 
 // An image: width and height as two little-endian 16-bit words, then one
 // byte a pixel, row by row.
+// A rectangle too large for a sensible image gives 0, and getimage copies
+// nothing for it, so a store of that size can never be overrun.
 unsigned imagesize(int left, int top, int right, int bottom) {
-  const unsigned w = static_cast<unsigned>(std::abs(right - left)) + 1;
-  const unsigned h = static_cast<unsigned>(std::abs(bottom - top)) + 1;
-  return 4 + w * h;
+  const std::uint64_t w =
+      static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(right) - left)) + 1;
+  const std::uint64_t h =
+      static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(bottom) - top)) + 1;
+  if (w > 0xFFFF || h > 0xFFFF || 4 + w * h > kMaxImage) return 0;
+  return static_cast<unsigned>(4 + w * h);
 }
 
 void getimage(int left, int top, int right, int bottom, void* bitmap) {
-  if (!bitmap || !OpenState()) return;
+  if (!bitmap || !OpenState() || imagesize(left, top, right, bottom) == 0) return;
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   const int w = right - left + 1, h = bottom - top + 1;
@@ -424,7 +453,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   out[3] = static_cast<std::uint8_t>(h >> 8);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      out[4 + static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(getpixel(left + x, top + y));
+      out[4 + static_cast<std::size_t>(y) * w + x] =
+          static_cast<std::uint8_t>(getpixel(left + x, top + y));
 }
 
 void putimage(int left, int top, const void* bitmap, int op) {
@@ -434,18 +464,27 @@ void putimage(int left, int top, const void* bitmap, int op) {
   const int w = in[0] | (in[1] << 8), h = in[2] | (in[3] << 8);
   // As the BGI does: nothing for an image crossing the left, top or right
   // edge; one crossing the bottom edge is cut there.
-  if (left < 0 || top < 0 || left + w - 1 > fb.width - 1) return;
+  if (left < 0 || top < 0 || left > fb.width - w) return;
   for (int y = 0; y < h && top + y < fb.height; ++y) {
     for (int x = 0; x < w; ++x) {
       const std::uint8_t src = in[4 + static_cast<std::size_t>(y) * w + x];
       std::uint8_t& dst = fb.pixels[static_cast<std::size_t>(top + y) * fb.width + left + x];
       std::uint8_t v = src;
       switch (op) {
-        case XOR_PUT: v = dst ^ src; break;
-        case 2: v = dst | src; break;   // OR_PUT
-        case 3: v = dst & src; break;   // AND_PUT
-        case 4: v = ~src; break;        // NOT_PUT
-        default: break;                 // COPY_PUT
+        case XOR_PUT:
+          v = dst ^ src;
+          break;
+        case 2:
+          v = dst | src;
+          break;  // OR_PUT
+        case 3:
+          v = dst & src;
+          break;  // AND_PUT
+        case 4:
+          v = ~src;
+          break;  // NOT_PUT
+        default:
+          break;  // COPY_PUT
       }
       dst = static_cast<std::uint8_t>(v & fb.maxColor);
     }

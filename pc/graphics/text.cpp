@@ -53,12 +53,14 @@ double Ratio(const GraphicsState& g) {
 // takes the width of a blank and draws nothing.
 int DesignWidth(const bgifiles::StrokedFontData& f, std::string_view text) {
   int units = 0;
-  for (unsigned char c : text) units += f.glyphs[c].present ? f.glyphs[c].advance : f.glyphs[' '].advance;
+  for (unsigned char c : text)
+    units += f.glyphs[c].present ? f.glyphs[c].advance : f.glyphs[' '].advance;
   return units;
 }
 
 int Width(const GraphicsState& g, std::string_view text) {
-  if (const auto* f = Stroked(g)) return static_cast<int>(std::lround(DesignWidth(*f, text) * Ratio(g)));
+  if (const auto* f = Stroked(g))
+    return static_cast<int>(std::lround(DesignWidth(*f, text) * Ratio(g)));
   return 8 * g.charSize * static_cast<int>(text.size());
 }
 
@@ -104,7 +106,9 @@ int textheight(std::string_view /*text*/) {
 // box whose top left corner is (x, y).
 void outtextxy(int x, int y, std::string_view text) {
   GraphicsState* g = OpenState();
-  if (!g || text.empty()) return;
+  // Text that starts this far off the screen cannot reach it.
+  constexpr int kFar = 1 << 20;
+  if (!g || text.empty() || x < -kFar || x > kFar || y < -kFar || y > kFar) return;
   Framebuffer& fb = Screen();
   const int color = g->color;
   const int total = Width(*g, text);

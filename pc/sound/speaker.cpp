@@ -1,13 +1,17 @@
 // The speaker through SDL2 audio: 44100 Hz mono, a square wave whose changes
 // are stamped with the time they were made and laid out at that time in the
 // stream, one audio buffer later, so even a 3 ms tone sounds its full length.
+// The device is closed after a while of silence (an open one wakes the
+// process a hundred times a second) and opened again by the next tone.
 #include "pc/sound/speaker.h"
 
 #include <SDL.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "pc/sound/square_wave.h"
 
@@ -25,11 +29,47 @@ class SdlSpeaker final : public SpeakerDevice {
  public:
   SdlSpeaker() = default;
   ~SdlSpeaker() override {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (closer_.joinable()) {
+      {
+        std::lock_guard<std::mutex> control(controlMutex_);
+        stopping_ = true;
+      }
+      wake_.notify_all();
+      closer_.join();
+    }
+    CloseDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
+  // Opens the device once to know there is one, and starts the thread that
+  // closes it when the speaker has been silent for a while.
   bool Open() {
+    std::lock_guard<std::mutex> control(controlMutex_);
+    if (!OpenDevice()) return false;
+    silentSince_ = SteadyMicros();
+    closer_ = std::thread([this] { CloseWhenSilent(); });
+    return true;
+  }
+
+  void On(unsigned hz) override {
+    std::lock_guard<std::mutex> control(controlMutex_);
+    Change(hz);
+    silentSince_ = 0;
+    if (device_ == 0) OpenDevice();  // without a device the tone is silent
+  }
+
+  void Off() override {
+    std::lock_guard<std::mutex> control(controlMutex_);
+    Change(0);
+    silentSince_ = SteadyMicros();
+    wake_.notify_all();
+  }
+
+ private:
+  static constexpr std::uint64_t kCloseAfterMicros = 2'000'000;
+
+  // Called with controlMutex_ held.
+  bool OpenDevice() {
     SDL_AudioSpec want{};
     want.freq = kSpeakerSampleRate;
     want.format = AUDIO_S16SYS;
@@ -43,14 +83,41 @@ class SdlSpeaker final : public SpeakerDevice {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
     bufferMicros_ = static_cast<std::uint64_t>(have.samples) * 1'000'000 / kSpeakerSampleRate;
+    nextStart_ = 0;
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
-  void On(unsigned hz) override { Change(hz); }
-  void Off() override { Change(0); }
+  // Called with controlMutex_ held (or at the end); the audio thread has
+  // stopped when it returns.
+  void CloseDevice() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!changes_.empty()) {  // already played, or for a closed device
+      wave_.SetFrequency(changes_.front().hz);
+      changes_.pop_front();
+    }
+  }
 
- private:
+  void CloseWhenSilent() {
+    std::unique_lock<std::mutex> control(controlMutex_);
+    while (!stopping_) {
+      if (device_ == 0 || silentSince_ == 0) {
+        wake_.wait(control);
+        continue;
+      }
+      const std::uint64_t due = silentSince_ + kCloseAfterMicros;
+      const std::uint64_t now = SteadyMicros();
+      if (now < due) {
+        wake_.wait_for(control, std::chrono::microseconds(due - now));
+        continue;
+      }
+      CloseDevice();
+    }
+  }
+
   void Change(unsigned hz) {
     std::lock_guard<std::mutex> lock(mutex_);
     changes_.push_back({SteadyMicros(), hz});
@@ -62,26 +129,43 @@ class SdlSpeaker final : public SpeakerDevice {
                                 static_cast<std::size_t>(len) / sizeof(std::int16_t)));
   }
 
+  // The audio thread. Lock order: controlMutex_, SDL's device lock, mutex_.
   void FillStream(std::span<std::int16_t> out) {
     const std::uint64_t length = out.size() * 1'000'000 / kSpeakerSampleRate;
     const std::uint64_t now = SteadyMicros();
     const std::uint64_t latency = bufferMicros_ > 0 ? bufferMicros_ : length;
     const std::uint64_t ideal = now > latency ? now - latency : 0;
-    // Buffers follow each other in time; the stream is only set back onto
-    // the clock when it has drifted off by more than a few buffers.
-    const std::uint64_t drift = nextStart_ > ideal ? nextStart_ - ideal : ideal - nextStart_;
-    if (nextStart_ == 0 || drift > 4 * latency) nextStart_ = ideal;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (nextStart_ == 0) {
+      // A device just opened starts at the tone that opened it, so the time
+      // the opening took does not cut the tone short.
+      nextStart_ = ideal;
+      if (!changes_.empty() && changes_.front().micros < ideal &&
+          ideal - changes_.front().micros < 250'000) {
+        nextStart_ = changes_.front().micros;
+      }
+    } else {
+      // Buffers follow each other in time; the stream is set back onto the
+      // clock only when it has drifted off by more than a few buffers.
+      const std::uint64_t drift = nextStart_ > ideal ? nextStart_ - ideal : ideal - nextStart_;
+      if (drift > 4 * latency + 250'000) nextStart_ = ideal;
+    }
     RenderSpeaker(wave_, changes_, nextStart_, out);
     nextStart_ += length;
   }
 
+  std::mutex controlMutex_;  // device_, silentSince_, stopping_
+  std::condition_variable wake_;
+  std::thread closer_;
   SDL_AudioDeviceID device_ = 0;
-  std::uint64_t bufferMicros_ = 0;
-  std::mutex mutex_;
+  std::uint64_t silentSince_ = 0;  // when the speaker went off; 0 while it sounds
+  bool stopping_ = false;
+
+  std::mutex mutex_;  // changes_ and the wave, shared with the audio thread
   std::deque<SpeakerChange> changes_;
   SquareWave wave_;
-  std::uint64_t nextStart_ = 0;  // touched by the audio thread only
+  std::uint64_t bufferMicros_ = 0;
+  std::uint64_t nextStart_ = 0;  // 0: the device has just been opened
 };
 
 }  // namespace

@@ -221,6 +221,13 @@ class CourseTest : public ::testing::Test {
     for (int c = column; c < column + count; ++c) out += static_cast<char>(machine.Char(c, row));
     return out;
   }
+  // The text of a row of the exercise area (columns 6 to 76), code page 437,
+  // without trailing blanks.
+  std::string AreaText(int row) const {
+    std::string text = Cells(tutor::kTextColumn, row, tutor::kAreaRight - tutor::kTextColumn + 1);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
   // The row as UTF-8, without trailing blanks.
   std::string Row(int row) const {
     std::string text = machine.TextRow(row);

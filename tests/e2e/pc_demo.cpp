@@ -2,13 +2,17 @@
 // test and benchmarks: a screen, a wait for keys, and an end like the tutor's
 // goodbye (white on blue, a red-on-grey line on row 1, the prompt on row 5).
 // GRAFOLIN_DEMO_PIDFILE names a file to write the process id to;
-// GRAFOLIN_DEMO=echo shows each key typed in one cell until "q".
+// GRAFOLIN_DEMO=echo shows each key typed in one cell until "q";
+// GRAFOLIN_DEMO=blink adds a blinking word to the first screen;
+// GRAFOLIN_DEMO=graphics shows a graphics screen first (BGI files in the
+// working directory) until a key is pressed.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "pc/graphics.h"
 #include "pc/pc.h"
 
 namespace {
@@ -31,12 +35,30 @@ int main(int argc, char** argv) {
   const char* mode = std::getenv("GRAFOLIN_DEMO");
   bool echo = mode != nullptr && std::string(mode) == "echo";
 
+  if (mode != nullptr && std::string(mode) == "graphics") {
+    int driver = pc::DETECT, graphMode = 0;
+    pc::initgraph(&driver, &graphMode, "");
+    if (pc::graphresult() == pc::grOk) {
+      pc::setfillstyle(pc::SOLID_FILL, 1);
+      pc::bar(0, 0, pc::getmaxx(), pc::getmaxy());
+      pc::setcolor(14);
+      pc::rectangle(40, 40, pc::getmaxx() - 40, pc::getmaxy() - 40);
+      pc::settextstyle(pc::DEFAULT_FONT, pc::HORIZ_DIR, 4);
+      pc::outtextxy(80, 200, "GRAFOLIN");
+      pc::ReadKey();
+    }
+  }
   pc::SetVideoMode(3);
   pc::SetTextAttr(0x5F);
   pc::ClearScreen();
   WriteAt(3, 2, "Demostración: pulse una tecla ▲▼ ñ");
   pc::SetTextAttr(0x1F);
   pc::ClearRect(5, 5, 76, 20);
+  if (mode != nullptr && std::string(mode) == "blink") {
+    pc::SetTextAttr(0xF1);
+    WriteAt(30, 8, "Parpadea");
+    pc::SetTextAttr(0x1F);
+  }
   WriteAt(10, 8, "¿Listo?");
   pc::SetCursorType(1, 8);
   pc::GotoXY(10, 10);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The terminal front end in a real terminal (tmux, 80x25): the goodbye
 # layout and colours, the shell prompt on row 5, and the terminal's modes
-# handed back after a normal end, SIGTERM and Ctrl+C.
+# handed back after a normal end, SIGTERM and Ctrl+C; the notice shown while
+# the terminal is too small.
 # Usage: terminal_e2e.sh PATH/TO/pc_demo
 set -u
 demo=$1
@@ -98,9 +99,17 @@ sleep 0.3
 wait_for "PROMPT>" || fail "no prompt after Ctrl+C"
 check_modes "Ctrl+C"
 
+# 4. A terminal smaller than 80x25 shows a notice until it is enlarged.
+t kill-server
+t new-session -d -x 60 -y 20 "env TERM=tmux-256color '$demo'; sleep 30"
+t set-option -g status off
+wait_for "Grafolin needs 80x25" || fail "no notice in a 60x20 terminal"
+t resize-window -x 80 -y 25
+wait_for "pulse una tecla" || fail "the screen did not come back after enlarging"
+
 if [ "$failures" -eq 0 ]; then
-  echo "terminal e2e: 3 passed, 0 failed"
+  echo "e2e: 4 passed, 0 failed"
   exit 0
 fi
-echo "terminal e2e: $failures failed"
+echo "e2e: 4 checked, $failures failed"
 exit 1

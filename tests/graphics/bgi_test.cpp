@@ -49,7 +49,7 @@ TEST(InitGraph, AMissingOrBrokenDriverLeavesTextMode) {
   struct Case {
     const char* what;
     const char* adapter;
-    const char* file;      // nullptr: no driver file at all
+    const char* file;  // nullptr: no driver file at all
     const char* contents;
     int result;
   };
@@ -115,7 +115,8 @@ TEST(Colours, AreMaskedToTheAdaptersBits) {
     const char* adapter;
     int asked, shown;
   };
-  const Case cases[] = {{"vga", 0x1F, 15}, {"vga", 8, 8}, {"cga", 3, 1}, {"cga", 2, 0}, {"herc", 7, 1}};
+  const Case cases[] = {
+      {"vga", 0x1F, 15}, {"vga", 8, 8}, {"cga", 3, 1}, {"cga", 2, 0}, {"herc", 7, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.adapter) + " " + std::to_string(c.asked));
     GraphicsMachine gm(c.adapter);
@@ -145,6 +146,15 @@ TEST(Clipping, ShapesPartlyOffTheScreenWriteOnlyInsideIt) {
   pc::putpixel(-1, 0, 0);
   pc::putpixel(640, 0, 0);
   pc::floodfill(320, 100, 0);
+  // Coordinates far outside draw nothing, quickly and without overflow.
+  pc::rectangle(-2000000000, -2000000000, 2000000000, 2000000000);
+  pc::ellipse(320, 100, 0, 360, 2147483647, 2147483647);
+  pc::ellipse(-2147483647, 0, 0, 360, 10, 10);
+  pc::outtextxy(-2147483647, 2147483647, "W");
+  EXPECT_EQ(pc::imagesize(0, 0, 70000, 70000), 0u);  // too big a store: none
+  std::uint8_t small[8] = {};
+  pc::getimage(0, 0, 70000, 70000, small);
+  pc::putimage(2147483647, 0, small, pc::COPY_PUT);
   EXPECT_EQ(gm.machine().framebuffer.pixels.size(), 640u * 200u);
   EXPECT_EQ(pc::getpixel(-1, -1), 0u);
 }
@@ -158,7 +168,7 @@ TEST(Ellipse, ArcEndPointsFollowTheAnglesCounterClockwise) {
   };
   // Centre (300, 200), radii 100 x 50; y grows downwards.
   const Case cases[] = {
-      {0, 90, 400, 200, 300, 150},   {90, 180, 300, 150, 200, 200},
+      {0, 90, 400, 200, 300, 150},    {90, 180, 300, 150, 200, 200},
       {180, 270, 200, 200, 300, 250}, {359, 360, 400, 201, 400, 200},
       {450, 540, 300, 150, 200, 200}, {-90, 0, 300, 250, 400, 200},
   };
@@ -251,7 +261,7 @@ TEST(PutImage, CrossingTheLeftTopOrRightEdgeDrawsNothingTheBottomCuts) {
     int x, y, lit;
   };
   const Case cases[] = {
-      {10, 10, 12}, {-1, 10, 0},  {10, -1, 0},   {637, 10, 0},
+      {10, 10, 12},  {-1, 10, 0},  {10, -1, 0},  {637, 10, 0},
       {636, 10, 12}, {10, 478, 8}, {10, 479, 4}, {10, 480, 0},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // Entering and leaving the graphics screen, the design grid and the fitted
 // colours on each adapter.
+#include "tutor/graphics/graphmode.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include "graphics_fixture.h"
 #include "pc/graphics.h"
 #include "pc/pc.h"
-#include "tutor/graphics/graphmode.h"
 #include "tutor/program_state.h"
 
 namespace {
@@ -52,15 +53,15 @@ TEST(FitColour, KeepsWhatTheScreenShowsAndFitsTheRest) {
     int in, out;
   };
   const Case cases[] = {
-      {15, 7, 7}, {15, 15, 15}, {15, 16, 15}, {15, 240, 15},
-      {3, 2, 2},  {3, 7, 3},    {1, 0, 0},    {1, 1, 1},    {1, 7, 0},
+      {15, 7, 7}, {15, 15, 15}, {15, 16, 15}, {15, 240, 15}, {3, 2, 2},
+      {3, 7, 3},  {1, 0, 0},    {1, 1, 1},    {1, 7, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.maxColour) + ": " + std::to_string(c.in));
     // A 4-colour screen comes from a driver file of our own making.
     FixtureDir dir;
-    dir.Write("EGAVGA.BGI", "GRAFOLIN BGI 1\r\nmode vga 9 2 320 200 " +
-                                std::to_string(c.maxColour + 1) + "\r\n");
+    dir.Write("EGAVGA.BGI",
+              "GRAFOLIN BGI 1\r\nmode vga 9 2 320 200 " + std::to_string(c.maxColour + 1) + "\r\n");
     GraphicsMachine gm("vga", dir.Path());
     tutor::EnterGraphics();
     ASSERT_EQ(pc::getmaxcolor(), c.maxColour);

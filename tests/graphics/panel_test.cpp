@@ -1,5 +1,7 @@
 // The graphic background (frame, pattern, random letters) and the message
 // with its grey panel, pixel by pixel on a 640 x 480 screen.
+#include "tutor/graphics/panel.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "pc/graphics.h"
 #include "pc/pc.h"
 #include "tutor/graphics/graphmode.h"
-#include "tutor/graphics/panel.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ TEST(GraphMessage, MeasureSkipsTheCharacterAfterEachBar) {
       {"HOLA", 4, 1},
       {"", 0, 1},
       {"HOLA| MUNDO", 5, 2},
-      {"A|MUNDO", 4, 2},    // the M is skipped: one less than the line drawn
-      {"A||B", 2, 2},       // "||" counts as one break
-      {"HOLA|", 5, 2},      // a closing "|" counts a last, empty line
+      {"A|MUNDO", 4, 2},  // the M is skipped: one less than the line drawn
+      {"A||B", 2, 2},     // "||" counts as one break
+      {"HOLA|", 5, 2},    // a closing "|" counts a last, empty line
       {"UNO| DOS| | | TRES", 4, 5},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // Picture screens: the pixels a ".Fts" file draws (compared with the same
 // screen without a picture), the text page and key handed back, and the
 // run-time error of a missing picture file.
+#include "tutor/graphics/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,7 +12,6 @@
 #include "graphics_fixture.h"
 #include "pc/graphics.h"
 #include "pc/pc.h"
-#include "tutor/graphics/picture.h"
 #include "tutor/screen/screen.h"
 
 namespace {
@@ -41,13 +42,26 @@ TEST(PictureScreen, DrawsEachCharacterAsAPixelAndNeverTheLastLine) {
     std::set<Pixel> pixels;
   };
   const Case cases[] = {
-      {"three lines", "vga", "0110\r\n1221\r\n0110\r\n",
+      {"three lines",
+       "vga",
+       "0110\r\n1221\r\n0110\r\n",
        {{318, 209, 1}, {319, 209, 1}, {317, 210, 1}, {318, 210, 2}, {319, 210, 2}, {320, 210, 1}}},
-      {"ends with Ctrl-Z", "vga", "0110\r\n1221\r\n0110\r\n\x1a",
+      {"ends with Ctrl-Z",
+       "vga",
+       "0110\r\n1221\r\n0110\r\n\x1a",
        {{318, 209, 1}, {319, 209, 1}, {317, 210, 1}, {318, 210, 2}, {319, 210, 2}, {320, 210, 1}}},
-      {"first line fixes the column", "vga", "0000001\r\n1\r\nlast\r\n", {{322, 209, 1}, {316, 210, 1}}},
-      {"a blank is colour 15", "vga", "1 1\r\nlast", {{318, 209, 1}, {319, 209, 15}, {320, 209, 1}}},
-      {"an empty line keeps its row", "vga", "1\r\n\r\n1\r\nlast\r\n", {{319, 209, 1}, {319, 211, 1}}},
+      {"first line fixes the column",
+       "vga",
+       "0000001\r\n1\r\nlast\r\n",
+       {{322, 209, 1}, {316, 210, 1}}},
+      {"a blank is colour 15",
+       "vga",
+       "1 1\r\nlast",
+       {{318, 209, 1}, {319, 209, 15}, {320, 209, 1}}},
+      {"an empty line keeps its row",
+       "vga",
+       "1\r\n\r\n1\r\nlast\r\n",
+       {{319, 209, 1}, {319, 211, 1}}},
       {"one line shows nothing", "vga", "111\r\n", {}},
       {"two colours: others are black", "cga", "12\r\nlast\r\n", {{318, 69, 1}, {319, 69, 0}}},
   };
@@ -65,7 +79,8 @@ TEST(PictureScreen, DrawsEachCharacterAsAPixelAndNeverTheLastLine) {
     }
     std::set<Pixel> changed;
     for (std::size_t i = 0; i < with.size(); ++i)
-      if (with[i] != without[i]) changed.emplace(static_cast<int>(i % width), static_cast<int>(i / width), with[i]);
+      if (with[i] != without[i])
+        changed.emplace(static_cast<int>(i % width), static_cast<int>(i / width), with[i]);
     EXPECT_EQ(changed, drawn);
   }
 }

@@ -1,5 +1,7 @@
 // The title screen: where the circles start, what they hold, how many passes
 // the revolve and the scatter take, their key rules, pacing and jump ranges.
+#include "tutor/graphics/title.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "pc/graphics.h"
 #include "pc/pc.h"
 #include "tutor/graphics/graphmode.h"
-#include "tutor/graphics/title.h"
 #include "tutor/graphics/title_trace.h"
 
 namespace {
@@ -66,9 +67,9 @@ TEST(TitleScreen, EachCircleIsAFilledDiscWithAnOutlineAndItsLetter) {
   for (const auto& image : tutor::LastTitleTrace().images) {
     ASSERT_EQ(image.size(), 4u + (2 * w + 1) * (2 * h + 1));
     auto at = [&](int x, int y) { return image[4 + y * (2 * w + 1) + x]; };
-    EXPECT_EQ(at(0, h), 15);          // leftmost point of the outline
-    EXPECT_EQ(at(2 * w, h), 15);      // rightmost
-    EXPECT_EQ(at(w, 0), 15);          // top
+    EXPECT_EQ(at(0, h), 15);      // leftmost point of the outline
+    EXPECT_EQ(at(2 * w, h), 15);  // rightmost
+    EXPECT_EQ(at(w, 0), 15);      // top
     const int disc = at(2, h);
     EXPECT_GE(disc, 1);
     int letter = 0;

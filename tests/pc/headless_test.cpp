@@ -66,6 +66,10 @@ TEST(HeadlessRun, AScriptThatRunsOutEndsTheRunAfterTheLastDump) {
         pc::Sound(440);
         pc::Delay(30);
         pc::NoSound();
+        machine.framebuffer.width = 4;
+        machine.framebuffer.height = 2;
+        machine.framebuffer.pixels.assign(8, 1);
+        machine.graphicsShown = true;
         pc::ReadKey();  // nothing left: the run ends here
         std::exit(0);
       },
@@ -73,7 +77,9 @@ TEST(HeadlessRun, AScriptThatRunsOutEndsTheRunAfterTheLastDump) {
   EXPECT_EQ(Lines(Slurp(dir / "00001.txt"))[0].substr(0, 4), "one ");
   EXPECT_EQ(Lines(Slurp(dir / "00002.txt"))[0].substr(0, 8), "one two ");
   EXPECT_FALSE(fs::exists(dir / "00003.txt"));
-  EXPECT_FALSE(fs::exists(dir / "00002.png")) << "no graphics shown, no picture";
+  EXPECT_FALSE(fs::exists(dir / "00001.png")) << "no graphics shown, no picture";
+  EXPECT_EQ(Slurp(dir / "00002.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(Lines(Slurp(dir / "00002.txt"))[50], "cursor 9 1 shape 6 7 mode 3 graphics 1");
   EXPECT_EQ(Slurp(dir / "tones.txt"), "440 0 30\n");
   fs::remove_all(dir);
 }

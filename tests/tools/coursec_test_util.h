@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "tools/coursec/build.h"
 #include "tools/coursec/course.h"
@@ -18,6 +19,14 @@ namespace fs = std::filesystem;
 inline fs::path SourceDir() {
   const char* dir = std::getenv("GRAFOLIN_SOURCE_DIR");
   return dir ? fs::path(dir) : fs::path(GRAFOLIN_TEST_SOURCE_DIR);
+}
+inline fs::path BinDir() {
+  const char* dir = std::getenv("GRAFOLIN_BIN_DIR");
+  return dir ? fs::path(dir) : fs::path(GRAFOLIN_TEST_BIN_DIR);
+}
+inline fs::path CourseDir() {
+  const char* dir = std::getenv("GRAFOLIN_COURSE_DIR");
+  return dir ? fs::path(dir) : fs::path(GRAFOLIN_TEST_COURSE_DIR);
 }
 
 // A fresh folder, removed again with the object.

@@ -359,7 +359,9 @@ std::string Unanswerable(int index, const std::string& letters, char code, char 
     return "an accent answer is given only in exercises 9 and 10";
   }
   if (code == ' ') {
-    if (practice) {
+    // The tutor's practice takes Enter and the space bar as "none of these"
+    // in the accent and capital exercises, as the exercises themselves do.
+    if (practice && index < 8) {
       return "the practice accepts only the keys " + shownLetters +
              " (no space bar, no Enter): every blank needs one of them";
     }

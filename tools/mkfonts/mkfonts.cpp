@@ -113,7 +113,8 @@ class FontMaker {
       present_[c] = true;
     }
     xHeight_ = Bounds(shapes_['x'].lines).maxY;
-    for (char c : std::string("gjpqy")) descent_ = std::max(descent_, -Bounds(shapes_[c].lines).minY);
+    for (char c : std::string("gjpqy"))
+      descent_ = std::max(descent_, -Bounds(shapes_[c].lines).minY);
   }
 
   void ComposeAll() {
@@ -124,14 +125,13 @@ class FontMaker {
     };
     // a acute, g grave, c circumflex, d diaeresis, t tilde, r ring, s cedilla
     const Accented table[] = {
-        {0x80, 'C', 's'}, {0x81, 'u', 'd'}, {0x82, 'e', 'a'}, {0x83, 'a', 'c'},
-        {0x84, 'a', 'd'}, {0x85, 'a', 'g'}, {0x86, 'a', 'r'}, {0x87, 'c', 's'},
-        {0x88, 'e', 'c'}, {0x89, 'e', 'd'}, {0x8A, 'e', 'g'}, {0x8B, 'i', 'd'},
-        {0x8C, 'i', 'c'}, {0x8D, 'i', 'g'}, {0x8E, 'A', 'd'}, {0x8F, 'A', 'r'},
-        {0x90, 'E', 'a'}, {0x93, 'o', 'c'}, {0x94, 'o', 'd'}, {0x95, 'o', 'g'},
-        {0x96, 'u', 'c'}, {0x97, 'u', 'g'}, {0x98, 'y', 'd'}, {0x99, 'O', 'd'},
-        {0x9A, 'U', 'd'}, {0xA0, 'a', 'a'}, {0xA1, 'i', 'a'}, {0xA2, 'o', 'a'},
-        {0xA3, 'u', 'a'}, {0xA4, 'n', 't'}, {0xA5, 'N', 't'},
+        {0x80, 'C', 's'}, {0x81, 'u', 'd'}, {0x82, 'e', 'a'}, {0x83, 'a', 'c'}, {0x84, 'a', 'd'},
+        {0x85, 'a', 'g'}, {0x86, 'a', 'r'}, {0x87, 'c', 's'}, {0x88, 'e', 'c'}, {0x89, 'e', 'd'},
+        {0x8A, 'e', 'g'}, {0x8B, 'i', 'd'}, {0x8C, 'i', 'c'}, {0x8D, 'i', 'g'}, {0x8E, 'A', 'd'},
+        {0x8F, 'A', 'r'}, {0x90, 'E', 'a'}, {0x93, 'o', 'c'}, {0x94, 'o', 'd'}, {0x95, 'o', 'g'},
+        {0x96, 'u', 'c'}, {0x97, 'u', 'g'}, {0x98, 'y', 'd'}, {0x99, 'O', 'd'}, {0x9A, 'U', 'd'},
+        {0xA0, 'a', 'a'}, {0xA1, 'i', 'a'}, {0xA2, 'o', 'a'}, {0xA3, 'u', 'a'}, {0xA4, 'n', 't'},
+        {0xA5, 'N', 't'},
     };
     for (const Accented& a : table) Add(a.code, Accent(a.base, a.accent));
     Add(0xA8, Turned('?'));  // ¿
@@ -141,7 +141,8 @@ class FontMaker {
     Add(0xAE, Guillemet('<'));
     Add(0xAF, Guillemet('>'));
     Shape degree{capHeight_ * 0.45, {}};
-    for (const Line& l : Mark('r', degree.advance / 2, capHeight_ - 4 * Scale())) degree.lines.push_back(l);
+    for (const Line& l : Mark('r', degree.advance / 2, capHeight_ - 4 * Scale()))
+      degree.lines.push_back(l);
     Add(0xF8, degree);
     Shape dot{shapes_['.'].advance, {}};
     const Box d = Bounds(shapes_['.'].lines);
@@ -190,19 +191,30 @@ class FontMaker {
   std::vector<Line> Mark(char kind, double cx, double foot) const {
     std::vector<std::vector<Point>> design;
     switch (kind) {
-      case 'a': design = {{{-1, 0}, {3, 5}}}; break;
-      case 'g': design = {{{1, 0}, {-3, 5}}}; break;
-      case 'c': design = {{{-3, 0}, {0, 4}, {3, 0}}}; break;
+      case 'a':
+        design = {{{-1, 0}, {3, 5}}};
+        break;
+      case 'g':
+        design = {{{1, 0}, {-3, 5}}};
+        break;
+      case 'c':
+        design = {{{-3, 0}, {0, 4}, {3, 0}}};
+        break;
       case 'd':
         design = {{{-4, 1}, {-3, 1}, {-3, 2}, {-4, 2}, {-4, 1}},
                   {{3, 1}, {4, 1}, {4, 2}, {3, 2}, {3, 1}}};
         break;
-      case 't': design = {{{-4, 0}, {-3, 2}, {-1, 2}, {1, 0}, {3, 0}, {4, 2}}}; break;
+      case 't':
+        design = {{{-4, 0}, {-3, 2}, {-1, 2}, {1, 0}, {3, 0}, {4, 2}}};
+        break;
       case 'r':
         design = {{{-1, 0}, {1, 0}, {2, 1}, {2, 3}, {1, 4}, {-1, 4}, {-2, 3}, {-2, 1}, {-1, 0}}};
         break;
-      case 's': design = {{{0, 0}, {0, -2}, {2, -3}, {1, -5}, {-2, -5}}}; break;
-      default: break;
+      case 's':
+        design = {{{0, 0}, {0, -2}, {2, -3}, {1, -5}, {-2, -5}}};
+        break;
+      default:
+        break;
     }
     std::vector<Line> out;
     for (int pass = 0; pass < weight_; ++pass) {

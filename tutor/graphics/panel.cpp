@@ -77,7 +77,8 @@ void GraphMessage(const Text& text, bool framed) {
   std::size_t start = 0;
   for (int j = 0;; ++j) {
     const std::size_t bar = all.find('|', start);
-    const std::string_view line = all.substr(start, bar == std::string_view::npos ? all.size() - start : bar - start);
+    const std::string_view line =
+        all.substr(start, bar == std::string_view::npos ? all.size() - start : bar - start);
     pc::outtextxy(ScaleX(320) - pc::textwidth(line) / 2, top + j * h, line);
     if (bar == std::string_view::npos) break;
     start = bar + 1;

@@ -76,8 +76,7 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
   const auto w = static_cast<std::uint8_t>(pc::textwidth("H"));
   const auto h = static_cast<std::uint8_t>(pc::textheight("H"));
   const int maxColour = pc::getmaxcolor();
-  Ring ring{pc::getmaxx() / 2, pc::getmaxy() / 2,
-            static_cast<std::int16_t>(ScaleX(60) + n * w / 2),
+  Ring ring{pc::getmaxx() / 2, pc::getmaxy() / 2, static_cast<std::int16_t>(ScaleX(60) + n * w / 2),
             static_cast<std::int16_t>(n * h / 3), n};
 
   // Build: each circle drawn on the cleared screen and captured.
@@ -99,8 +98,8 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
     pc::outtextxy(px - w / 2, py - h / 2, std::string_view(&letter, 1));
     LetterCircle& c = circles[i - 1];
     const unsigned size = pc::imagesize(px - w, py - h, px + w, py + h);
-    c.image.reset(new (std::nothrow) std::uint8_t[size]);
-    if (!c.image) pc::RunError(pc::kHeapOverflow);
+    if (size != 0) c.image.reset(new (std::nothrow) std::uint8_t[size]);
+    if (!c.image) pc::RunError(pc::kHeapOverflow);  // no store for the image
     pc::getimage(px - w, py - h, px + w, py + h, c.image.get());
     c.x = static_cast<std::int16_t>(px - w);
     c.y = static_cast<std::int16_t>(py - h);

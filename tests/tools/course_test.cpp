@@ -1,0 +1,134 @@
+// The bundled course: it compiles without a fault, decompiles to sources
+// that compile to the same bytes, its solved texts are Spanish that the
+// dictionary knows, and the course folder holds every file the tutor opens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/coursec_test_util.h"
+#include "tools/coursec/decompile.h"
+
+namespace {
+
+using namespace coursec_test;
+
+fs::path Course() { return SourceDir() / "course"; }
+
+bool Load(const fs::path& dir, coursec::Course* course, std::string* faults) {
+  coursec::Diagnostics d;
+  *course = coursec::ReadCourse(dir, d);
+  coursec::CheckCourse(*course, d);
+  for (const auto& diagnostic : d.All()) *faults += diagnostic.Format() + "\n";
+  return !d.HasErrors();
+}
+
+TEST(BundledCourse, CompilesWithoutFault) {
+  coursec::Course course;
+  std::string faults;
+  EXPECT_TRUE(Load(Course(), &course, &faults)) << faults;
+}
+
+TEST(BundledCourse, DecompilesToSourcesThatGiveTheSameBytes) {
+  coursec::Course course;
+  std::string faults;
+  ASSERT_TRUE(Load(Course(), &course, &faults)) << faults;
+  const coursec::FileMap first = coursec::CompileCourse(course);
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(coursec::WriteFiles(first, dir.path() / "out", &error)) << error;
+  coursec::Diagnostics d;
+  const coursec::SourceFiles sources = coursec::Decompile(dir.path() / "out", d);
+  ASSERT_FALSE(d.HasErrors());
+  ASSERT_TRUE(coursec::WriteFiles(sources, dir.path() / "src", &error)) << error;
+  coursec::Course again;
+  ASSERT_TRUE(Load(dir.path() / "src", &again, &faults)) << faults;
+  const coursec::FileMap second = coursec::CompileCourse(again);
+  for (const auto& [name, bytes] : first) {
+    EXPECT_TRUE(second.count(name) && second.at(name) == bytes) << name;
+  }
+}
+
+std::set<std::string> AllowedWords() {
+  std::set<std::string> words;
+  std::istringstream in(ReadFile(Course() / "allowed-words.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    words.insert(line.substr(0, line.find_first_of(" \t#")));
+  }
+  return words;
+}
+
+TEST(BundledCourse, SolvedTextsAreKnownToTheSpanishDictionary) {
+  if (std::system("command -v hunspell >/dev/null 2>&1") != 0 ||
+      !fs::exists("/usr/share/hunspell/es_ES.dic")) {
+    GTEST_SKIP() << "hunspell with the es_ES dictionary is not installed";
+  }
+  // The spelling is checked whatever other faults the course has.
+  coursec::Course course;
+  std::string faults;
+  Load(Course(), &course, &faults);
+  TempDir dir;
+  std::string solved = coursec::SolvedTexts(course);
+  // The forced break and the double arrow are layout, not words; the rule
+  // cards name letters ("con b") and pieces of words ("-aba", "bi-"), which
+  // are not words either.
+  for (std::size_t at = solved.find("·"); at != std::string::npos; at = solved.find("·")) {
+    solved.replace(at, std::string("·").size(), " ");
+  }
+  std::replace(solved.begin(), solved.end(), '=', ' ');
+  std::string words;
+  std::istringstream tokens(solved);
+  for (std::string line; std::getline(tokens, line);) {
+    std::istringstream in(line);
+    for (std::string token; in >> token;) {
+      std::size_t letters = 0;
+      for (unsigned char c : token) letters += std::isalpha(c) || (c >= 0xC0);
+      if (token.find('-') != std::string::npos || letters <= 2) continue;
+      words += token + " ";
+    }
+    words += "\n";
+  }
+  WriteFile(dir.path() / "solved.txt", words);
+  const std::string command =
+      "hunspell -i UTF-8 -d es_ES -l < " + (dir.path() / "solved.txt").string() + " > " +
+      (dir.path() / "unknown.txt").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::set<std::string> allowed = AllowedWords();
+  std::set<std::string> unknown;
+  std::istringstream in(ReadFile(dir.path() / "unknown.txt"));
+  for (std::string word; std::getline(in, word);) {
+    if (!allowed.count(word)) unknown.insert(word);
+  }
+  std::string list;
+  for (const std::string& w : unknown) list += "  " + w + "\n";
+  EXPECT_TRUE(unknown.empty()) << "words hunspell does not know (fix them, or add them to "
+                                  "course/allowed-words.txt once reviewed):\n"
+                               << list;
+}
+
+TEST(BundledCourse, CourseFolderHoldsEveryFileTheTutorOpens) {
+  const std::string dir = CourseDir().string();
+  const std::array<const char*, 29> names = {
+      "ATT.BGI",     "CGA.BGI",     "EGAVGA.BGI",  "HERC.BGI",    "IBM8514.BGI", "PC3270.BGI",
+      "GOTH.CHR",    "LITT.CHR",    "SANS.CHR",    "TRIP.CHR",    "GF_EXA.DAT",  "REGLAS.DAT",
+      "DIPLOMA.FTS", "LIBRO.FTS",   "N#1.FTS",     "SALUDO.FTS",  "EJERC1.HLP",  "EJERC3.HLP",
+      "EJERC5.HLP",  "EJERC7.HLP",  "EJERC9.HLP",  "EJERC11.HLP", "EJERC12.HLP", "GF_PRAC.HLP",
+      "GF_PRES.SCR", "DEFAULT.FNT", "GF_EJER.TXT", "GF_PRAC.TXT", "CABALLO.FTS"};
+  std::set<std::string> present;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    present.insert(name);
+  }
+  for (const char* name : names) EXPECT_TRUE(present.count(name)) << name << " is missing from " << dir;
+}
+
+}  // namespace

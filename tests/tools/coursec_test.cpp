@@ -1,0 +1,356 @@
+// The course compiler: the record ladder, the faults it reports on broken
+// sources, the layout of the files it writes, and compile -> decompile ->
+// compile giving the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/tools/coursec_test_util.h"
+#include "tools/coursec/decompile.h"
+#include "tools/coursec/ladder.h"
+#include "tools/coursec/pages.h"
+
+namespace {
+
+using namespace coursec_test;
+using coursec::Diagnostics;
+
+TEST(RecordLadder, CatalogueCodesNameTheirRecords) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"12 ", 12}, {"18c", 20}, {"19 ", 22}, {"19e", 26}, {"20 ", 27},
+      {"\xFE" "3 ", 127}, {"\xFE" "5b", 130}, {" 7 ", 7}, {"\xFE" "9 ", 135}};
+  for (const auto& [code, record] : cases) {
+    std::string error;
+    const auto parsed = coursec::ParseCatalogueCode(code, &error);
+    ASSERT_TRUE(parsed) << code << ": " << error;
+    EXPECT_EQ(coursec::RecordOf(*parsed), record) << code;
+    // Written back, the code is the same 3 bytes, left-justified.
+    std::string trimmed = code.substr(code.find_first_not_of(' '));
+    trimmed = trimmed.substr(0, trimmed.find_last_not_of(' ') + 1);
+    trimmed.resize(3, ' ');
+    EXPECT_EQ(coursec::CatalogueText(*parsed), trimmed) << code;
+  }
+}
+
+TEST(RecordLadder, SubRulesAreThoseTheLadderLeavesRoomFor) {
+  const std::map<int, int> lettered = {{18, 4}, {19, 5}, {32, 2}, {36, 2}, {56, 2},
+                                       {57, 3}, {68, 2}, {69, 3}, {70, 4}, {87, 2},
+                                       {88, 4}, {89, 2}, {97, 2}, {105, 3}};
+  for (int n = 1; n <= coursec::kHighestRule; ++n) {
+    const auto it = lettered.find(n);
+    EXPECT_EQ(coursec::SubRuleCount(n), it == lettered.end() ? 1 : it->second) << "rule " << n;
+  }
+  // Every record up to the last one is reached by exactly one code.
+  for (int record = 1; record <= 135; ++record) {
+    const auto code = coursec::CodeOfRecord(record);
+    ASSERT_TRUE(code) << record;
+    EXPECT_EQ(coursec::RecordOf(*code), record);
+  }
+  EXPECT_FALSE(coursec::CodeOfRecord(136));
+}
+
+TEST(RecordLadder, SourceCodesOutsideTheGrammarAreRefused) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"17a", "rule 17 has no sub-rules: write it without a letter"},
+      {"18e", "rule 18 has sub-rules a to d only"},
+      {"110", "rule numbers go from 1 to 109"},
+      {"0", "rule numbers go from 1 to 109"},
+      {"1x", "a rule code ends in at most one letter a to e"},
+      {"18C", "a rule code ends in at most one letter a to e"},
+      {"", "a rule code is a number 1 to 109 with an optional letter a to e"}};
+  for (const auto& [code, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(coursec::ParseSourceCode(code, &error)) << code;
+    EXPECT_EQ(error, message) << code;
+  }
+  std::string error;
+  const auto code = coursec::ParseSourceCode("105b", &error);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(coursec::CatalogueText(*code), "\xFE" "5b");
+}
+
+// Reads and checks a course folder; the formatted diagnostics.
+std::vector<std::string> Faults(const fs::path& dir, coursec::Course* course = nullptr) {
+  Diagnostics d;
+  coursec::Course read = coursec::ReadCourse(dir, d);
+  coursec::CheckCourse(read, d);
+  if (course) *course = read;
+  std::vector<std::string> lines;
+  for (const auto& diagnostic : d.All()) lines.push_back(diagnostic.Format());
+  return lines;
+}
+
+std::string Exercise(const std::string& letters, const std::string& text) {
+  return "# test\nletters: " + letters + "\n---\n" + text + "\n";
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(CourseCompiler, FixtureHasNoFault) {
+  TempDir dir;
+  CopyFixture(dir.path());
+  EXPECT_EQ(Faults(dir.path()), std::vector<std::string>{});
+}
+
+struct BrokenCase {
+  const char* name;
+  std::string file;     // relative to the course folder
+  std::string content;  // replaces the file
+  std::string expected;  // one of the diagnostics
+};
+
+TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
+  const std::string card3 = "kind: letters\nrule 3\nstatement: Regla.\nexamples: cantaba\n";
+  const std::vector<BrokenCase> cases = {
+      {"character outside code page 437", "exercises/01.txt",
+       Exercise("b|v", "Á{b:3}ía."), "exercises/01.txt:4: character U+00C1 \"Á\" is not in code page 437"},
+      {"a stray underscore", "exercises/01.txt", Exercise("b|v", "ha_{b:3}ía."),
+       "exercises/01.txt:4: a \"_\" outside a blank would be taken for a blank"},
+      {"blank split by a hard cut", "exercises/09.txt",
+       Exercise("'|^", Repeat("a", 69) + "{ó:75}" + Repeat("b", 10)),
+       "exercises/09.txt:4: the tutor would find 0 blanks on the pages, but the text has 1"},
+      {"no blanks", "exercises/01.txt", Exercise("b|v", "Nada que hacer."),
+       "exercises/01.txt:2: the exercise has no blanks"},
+      {"more blanks than rule codes fit", "exercises/01.txt", Exercise("b|v", Repeat("{b:3}a ", 86)),
+       "exercises/01.txt:4: the exercise has 86 blanks; the catalogue holds rule codes for 85 at most"},
+      {"letter blank in an accent exercise", "exercises/09.txt", Exercise("'|^", "{b:75}ien."),
+       "exercises/09.txt:4: a blank of an accent exercise holds one small vowel (a, é, ü ...), not \"b\""},
+      {"punctuation blank holding a letter", "exercises/12.txt", Exercise("?|!|.|,", "Hola{a:108}"),
+       "exercises/12.txt:4: a blank of the punctuation exercise holds one sign (¿ ? ¡ ! . ,), not \"a\""},
+      {"highlighting in an exercise", "exercises/01.txt", Exercise("b|v", "*ha*{b:3}ía."),
+       "exercises/01.txt:4: highlighting (\"*\") in an exercise or practice text would be taken for a blank"},
+      {"four pages", "exercises/01.txt", Exercise("b|v", "{b:3}a.\n" + Repeat("Otra línea.\n", 45)),
+       "exercises/01.txt:49: the text needs 4 pages of 15 rows; an exercise has at most 3 (page 4 begins here)"},
+      {"exactly three full pages", "exercises/01.txt", Exercise("b|v", "{b:3}a.\n" + Repeat("Otra línea.\n", 44)),
+       "exercises/01.txt:48: the text fills page 3 to its last row, so the closing line opens a page 4; an "
+       "exercise has at most 3 pages of 15 rows"},
+      {"double letters overflow the row", "exercises/03.txt",
+       Exercise("ll|y", "ca{ll:20}e " + Repeat("x", 60) + " ca{ll:20}e"),
+       "exercises/03.txt:4: a row of 70 columns with 2 double-letter blanks (\"ll\", \"rr\") no longer fits in "
+       "71 columns once answered"},
+      {"rule code outside the grammar", "exercises/01.txt", Exercise("b|v", "ha{b:1x}ía"),
+       "exercises/01.txt:4: rule code \"1x\": a rule code ends in at most one letter a to e"},
+      {"sub-rule the ladder does not give", "exercises/01.txt", Exercise("b|v", "ha{b:17a}ía"),
+       "exercises/01.txt:4: rule code \"17a\": rule 17 has no sub-rules: write it without a letter"},
+      {"rule without a card", "exercises/01.txt", Exercise("b|v", "ha{b:5}ía"),
+       "exercises/01.txt:4: rule 5 (record 5) has no card in the rules"},
+      {"blank without a rule", "exercises/01.txt", Exercise("b|v", "ha{b}ía"),
+       "exercises/01.txt:4: the blank {b} names no rule: write {b:RULE}"},
+      {"practice past row 20", "rules/letras.txt",
+       card3 + "practice: Canta{b}a.\n" + Repeat("practice: Otra línea.\n", 12) + "practice: Canta{b}a.\n",
+       "rules/letras.txt:5: the practice shows 1 blanks on the screen, but its answer key has 2"},
+      {"card past row 20", "rules/letras.txt",
+       "kind: letters\nrule 3\nstatement: " + Repeat("Regla·", 12) + "\nexamples: cantaba\npractice: Canta{b}a.\n",
+       "rules/letras.txt:2: the card does not fit rows 8 to 20 (statement, \"Ejemplos: \", examples, warned words)"},
+      {"rule used in exercise 1 without practice", "rules/letras.txt", card3,
+       "rules/letras.txt:2: rule 3 is used in exercise 1, which offers a practice: the card needs one"},
+      {"practice answer the practice cannot take", "rules/letras.txt",
+       card3 + "practice: Canta{b}a y{_}.\n",
+       "rules/letras.txt:5: the practice accepts only the keys \"b|v\" (no space bar, no Enter): every blank "
+       "needs one of them"},
+      {"practice of the wrong kind", "rules/acentos.txt",
+       "kind: letters\nrule 75\nstatement: Regla.\nexamples: canción\npractice: Canta{b}a.\n",
+       "rules/acentos.txt:5: rule 75 is used in exercise 9 (accents), but its practice is of letters"},
+      {"help line over 80", "help/Ejerc1.txt", Repeat("x", 81) + "\n",
+       "help/Ejerc1.txt:1: the line takes 81 characters once compiled; the help viewer keeps 80"},
+      {"help line over the box", "help/Ejerc1.txt", Repeat("x", 55) + "\n",
+       "help/Ejerc1.txt:1: warning: the line is 55 characters long; the help box shows 54"},
+      {"help arrows count three bytes", "help/Ejerc1.txt", Repeat("←", 27) + "\n",
+       "help/Ejerc1.txt:1: the line takes 81 characters once compiled; the help viewer keeps 80"},
+      {"help over 100 lines", "help/Ejerc1.txt", Repeat("línea\n", 101),
+       "help/Ejerc1.txt:101: the help page has 101 lines; the viewer reads the first 100"},
+      {"capital sign outside exercise 11", "exercises/01.txt", Exercise("b|v", "ha{+:3}ía"),
+       "exercises/01.txt:4: a capital sign \"+\" is answered only in exercise 11"},
+      {"accent outside exercises 9 and 10", "exercises/01.txt", Exercise("b|v", "ha{':3}ía"),
+       "exercises/01.txt:4: an accent answer is given only in exercises 9 and 10"},
+      {"sign not in the letters", "exercises/01.txt", Exercise("b|v", "ha{x:3}ía"),
+       "exercises/01.txt:4: \"x\" cannot be typed in exercise 1: its letters are \"b|v\""},
+      {"question mark that would open", "exercises/12.txt", Exercise("?|!|.|,", "Dónde{?:106} Aquí{?:106}"),
+       "exercises/12.txt:4: this \"?\" would be shown as \"¿\": question and exclamation marks open and close in "
+       "turn"},
+      {"exclamation closing a question", "exercises/12.txt",
+       Exercise("?|!|.|,", "{¿:106}Dónde{!:107}"), "exercises/12.txt:4: \"!\" closes the \"¿\" of line 4"},
+      {"full stop before an accented letter", "exercises/12.txt",
+       Exercise("?|!|.|,", "Ven{.:108} él viene."),
+       "exercises/12.txt:4: the letter after this full stop is \"é\": the tutor capitalises only a to z and "
+       "would capitalise a later letter"},
+      {"paragraph over 255 bytes", "exercises/01.txt", Exercise("b|v", "{b:3}" + Repeat("a", 255)),
+       "exercises/01.txt:4: the paragraph takes 256 bytes once compiled; a line of the exercise texts holds 255"},
+      {"letters over 40 bytes", "exercises/01.txt", Exercise(Repeat("b|", 21), "ha{b:3}ía"),
+       "exercises/01.txt:2: the letters take 42 bytes; the catalogue holds 40"},
+      {"card texts over 255 bytes", "rules/letras.txt",
+       card3.substr(0, card3.size() - 1) + ", " + Repeat("a", 200) + "\nwatch: " + Repeat("b", 60) +
+           "\npractice: Canta{b}a.\n",
+       "rules/letras.txt:4: the examples and the watch words take 270 bytes together; a card text holds 255"},
+      {"page background without its rows", "screen/GF_PRES.txt", "",
+       "screen/GF_PRES.txt:0: the background needs 25 rows of drawing and 25 rows of attributes"},
+  };
+  for (const BrokenCase& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    // A case's file replaces the fixture's whole; faults that follow from
+    // that are allowed beside the expected one.
+    WriteFile(dir.path() / c.file, c.content);
+    const std::vector<std::string> faults = Faults(dir.path());
+    EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end())
+        << c.name << "\nexpected: " << c.expected << "\ngot:\n"
+        << [&] {
+             std::string all;
+             for (const auto& f : faults) all += "  " + f + "\n";
+             return all;
+           }();
+  }
+}
+
+TEST(CourseCompiler, FilesHaveTheLayoutTheTutorReads) {
+  TempDir dir;
+  CopyFixture(dir.path());
+  coursec::Course course;
+  ASSERT_EQ(Faults(dir.path(), &course), std::vector<std::string>{});
+  coursec::FileMap files = coursec::CompileCourse(course);
+
+  const std::string& catalogue = files["GF_EXA.DAT"];
+  ASSERT_EQ(catalogue.size(), 12u * 553u);
+  // Exercise 11: letters "+", four blanks, codes left-justified with "■5b".
+  const std::string r10 = catalogue.substr(10 * 553, 553);
+  EXPECT_EQ(r10.substr(0, 2), std::string("\x01+", 2));
+  EXPECT_EQ(r10.substr(41, 5), std::string("\x04++ +", 5));
+  EXPECT_EQ(r10.substr(297, 13), "\x0C" "98 98 98 \xFE" "5b");
+  // Exercise 6: "rr" is stored as 0xFC.
+  EXPECT_EQ(catalogue.substr(5 * 553 + 41, 3), "\x02\xFCr");
+
+  // Texts: CR LF lines, a "■" line after each section, blanks as the tutor finds them.
+  const std::string& texts = files["GF_EJER.TXT"];
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), '\xFE'), 12 + 0);
+  EXPECT_NE(texts.find("La canci\xFDo\xFDn del \xFD" "a\xFDrbol"), std::string::npos);
+  EXPECT_NE(texts.find("\xFD_\xFD" "D\xA2nde est\xA0s\xFD_\xFD"), std::string::npos);
+  EXPECT_EQ(texts.substr(texts.size() - 3), "\xFE\r\n");
+
+  // Rule cards: placed by the ladder, as many records as the highest.
+  const std::string& rules = files["REGLAS.DAT"];
+  ASSERT_EQ(rules.size(), 135u * 512u);
+  const std::string card20 = rules.substr((27 - 1) * 512, 512);  // rule 20 is record 27
+  EXPECT_EQ(card20.substr(1, 18), "Palabras de uso co");
+  const std::string card7 = rules.substr((7 - 1) * 512, 512);
+  EXPECT_NE(card7.find("invierno\xFEsin excepciones (*)"), std::string::npos);
+  EXPECT_EQ(rules.substr(0, 512), std::string(512, '\0'));
+
+  // Practices: sections aligned with the records, the key first.
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> out;
+    std::string all = files["GF_PRAC.TXT"];
+    for (std::size_t at = 0; at < all.size();) {
+      const std::size_t end = all.find("\r\n", at);
+      out.push_back(all.substr(at, end - at));
+      at = end + 2;
+    }
+    return out;
+  }();
+  std::vector<std::vector<std::string>> sections(1);
+  for (const std::string& l : lines) {
+    if (l.empty()) {
+      sections.emplace_back();
+    } else {
+      sections.back().push_back(l);
+    }
+  }
+  ASSERT_EQ(sections.size(), 135u);
+  EXPECT_EQ(sections[2], (std::vector<std::string>{"bb", "Canta_a y baila_a."}));
+  EXPECT_EQ(sections[49 - 1], (std::vector<std::string>{"\xFC\xFC", "El pe_o y la to_e."}));  // rule 40
+  EXPECT_TRUE(sections[0].empty());
+
+  // Help: arrows as "#" escapes; pictures: CR LF.
+  EXPECT_NE(files["Ejerc1.Hlp"].find("#27 o #24"), std::string::npos);
+  EXPECT_EQ(files["GF_PRES.SCR"].size(), 4000u);
+  EXPECT_EQ(files["N#1.Fts"].find('\n'), files["N#1.Fts"].find('\r') + 1);
+}
+
+TEST(CourseCompiler, DecompiledFixtureCompilesToTheSameBytes) {
+  TempDir dir;
+  CopyFixture(dir.path() / "src");
+  coursec::Course course;
+  ASSERT_EQ(Faults(dir.path() / "src", &course), std::vector<std::string>{});
+  const coursec::FileMap first = coursec::CompileCourse(course);
+  std::string error;
+  ASSERT_TRUE(coursec::WriteFiles(first, dir.path() / "out", &error)) << error;
+
+  Diagnostics d;
+  const coursec::SourceFiles sources = coursec::Decompile(dir.path() / "out", d);
+  EXPECT_FALSE(d.HasErrors());
+  ASSERT_TRUE(coursec::WriteFiles(sources, dir.path() / "again", &error)) << error;
+  coursec::Course again;
+  ASSERT_EQ(Faults(dir.path() / "again", &again), std::vector<std::string>{});
+  const coursec::FileMap second = coursec::CompileCourse(again);
+  ASSERT_EQ(first.size(), second.size());
+  for (const auto& [name, bytes] : first) {
+    EXPECT_TRUE(second.count(name) && second.at(name) == bytes) << name;
+  }
+}
+
+TEST(CourseCompiler, LayoutFollowsTheTutorsPages) {
+  // A paragraph of 20 rows: 15 on page 1, 5 on page 2; a text ending on row
+  // 20 makes the closing line open one more page.
+  std::vector<std::string> twenty(20, "una fila");
+  const coursec::SectionLayout a = coursec::LayOutSection(twenty);
+  EXPECT_EQ(a.pages, 2);
+  EXPECT_EQ(a.rows[15].page, 2);
+  EXPECT_EQ(a.rows[15].row, 6);
+  const coursec::SectionLayout b = coursec::LayOutSection(std::vector<std::string>(15, "x"));
+  EXPECT_EQ(b.pages, 2);
+  // A lone mark highlights nothing; a pair highlights what lies between.
+  const auto cells = coursec::CellsOf("ab\xFD" "cd\xFD" "e\xFD" "f");
+  ASSERT_EQ(cells.size(), 6u);
+  EXPECT_EQ((std::vector<bool>{cells[0].highlighted, cells[2].highlighted, cells[3].highlighted,
+                               cells[4].highlighted, cells[5].highlighted}),
+            (std::vector<bool>{false, true, true, false, false}));
+}
+
+TEST(CoursecProgram, BrokenCourseWritesNothingAndReportsFileLine) {
+  const std::string bin = BinDir().string();
+  TempDir dir;
+  CopyFixture(dir.path() / "src");
+  WriteFile(dir.path() / "src/exercises/05.txt", Exercise("r|rr", "La {r:37}osa y el pe{rr:41x}o."));
+  const std::string command = bin + "/coursec build " + (dir.path() / "src").string() + " " +
+                              (dir.path() / "out").string() + " 2>" + (dir.path() / "err").string();
+  EXPECT_NE(std::system(command.c_str()), 0);
+  EXPECT_TRUE(!fs::exists(dir.path() / "out") || fs::is_empty(dir.path() / "out"));
+  EXPECT_NE(ReadFile(dir.path() / "err")
+                .find((dir.path() / "src/exercises/05.txt").string() +
+                      ":4: rule code \"41x\": a rule code ends in at most one letter a to e"),
+            std::string::npos)
+      << ReadFile(dir.path() / "err");
+
+  // Fixed, it builds into the same folder.
+  WriteFile(dir.path() / "src/exercises/05.txt", Exercise("r|rr", "La {r:37}osa y el pe{rr:40}o."));
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.path() / "err");
+  EXPECT_EQ(fs::file_size(dir.path() / "out/GF_EXA.DAT"), 12u * 553u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CourseCompiler, PageBackgroundMustNotShowABlankInTheBox) {
+  TempDir dir;
+  CopyFixture(dir.path());
+  std::string screen = ReadFile(dir.path() / "screen/GF_PRES.txt");
+  // Row 10 of the drawing, column 10: inside the exercise box.
+  std::size_t at = screen.find("drawing:\n") + 9;
+  for (int row = 1; row < 10; ++row) at = screen.find('\n', at) + 1;
+  screen.replace(screen.find("   ", at), 1, "_");
+  WriteFile(dir.path() / "screen/GF_PRES.txt", screen);
+  const std::vector<std::string> faults = Faults(dir.path());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].rfind("screen/GF_PRES.txt:0: the cell at column ", 0), 0u) << faults[0];
+  EXPECT_NE(faults[0].find(", row 10 would be taken for a blank"), std::string::npos) << faults[0];
+}
+
+}  // namespace
