@@ -79,7 +79,7 @@ TEST(HeadlessRun, AScriptThatRunsOutEndsTheRunAfterTheLastDump) {
   EXPECT_FALSE(fs::exists(dir / "00003.txt"));
   EXPECT_FALSE(fs::exists(dir / "00001.png")) << "no graphics shown, no picture";
   EXPECT_EQ(Slurp(dir / "00002.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_EQ(Lines(Slurp(dir / "00002.txt"))[50], "cursor 9 1 shape 6 7 mode 3 graphics 1");
+  EXPECT_EQ(Lines(Slurp(dir / "00002.txt"))[50], "cursor 8 1 shape 6 7 mode 3 graphics 1");
   EXPECT_EQ(Slurp(dir / "tones.txt"), "440 0 30\n");
   fs::remove_all(dir);
 }

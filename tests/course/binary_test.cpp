@@ -1,0 +1,279 @@
+// The real tutor on the bundled course: headless runs of key scripts read
+// back through their screen dumps, and the terminal front end in tmux.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/pc.h"
+#include "tutor/rules/layout.h"
+
+namespace coursetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first exercise of the bundled course: its answers and how many of its
+// blanks each page holds, laid out as the course lays out its pages.
+struct FirstExercise {
+  std::string solution;
+  std::string ruleCodes;
+  std::vector<int> blanksPerPage;
+};
+
+FirstExercise ReadFirstExercise(const fs::path& course) {
+  FirstExercise e;
+  const std::string catalogue = ReadFile(course / "GF_EXA.DAT");
+  if (catalogue.size() < 553) return e;
+  e.solution = catalogue.substr(42, static_cast<unsigned char>(catalogue[41]));
+  e.ruleCodes = catalogue.substr(298, static_cast<unsigned char>(catalogue[297]));
+  std::istringstream texts(ReadFile(course / "GF_EJER.TXT"));
+  int row = 6;
+  e.blanksPerPage.push_back(0);
+  for (std::string line; std::getline(texts, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "\xFE") break;
+    tutor::Text rest(line);
+    while (!rest.Empty()) {
+      if (row == 21) {
+        e.blanksPerPage.push_back(0);
+        row = 6;
+      }
+      const tutor::Text piece = tutor::BreakLine(rest, 71);
+      for (std::size_t i = 0; i < piece.Length(); ++i) e.blanksPerPage.back() += piece[i] == '_';
+      ++row;
+    }
+  }
+  if (row == 21) e.blanksPerPage.push_back(0);  // the closing line opens an empty page
+  return e;
+}
+
+class TutorBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("GRAFOLIN_BIN_DIR");
+    const char* course = std::getenv("GRAFOLIN_COURSE_DIR");
+    if (bin == nullptr || course == nullptr) GTEST_SKIP() << "GRAFOLIN_BIN_DIR or GRAFOLIN_COURSE_DIR not set";
+    tutor_ = fs::path(bin) / "tutor";
+    if (!fs::exists(tutor_) || !fs::exists(fs::path(course) / "GF_EXA.DAT")) {
+      GTEST_SKIP() << "the tutor or the bundled course is not built";
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    work_ = fs::temp_directory_path() / ("grafolin-tutor-" + std::string(info->name()));
+    fs::remove_all(work_);
+    fs::create_directories(work_ / "dumps");
+    fs::copy(course, work_ / "course", fs::copy_options::recursive);
+    exercise_ = ReadFirstExercise(work_ / "course");
+    ASSERT_FALSE(exercise_.solution.empty());
+  }
+  void TearDown() override {
+    if (!work_.empty()) fs::remove_all(work_);
+  }
+
+  // Runs the tutor headless on the script; its exit status.
+  int RunHeadless(const std::string& script) {
+    std::ofstream(work_ / "keys.txt") << script;
+    const std::string command = "cd '" + (work_ / "course").string() + "' && '" + tutor_.string() +
+                                "' --display=headless --script='" + (work_ / "keys.txt").string() +
+                                "' --dump='" + (work_ / "dumps").string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The text rows (UTF-8) of every dump, in order.
+  std::vector<std::vector<std::string>> Dumps() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(work_ / "dumps")) {
+      if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::vector<std::string>> dumps;
+    for (const fs::path& f : files) {
+      std::istringstream in(ReadFile(f));
+      std::vector<std::string> rows;
+      for (std::string line; rows.size() < 25 && std::getline(in, line);) rows.push_back(line);
+      dumps.push_back(rows);
+    }
+    return dumps;
+  }
+
+  // Keys while a title screen turns, then while its letters scatter.
+  static std::string TitleKeys() { return "wait 50\nkey Enter\nwait 50\nkey Enter\n"; }
+  // A key for a blank: never due at a poll, so no flush drops it.
+  static std::string Answer(char c) { return "wait 100000000\nkeys " + std::string(1, c) + "\n"; }
+  static std::string Key(const char* name) { return "wait 100000000\nkey " + std::string(name) + "\n"; }
+
+  // The welcome, the title of exercise 1, and the answers of its pages up
+  // to page `pages`, "No" to every correction offer but the last.
+  std::string Exercise1(std::size_t pages, bool firstWrong) const {
+    std::string script = TitleKeys() + "key Enter\n" + TitleKeys();
+    std::size_t blank = 0;
+    for (std::size_t p = 0; p < pages; ++p) {
+      for (int i = 0; i < exercise_.blanksPerPage[p]; ++i, ++blank) {
+        char c = exercise_.solution[blank];
+        if (blank == 0 && firstWrong) c = (c == 'b' || c == 'B') ? 'v' : 'b';
+        script += Answer(c);
+      }
+      if (p + 1 < pages) script += Key("Right") + Key("Enter");
+    }
+    return script;
+  }
+
+  fs::path tutor_;
+  fs::path work_;
+  FirstExercise exercise_;
+};
+
+TEST_F(TutorBinaryTest, FirstPageOfExerciseOne) {
+  EXPECT_EQ(RunHeadless(Exercise1(1, false)), pc::kExitScriptEnded);
+  const auto dumps = Dumps();
+  ASSERT_FALSE(dumps.empty());
+  const auto& last = dumps.back();
+  EXPECT_NE(last[2].find("Ejercicio # 1 correspondiente al uso de:  B V"), std::string::npos) << last[2];
+  EXPECT_NE(last[23].find(" F2 Graba "), std::string::npos);
+  EXPECT_NE(last[12].find("¿ Desea corregir alguna palabra ?"), std::string::npos) << last[12];
+  // Every blank of the page holds its answer: no "_" is left on the text rows
+  // outside the dialog.
+  for (int row = 6; row <= 11; ++row) {
+    EXPECT_EQ(last[static_cast<std::size_t>(row - 1)].find('_'), std::string::npos) << last[row - 1];
+  }
+}
+
+TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
+  const std::size_t pages = exercise_.blanksPerPage.size();
+  std::string script = Exercise1(pages, true);
+  script += Key("Right") + Key("Enter");  // no correction of the last page
+  script += Key("Enter");                  // the result message
+  script += Key("Right") + Key("Enter");  // "Con Reglas"
+  script += Key("Enter");                  // the praise picture
+  script += Key("Enter");                  // the prompt for the rule
+  script += Key("Esc");                    // the rule card
+  EXPECT_EQ(RunHeadless(script), pc::kExitScriptEnded);
+  const auto dumps = Dumps();
+  ASSERT_GE(dumps.size(), 3u);
+  bool sawCard = false;
+  bool sawMessage = false;
+  std::string code = exercise_.ruleCodes.substr(0, 3);
+  while (!code.empty() && code.back() == ' ') code.pop_back();
+  while (!code.empty() && code.front() == ' ') code.erase(0, 1);
+  for (const auto& d : dumps) {
+    sawCard = sawCard || d[5].find("Regla # " + code) != std::string::npos;
+    sawMessage = sawMessage ||
+                 d[12].find("Usted ha cometido 1 faltas de un total de " +
+                            std::to_string(exercise_.solution.size()) + ".") != std::string::npos;
+  }
+  EXPECT_TRUE(sawMessage);
+  EXPECT_TRUE(sawCard) << "Regla # " << code;
+  // The learner may choose: the grade is above 85.
+  EXPECT_NE(dumps.back()[12].find("Ya que su calificación supera al 85"), std::string::npos)
+      << dumps.back()[12];
+}
+
+// The terminal front end in tmux: the first page of exercise 1, and a whole
+// exercise with one error, its review and its rule card.
+class TutorTerminalTest : public TutorBinaryTest {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    TutorBinaryTest::SetUp();
+    if (IsSkipped()) return;
+    socket_ = "grafolin-course-" + std::to_string(::getpid());
+    Tmux("new-session -d -x 80 -y 25 \"cd '" + (work_ / "course").string() +
+         "' && env TERM=tmux-256color '" + tutor_.string() + "' --display=terminal --graphics=symbols\"");
+    Tmux("set-option -g status off");
+  }
+  void TearDown() override {
+    if (!socket_.empty()) Tmux("kill-server");
+    TutorBinaryTest::TearDown();
+  }
+  int Tmux(const std::string& args) const {
+    return std::system(("tmux -L " + socket_ + " " + args + " >/dev/null 2>&1").c_str());
+  }
+  std::string Pane() const {
+    const std::string file = (work_ / "pane.txt").string();
+    std::system(("tmux -L " + socket_ + " capture-pane -p > '" + file + "' 2>/dev/null").c_str());
+    return ReadFile(file);
+  }
+  // Waits until the pane shows the text, at most 20 s.
+  bool WaitFor(const std::string& text) const {
+    for (int i = 0; i < 200; ++i) {
+      if (Pane().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  void Send(const std::string& keys) const {
+    Tmux("send-keys " + keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  // Two Enter keys while a title screen turns and scatters. Graphic screens
+  // show as block symbols, so only the pause tells when they are up.
+  void PassTitle() const {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Send("Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Send("Enter");
+  }
+  void AnswerPage(std::size_t page, std::size_t& blank, bool firstWrong) const {
+    for (int i = 0; i < exercise_.blanksPerPage[page]; ++i, ++blank) {
+      char c = exercise_.solution[blank];
+      if (blank == 0 && firstWrong) c = (c == 'b' || c == 'B') ? 'v' : 'b';
+      Tmux(std::string("send-keys -l ") + c);
+    }
+    ASSERT_TRUE(WaitFor("Desea corregir alguna palabra")) << Pane();
+  }
+  void StartExercise1() const {
+    PassTitle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Send("Enter");  // the instructions
+    PassTitle();
+    ASSERT_TRUE(WaitFor("Ejercicio # 1")) << Pane();
+  }
+
+  std::string socket_;
+};
+
+TEST_F(TutorTerminalTest, FirstPageOfExerciseOne) {
+  ASSERT_NO_FATAL_FAILURE(StartExercise1());
+  EXPECT_NE(Pane().find(" F2 Graba "), std::string::npos);
+  std::size_t blank = 0;
+  ASSERT_NO_FATAL_FAILURE(AnswerPage(0, blank, false));
+}
+
+TEST_F(TutorTerminalTest, AnErrorItsReviewAndItsRuleCard) {
+  ASSERT_NO_FATAL_FAILURE(StartExercise1());
+  std::size_t blank = 0;
+  for (std::size_t p = 0; p < exercise_.blanksPerPage.size(); ++p) {
+    ASSERT_NO_FATAL_FAILURE(AnswerPage(p, blank, true));
+    Send("Right");
+    Send("Enter");
+  }
+  ASSERT_TRUE(WaitFor("Usted ha cometido 1 faltas")) << Pane();
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Con Reglas")) << Pane();
+  Send("Right");
+  Send("Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the praise picture
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("repasar la regla correspondiente")) << Pane();
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Regla # ")) << Pane();
+  Send("Escape");
+  ASSERT_TRUE(WaitFor("Ya que su calificac")) << Pane();
+}
+
+}  // namespace
+}  // namespace coursetest
