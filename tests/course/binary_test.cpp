@@ -248,7 +248,7 @@ class TutorTerminalTest : public TutorBinaryTest {
 
 TEST_F(TutorTerminalTest, FirstPageOfExerciseOne) {
   ASSERT_NO_FATAL_FAILURE(StartExercise1());
-  EXPECT_NE(Pane().find(" F2 Graba "), std::string::npos);
+  EXPECT_NE(Pane().find(" F2 Graba "), std::string::npos) << Pane();
   std::size_t blank = 0;
   ASSERT_NO_FATAL_FAILURE(AnswerPage(0, blank, false));
 }
