@@ -1,17 +1,18 @@
 # Shared helpers for the project's CMake files.
 
 # grafolin_test(NAME src... LIBS lib...): a GoogleTest executable registered with CTest.
-# Tests run with the build's course folder in GRAFOLIN_COURSE_DIR and the
-# source tree in GRAFOLIN_SOURCE_DIR, so fixtures and the bundled course are found.
+# Tests find the build's course folder, the source tree and the programs in
+# GRAFOLIN_COURSE_DIR, GRAFOLIN_SOURCE_DIR and GRAFOLIN_BIN_DIR (tests/test_env.cpp).
 function(grafolin_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS} ${CMAKE_SOURCE_DIR}/tests/test_env.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    GRAFOLIN_TEST_COURSE_DIR="${GRAFOLIN_COURSE_DIR}"
+    GRAFOLIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    GRAFOLIN_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "GRAFOLIN_COURSE_DIR=${GRAFOLIN_COURSE_DIR};GRAFOLIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};GRAFOLIN_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # Subfolders that a part of the project adds only once it exists.

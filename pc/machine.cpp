@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "pc/frontends.h"
+#include "pc/testing.h"
 
 namespace pc {
 namespace {
@@ -104,6 +105,7 @@ void Machine::SetFrontEnd(std::unique_ptr<FrontEnd> frontEnd) { frontEnd_ = std:
 void Exit(int status) {
   if (Machine::HasCurrent()) {
     Machine& m = Machine::Current();
+    if (m.throwOnExit) throw testing::ProgramExited{status, false};
     m.Front().Shutdown(m, true);
   }
   std::fflush(stdout);
@@ -113,6 +115,7 @@ void Exit(int status) {
 void RunError(int code) {
   if (Machine::HasCurrent()) {
     Machine& m = Machine::Current();
+    if (m.throwOnExit) throw testing::ProgramExited{code, true};
     m.Front().Shutdown(m, true);
   }
   std::fflush(stdout);

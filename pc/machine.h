@@ -120,6 +120,10 @@ class Machine {
   int idlePolls = 0;
   std::uint64_t delayEndMicros = 0;
 
+  // Tests: Exit and RunError throw testing::ProgramExited instead of ending
+  // the process (TestMachine::ThrowOnExit).
+  bool throwOnExit = false;
+
  private:
   std::unique_ptr<FrontEnd> frontEnd_;
 };

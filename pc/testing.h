@@ -56,6 +56,17 @@ class TestMachine {
   // Number of times the program blocked waiting for a key.
   int KeyWaits() const;
 
+  // For fuzzers and soaks that run the program again and again in one
+  // process: Exit and RunError throw ProgramExited instead of ending it.
+  void ThrowOnExit(bool on = true);
+
+  // A watchdog on virtual time: keys that wait in the queue untaken for more
+  // than `keyMs` make the next wait throw KeyTimeExceeded (the program hangs);
+  // once the script is used up and the queue is empty, `graceMs` more of
+  // virtual time end the run with ScriptEnded even while the program only
+  // polls (an animation that waits for a key). 0 switches it off.
+  void LimitKeyTime(unsigned keyMs, unsigned graceMs);
+
  private:
   Machine machine_;
   struct Impl;
@@ -64,5 +75,17 @@ class TestMachine {
 
 // Thrown from a key wait when the script has no event left.
 struct ScriptEnded {};
+
+// Thrown by Exit and RunError on a machine that ThrowOnExit was given.
+struct ProgramExited {
+  int status;
+  bool runError;  // RunError: status is the run-time error number
+};
+
+// Thrown from a wait when keys have waited untaken longer than LimitKeyTime allows.
+struct KeyTimeExceeded {
+  std::uint64_t atMs;       // virtual time of the wait
+  std::uint64_t waitingMs;  // how long the oldest key had waited
+};
 
 }  // namespace pc::testing

@@ -90,7 +90,39 @@ HeadlessFrontEnd::HeadlessFrontEnd(const Options& options, ScriptEnd scriptEnd)
 
 void HeadlessFrontEnd::Present(const Machine&) {}
 
+void HeadlessFrontEnd::SetWatchdog(std::uint64_t keyMicros, std::uint64_t graceMicros) {
+  keyLimit_ = keyMicros;
+  graceLimit_ = graceMicros;
+  watchedQueue_ = 0;
+  waitingSince_ = idleSince_ = now_;
+  idle_ = false;
+}
+
+// Called at every pump, before and after delivery: virtual time moves only
+// in waits, and every wait pumps, so a program that stops taking its keys is
+// seen here.
+void HeadlessFrontEnd::Watch(const Machine& machine) {
+  if (keyLimit_ == 0) return;
+  const std::size_t queued = machine.keys.size();
+  // The clock restarts when the queue empties, shrinks, or fills from empty.
+  if (queued == 0 || queued < watchedQueue_ || watchedQueue_ == 0) waitingSince_ = now_;
+  watchedQueue_ = queued;
+  if (queued > 0 && now_ - waitingSince_ > keyLimit_) {
+    throw testing::KeyTimeExceeded{now_ / 1000, (now_ - waitingSince_) / 1000};
+  }
+  const bool nothingLeft = queued == 0 && script_.Pending() == 0;
+  if (!nothingLeft) {
+    idle_ = false;
+  } else if (!idle_) {
+    idle_ = true;
+    idleSince_ = now_;
+  } else if (now_ - idleSince_ > graceLimit_) {
+    throw testing::ScriptEnded{};
+  }
+}
+
 void HeadlessFrontEnd::Pump(Machine& machine, int timeoutMs) {
+  Watch(machine);
   if (timeoutMs < 0) {
     // A blocking wait for a key: dump the screen, then the next event comes
     // (at its due time, if that is still ahead).
@@ -105,6 +137,7 @@ void HeadlessFrontEnd::Pump(Machine& machine, int timeoutMs) {
     }
     if (*due > now_) now_ = *due;
     script_.DeliverNext(machine, now_);
+    Watch(machine);
     return;
   }
   std::uint64_t until = now_ + static_cast<std::uint64_t>(timeoutMs) * 1000;
@@ -115,6 +148,7 @@ void HeadlessFrontEnd::Pump(Machine& machine, int timeoutMs) {
   } else {
     now_ = until;
   }
+  Watch(machine);
 }
 
 void HeadlessFrontEnd::SleepUntil(std::uint64_t micros) {

@@ -45,10 +45,13 @@ class HeadlessFrontEnd : public FrontEnd {
   const std::vector<testing::ToneRecord>& Tones() const { return tones_; }
   int KeyWaits() const { return keyWaits_; }
   void SetTimeOfDay(TimeOfDay t) { timeOfDay_ = t; }
+  // The watchdog of TestMachine::LimitKeyTime (microseconds; 0: off).
+  void SetWatchdog(std::uint64_t keyMicros, std::uint64_t graceMicros);
 
  private:
   void WriteDump(const Machine& machine);
   void CloseTone();
+  void Watch(const Machine& machine);
 
   Options options_;
   ScriptEnd scriptEnd_;
@@ -60,6 +63,14 @@ class HeadlessFrontEnd : public FrontEnd {
   std::uint64_t toneStart_ = 0;
   int keyWaits_ = 0;
   bool shutDown_ = false;
+  // Watchdog: since when keys have waited untaken, and since when nothing
+  // has been left to type.
+  std::uint64_t keyLimit_ = 0;
+  std::uint64_t graceLimit_ = 0;
+  std::size_t watchedQueue_ = 0;
+  std::uint64_t waitingSince_ = 0;
+  std::uint64_t idleSince_ = 0;
+  bool idle_ = false;
 };
 
 }  // namespace pc::headless

@@ -78,4 +78,11 @@ std::uint8_t TestMachine::Attr(int column, int row) const {
 
 int TestMachine::KeyWaits() const { return impl_->frontEnd->KeyWaits(); }
 
+void TestMachine::ThrowOnExit(bool on) { machine_.throwOnExit = on; }
+
+void TestMachine::LimitKeyTime(unsigned keyMs, unsigned graceMs) {
+  impl_->frontEnd->SetWatchdog(static_cast<std::uint64_t>(keyMs) * 1000,
+                               static_cast<std::uint64_t>(graceMs) * 1000);
+}
+
 }  // namespace pc::testing

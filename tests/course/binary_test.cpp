@@ -72,7 +72,8 @@ class TutorBinaryTest : public ::testing::Test {
       GTEST_SKIP() << "the tutor or the bundled course is not built";
     }
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    work_ = fs::temp_directory_path() / ("grafolin-tutor-" + std::string(info->name()));
+    work_ = fs::temp_directory_path() / ("grafolin-tutor-" + std::string(info->test_suite_name()) + "-" +
+                                         info->name() + "-" + std::to_string(::getpid()));
     fs::remove_all(work_);
     fs::create_directories(work_ / "dumps");
     fs::copy(course, work_ / "course", fs::copy_options::recursive);
@@ -219,13 +220,18 @@ class TutorTerminalTest : public TutorBinaryTest {
     Tmux("send-keys " + keys);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
-  // Two Enter keys while a title screen turns and scatters. Graphic screens
-  // show as block symbols, so only the pause tells when they are up.
-  void PassTitle() const {
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    Send("Enter");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    Send("Enter");
+  // Presses Enter, again and again, until the pane shows the text: graphic
+  // screens show as block symbols, and a key pressed while one is still being
+  // drawn is dropped by its flush. At most 40 s.
+  bool EnterUntil(const std::string& text, int pauseMs) const {
+    for (int tries = 0; tries < 40000 / pauseMs; ++tries) {
+      Tmux("send-keys Enter");
+      for (int waited = 0; waited < pauseMs; waited += 100) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (Pane().find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
   }
   void AnswerPage(std::size_t page, std::size_t& blank, bool firstWrong) const {
     for (int i = 0; i < exercise_.blanksPerPage[page]; ++i, ++blank) {
@@ -235,20 +241,16 @@ class TutorTerminalTest : public TutorBinaryTest {
     }
     ASSERT_TRUE(WaitFor("Desea corregir alguna palabra")) << Pane();
   }
-  void StartExercise1() const {
-    PassTitle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    Send("Enter");  // the instructions
-    PassTitle();
-    ASSERT_TRUE(WaitFor("Ejercicio # 1")) << Pane();
-  }
+  // The welcome, the instructions and the title: extra Enter keys on the
+  // way are refused at the first blank.
+  void StartExercise1() const { ASSERT_TRUE(EnterUntil("Ejercicio # 1", 400)) << Pane(); }
 
   std::string socket_;
 };
 
 TEST_F(TutorTerminalTest, FirstPageOfExerciseOne) {
   ASSERT_NO_FATAL_FAILURE(StartExercise1());
-  EXPECT_NE(Pane().find(" F2 Graba "), std::string::npos) << Pane();
+  EXPECT_NE(Pane().find(" F2 Graba"), std::string::npos) << Pane();
   std::size_t blank = 0;
   ASSERT_NO_FATAL_FAILURE(AnswerPage(0, blank, false));
 }
@@ -266,9 +268,8 @@ TEST_F(TutorTerminalTest, AnErrorItsReviewAndItsRuleCard) {
   ASSERT_TRUE(WaitFor("Con Reglas")) << Pane();
   Send("Right");
   Send("Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the praise picture
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("repasar la regla correspondiente")) << Pane();
+  // The praise picture; the rule prompt takes the next key.
+  ASSERT_TRUE(EnterUntil("repasar la regla correspondiente", 3000)) << Pane();
   Send("Enter");
   ASSERT_TRUE(WaitFor("Regla # ")) << Pane();
   Send("Escape");

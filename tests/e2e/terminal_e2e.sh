@@ -5,7 +5,7 @@
 # the terminal is too small.
 # Usage: terminal_e2e.sh PATH/TO/pc_demo
 set -u
-demo=$1
+demo=$(realpath "$1")
 command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
 
 work=$(mktemp -d)

@@ -1,0 +1,280 @@
+// The shared part of the fuzz targets: the working folder, the machine per
+// input with its watchdog, key scripts and the course run from an exercise.
+#include "tests/fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+
+#include "pc/pc.h"
+#include "pc/testing.h"
+#include "tutor/course/course_state.h"
+#include "tutor/program_state.h"
+#include "tutor/screen/screen.h"
+
+namespace fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A key "at a block" is due so late that no poll of a title screen or a
+// tune takes it; the program gets it when it blocks for a key.
+constexpr unsigned kAtBlockMs = 600'000;
+// The watchdog: keys untaken this long are a hang; after the last key this
+// much virtual time ends the run even while the program only polls.
+constexpr unsigned kKeyLimitMs = 120'000;
+constexpr unsigned kGraceMs = 5'000;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string CourseDir() {
+  if (const char* dir = std::getenv("GRAFOLIN_COURSE_DIR"); dir != nullptr && *dir != '\0') return dir;
+#ifdef GRAFOLIN_FUZZ_COURSE_DIR
+  return GRAFOLIN_FUZZ_COURSE_DIR;
+#else
+  return {};
+#endif
+}
+
+void RemoveFolder(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- input
+
+Input Split(const std::uint8_t* data, std::size_t size) {
+  Input in;
+  if (size == 0) return in;
+  in.selector = data[size - 1];
+  in.file = std::string_view(reinterpret_cast<const char*>(data), size - 1);
+  return in;
+}
+
+Input SplitTwo(const std::uint8_t* data, std::size_t size) {
+  Input in = Split(data, size);
+  if (!in.file.empty()) {
+    in.selector2 = static_cast<std::uint8_t>(in.file.back());
+    in.file.remove_suffix(1);
+  }
+  return in;
+}
+
+std::string Ext(std::uint8_t scanCode) {
+  std::string bytes(1, '\0');
+  bytes += static_cast<char>(scanCode);
+  return bytes;
+}
+
+// ---------------------------------------------------------------- workspace
+
+Workspace& Workspace::Get() {
+  static Workspace* workspace = new Workspace();  // lives until the process ends
+  return *workspace;
+}
+
+Workspace::Workspace() {
+  std::string pattern = (fs::temp_directory_path() / "grafolin-fuzz-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("fuzz: mkdtemp");
+    std::abort();
+  }
+  path_ = pattern;
+  static std::string removeAtExit;
+  removeAtExit = path_;
+  std::atexit([] { RemoveFolder(removeAtExit); });
+
+  const std::string course = CourseDir();
+  std::error_code ec;
+  if (!course.empty() && fs::is_directory(course, ec)) {
+    for (const auto& entry : fs::directory_iterator(course)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
+      if (name == "Makefile" || entry.path().extension() == ".cmake" || entry.path().extension() == ".stamp") {
+        continue;
+      }
+      originals_[name] = ReadBytes(entry.path());
+    }
+  }
+  if (originals_.empty()) {
+    std::fprintf(stderr, "fuzz: no course files in \"%s\" (set GRAFOLIN_COURSE_DIR)\n", course.c_str());
+  }
+  for (const auto& [name, bytes] : originals_) WriteBytes(fs::path(path_) / name, bytes);
+}
+
+std::string Workspace::Original(const std::string& name) const {
+  const auto it = originals_.find(name);
+  return it == originals_.end() ? std::string() : it->second;
+}
+
+void Workspace::Prepare(const Files& files) {
+  // Whatever the last run changed or made goes back to the course as shipped.
+  static std::set<std::string> touched;
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    const std::string name = entry.path().filename().string();
+    if (originals_.count(name) == 0) {
+      std::error_code ec;
+      fs::remove_all(entry.path(), ec);
+    }
+  }
+  for (const std::string& name : touched) {
+    if (files.count(name) != 0) continue;
+    const auto it = originals_.find(name);
+    if (it != originals_.end()) WriteBytes(fs::path(path_) / name, it->second);
+  }
+  touched.clear();
+  for (const auto& [name, bytes] : files) {
+    WriteBytes(fs::path(path_) / name, bytes);
+    touched.insert(name);
+  }
+  // The saved exercise is written by the program itself.
+  touched.insert("Paused.Dat");
+}
+
+// ---------------------------------------------------------------- scripts
+
+Script& Script::AtBlock(std::string_view keys) {
+  events_.push_back(Event{std::string(keys), kAtBlockMs});
+  return *this;
+}
+
+Script& Script::Poll(std::string_view keys, unsigned ms) {
+  events_.push_back(Event{std::string(keys), ms});
+  return *this;
+}
+
+Script& Script::Extended(std::uint8_t scanCode) { return AtBlock(Ext(scanCode)); }
+
+Script& Script::Each(std::string_view keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    // An extended key stays one event.
+    if (keys[i] == '\0' && i + 1 < keys.size()) {
+      AtBlock(keys.substr(i, 2));
+      ++i;
+    } else {
+      AtBlock(keys.substr(i, 1));
+    }
+  }
+  return *this;
+}
+
+Script& Script::Repeat(int times, const std::function<void(Script&)>& add) {
+  for (int i = 0; i < times; ++i) add(*this);
+  return *this;
+}
+
+std::string AnswerKeys(std::uint8_t index) {
+  const std::string right = Ext(pc::scan::Right);
+  switch (index) {
+    case 0: case 1: return "bvbx";
+    case 2: case 3: return "lyly";
+    case 4: case 5: return "r\rr" + right + "\rR\r";
+    case 6: case 7: return "gjgj";
+    case 8: case 9: return "'\r^'";
+    case 10: return "+\r+ ";
+    default: return "?.,!";
+  }
+}
+
+Script AttemptScript(std::uint8_t index, bool restoreFirst) {
+  const std::string answers = AnswerKeys(index);
+  Script s;
+  const auto title = [](Script& t) { t.Poll("\r", 200).Poll("\r", 200); };
+  title(s);
+  if (restoreFirst) {
+    s.Extended(pc::scan::F3);
+    title(s);
+  }
+  s.Each(answers).Each(answers);
+  s.Extended(pc::scan::F1).Extended(pc::scan::PgDn).Extended(pc::scan::Down).Extended(pc::scan::Up).AtBlock("\x1b");
+  s.Each(answers);
+  s.Extended(pc::scan::Left).Extended(pc::scan::Up).Each(answers);
+  s.Extended(pc::scan::F2).AtBlock("\r");
+  s.AtBlock("\x1b").AtBlock("\x1b");
+  s.Repeat(8, [&](Script& t) { t.Each(answers); });
+  // The grade, the review, the rule cards and their practices.
+  s.Repeat(6, [&](Script& t) { t.AtBlock("\r").AtBlock("\r").Each(answers).AtBlock(" "); });
+  s.Repeat(10, [](Script& t) { t.AtBlock("\r"); });
+  return s;
+}
+
+std::string TinyExerciseTexts() {
+  const std::vector<std::vector<std::string>> sections = {
+      {"Ha_\xA1" "a una _ez un _arco = barco\xFA" "en el r\xA1o.", "_amos a _er."},
+      {"La _aca _ebe agua.", "_uen _iaje."},
+      {"La _u_ia ca_\xA2 en la ca_e.", "_o _ego."},
+      {"El _a_o de la ca_e.", "Ma_o."},
+      {"El pe_o co_e po_ la ca_e.", "_osa."},
+      {"La gue_a es ca_a.", "Pe_o."},
+      {"El _eneral _ugaba con _ente.", "_ira."},
+      {"Co_e el _arro.", "Ro_o."},
+      {"canci\xFDo\xFDn \xFD" "a\xFDrbol pin\xFDu\xFDino", "m\xFD" "a\xFDs"},
+      {"\xFDo\xFDjo r\xFD" "a\xFDpido", "t\xFDu\xFD"},
+      {"\xFDm\xFD" "adrid es la capital de \xFD" "e\xFDspa\xA4" "a", "\xFDj\xFDuan"},
+      {"\xFD_\xFD" "D\xA2nde est\xA0s\xFD_\xFD Ya lleg\xA2\xFD_\xFD", "\xFD_\xFDHola\xFD_\xFD"},
+  };
+  std::string bytes;
+  for (const auto& section : sections) {
+    for (const std::string& paragraph : section) bytes += paragraph + "\r\n";
+    bytes += "\xFE\r\n";
+  }
+  return bytes;
+}
+
+// ---------------------------------------------------------------- runs
+
+Outcome RunProgram(const Script& script, const std::function<void()>& body, const std::string& adapter) {
+  pc::testing::TestMachine machine(adapter, Workspace::Get().Path());
+  machine.ThrowOnExit();
+  machine.LimitKeyTime(kKeyLimitMs, kGraceMs);
+  for (const Script::Event& event : script.Events()) machine.Keys(event.keys, event.afterMs);
+  tutor::ResetProgram();
+  try {
+    body();
+    return Outcome::kReturned;
+  } catch (const pc::testing::ScriptEnded&) {
+    return Outcome::kScriptEnded;
+  } catch (const pc::testing::ProgramExited& exited) {
+    return exited.runError ? Outcome::kRunError : Outcome::kExited;
+  } catch (const pc::testing::KeyTimeExceeded& hang) {
+    std::fprintf(stderr, "fuzz: hang: keys left untaken for %llu ms of virtual time (at %llu ms)\n",
+                 static_cast<unsigned long long>(hang.waitingMs), static_cast<unsigned long long>(hang.atMs));
+    std::abort();
+  }
+}
+
+void RunExercises(std::uint8_t first, int attempts) {
+  // The screen as start-up leaves it for the course.
+  pc::SetVideoMode(2);
+  tutor::PaperScheme(1);
+  pc::ClearScreen();
+  pc::SetVideoMode(3);
+  tutor::Course course;
+  if (const int rc = course.catalogue.Open("GF_EXA.DAT", tutor::kExerciseRecordSize); rc != pc::kOk) {
+    pc::RunError(rc);
+  }
+  course.exerciseIndex = first;
+  for (int a = 0; a < attempts && course.exerciseIndex < tutor::kExerciseCount; ++a) {
+    course.ReadExerciseRecord(course.exerciseIndex);
+    const tutor::AttemptOutcome outcome = course.Attempt();
+    if (outcome == tutor::AttemptOutcome::kLeft) return;
+    if (outcome == tutor::AttemptOutcome::kFinished) ++course.exerciseIndex;
+  }
+}
+
+}  // namespace fuzz
