@@ -183,6 +183,14 @@ TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
       << dumps.back()[12];
 }
 
+TEST_F(TutorBinaryTest, EscAndYesEndTheRun) {
+  const std::string script = TitleKeys() + "key Enter\n" + TitleKeys() + Key("Esc") + Key("Enter");
+  EXPECT_EQ(RunHeadless(script), 0);  // the goodbye, not a script that ran out
+  const auto dumps = Dumps();
+  ASSERT_FALSE(dumps.empty());
+  EXPECT_NE(dumps.back()[12].find("¿ Desea abandonar el ejercicio ?"), std::string::npos);
+}
+
 // The terminal front end in tmux: the first page of exercise 1, and a whole
 // exercise with one error, its review and its rule card.
 class TutorTerminalTest : public TutorBinaryTest {

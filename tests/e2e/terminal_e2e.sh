@@ -18,36 +18,37 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Waits until the pane shows the text (grep -F), at most 10 s.
+pane=main
 wait_for() {
   for _ in $(seq 100); do
-    t capture-pane -p | grep -qF -- "$1" && return 0
+    t capture-pane -t "$pane" -p | grep -qF -- "$1" && return 0
     sleep 0.1
   done
-  echo "--- pane:"; t capture-pane -p; echo "---"
+  echo "--- pane:"; t capture-pane -t "$pane" -p; echo "---"
   return 1
 }
 
-row() { t capture-pane -p | sed -n "${1}p"; }
-row_colours() { t capture-pane -p -e -N | sed -n "${1}p"; }
-cursor() { t display -p '#{cursor_x},#{cursor_y},#{cursor_flag},#{alternate_on}'; }
+row() { t capture-pane -t "$pane" -p | sed -n "${1}p"; }
+row_colours() { t capture-pane -t "$pane" -p -e -N | sed -n "${1}p"; }
+cursor() { t display -t "$pane" -p '#{cursor_x},#{cursor_y},#{cursor_flag},#{alternate_on}'; }
 
 # One shell in an 80x25 pane; the demo runs in a folder of its own.
 mkdir -p "$work/fixture"
-t new-session -d -x 80 -y 25 \
+t new-session -d -s main -x 80 -y 25 \
   "cd '$work/fixture' && env -i HOME='$work' PATH=/usr/bin:/bin TERM=tmux-256color COLORTERM=truecolor PS1='PROMPT> ' bash --norc --noprofile -i"
 t set-option -g status off
 wait_for "PROMPT>" || { echo "the shell did not start"; exit 1; }
-t send-keys "stty -a > '$work/stty.before'; clear" Enter
+t send-keys -t "$pane" "stty -a > '$work/stty.before'; clear" Enter
 sleep 0.3
 
 run_demo() {
   rm -f "$work/pid"
-  t send-keys "GRAFOLIN_DEMO_PIDFILE='$work/pid' '$demo'" Enter
+  t send-keys -t "$pane" "GRAFOLIN_DEMO_PIDFILE='$work/pid' '$demo'" Enter
   wait_for "pulse una tecla" || return 1
 }
 
 check_modes() {  # $1: what ended the demo
-  t send-keys "stty -a > '$work/stty.after'" Enter
+  t send-keys -t "$pane" "stty -a > '$work/stty.after'" Enter
   for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
   sleep 0.2
   if ! diff "$work/stty.before" "$work/stty.after" >/dev/null; then
@@ -59,9 +60,10 @@ check_modes() {  # $1: what ended the demo
   [ "$alt" = 0 ] || fail "$1: alternate screen left on"
 }
 
-# 1. Normal end: a key, then the goodbye.
+# 1. Normal end: a lone Esc (told from an escape sequence by its timeout),
+# then the goodbye.
 run_demo || fail "the demo did not show its screen"
-t send-keys x
+t send-keys -t "$pane" Escape
 wait_for "PROMPT>" || fail "no prompt after the goodbye"
 [ "$(row 1)" = " * * * Gracias por usar  Grafolin * * *" ] || fail "row 1 is '$(row 1)'"
 case "$(row_colours 1)" in
@@ -85,26 +87,25 @@ IFS=, read -r x y _ _ <<<"$(cursor)"
 check_modes "normal end"
 
 # 2. SIGTERM while the demo waits for a key.
-t send-keys "clear" Enter
+t send-keys -t "$pane" "clear" Enter
 run_demo || fail "the demo did not start again"
 kill -TERM "$(cat "$work/pid")"
 wait_for "PROMPT>" || fail "no prompt after SIGTERM"
 check_modes "SIGTERM"
 
 # 3. Ctrl+C at the keyboard.
-t send-keys "clear" Enter
+t send-keys -t "$pane" "clear" Enter
 run_demo || fail "the demo did not start a third time"
-t send-keys C-c
+t send-keys -t "$pane" C-c
 sleep 0.3
 wait_for "PROMPT>" || fail "no prompt after Ctrl+C"
 check_modes "Ctrl+C"
 
 # 4. A terminal smaller than 80x25 shows a notice until it is enlarged.
-t kill-server
-t new-session -d -x 60 -y 20 "env TERM=tmux-256color '$demo'; sleep 30"
-t set-option -g status off
+pane=small
+t new-session -d -s small -x 60 -y 20 "env TERM=tmux-256color '$demo'; sleep 30"
 wait_for "Grafolin needs 80x25" || fail "no notice in a 60x20 terminal"
-t resize-window -x 80 -y 25
+t resize-window -t small -x 80 -y 25
 wait_for "pulse una tecla" || fail "the screen did not come back after enlarging"
 
 if [ "$failures" -eq 0 ]; then

@@ -1,6 +1,7 @@
 // Replays fuzz inputs without libFuzzer: each file named on the command line,
 // or every file of each folder named, in name order, goes once through the
 // target. The normal and sanitizer builds run the corpora this way in CTest.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
