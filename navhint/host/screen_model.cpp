@@ -1,0 +1,233 @@
+// The host screen: libvterm keeps the programs' screen; the colour text
+// display memory of the simulated PC (B800h) is laid over it cell by cell.
+// Damage from the model is merged per row and marks rows to redraw; a
+// damaged cell loses the banner's overlay, since the programs wrote it.
+#include "navhint/host/screen_model.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+
+#include "pc/pc.h"
+
+namespace navhint {
+namespace {
+
+constexpr std::uint32_t kColourTextLinear = 0xB8000;
+constexpr std::uint32_t kColourTextSize = 0x8000;
+
+constexpr std::array<std::uint32_t, 16> kVgaRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// The standard terminal colour of each VGA colour (their orders differ).
+constexpr std::array<std::uint8_t, 8> kAnsiOfVga = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::uint32_t VgaColour(int index, bool truecolor) {
+  if (!truecolor) return colour::Indexed(static_cast<std::uint8_t>(kAnsiOfVga[index & 7] + (index & 8)));
+  const std::uint32_t rgb = kVgaRgb[index & 15];
+  return colour::Rgb(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                     static_cast<std::uint8_t>(rgb));
+}
+
+std::uint32_t TermColour(const VTermColor& c, bool background) {
+  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&c) : VTERM_COLOR_IS_DEFAULT_FG(&c)) return colour::kDefault;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return colour::Indexed(c.indexed.idx);
+  return colour::Rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
+}
+
+std::uint8_t Clamp8(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+}  // namespace
+
+struct HostScreen::Callbacks {
+  static int Damage(VTermRect rect, void* user) {
+    static_cast<HostScreen*>(user)->Damage(rect.start_row, rect.end_row, rect.start_col, rect.end_col);
+    return 1;
+  }
+  static int MoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
+    auto* self = static_cast<HostScreen*>(user);
+    self->modelColumn_ = pos.col;
+    self->modelRow_ = pos.row;
+    self->cursorVisible_ = visible != 0;
+    // The programs' cursor is the BIOS cursor of page 0.
+    self->SimPc::WriteByte(kBiosDataSegment, bda::kCursor, Clamp8(pos.col));
+    self->SimPc::WriteByte(kBiosDataSegment, bda::kCursor + 1, Clamp8(pos.row));
+    return 1;
+  }
+  static int TermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<HostScreen*>(user)->cursorVisible_ = value->boolean != 0;
+    return 1;
+  }
+  static int Bell(void* user) {
+    static_cast<HostScreen*>(user)->bellRung = true;
+    return 1;
+  }
+  static void Output(const char* bytes, std::size_t length, void* user) {
+    static_cast<HostScreen*>(user)->replies_.append(bytes, length);
+  }
+};
+
+namespace {
+const VTermScreenCallbacks kScreenCallbacks = {
+    &HostScreen::Callbacks::Damage, nullptr, &HostScreen::Callbacks::MoveCursor,
+    &HostScreen::Callbacks::TermProp, &HostScreen::Callbacks::Bell, nullptr, nullptr, nullptr};
+}  // namespace
+
+HostScreen::HostScreen(int columns, int rows, bool truecolor)
+    : columns_(std::max(columns, 1)), rows_(std::max(rows, 1)), truecolor_(truecolor) {
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &Callbacks::Output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_ROW);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+  Resize(columns_, rows_);
+}
+
+HostScreen::~HostScreen() { vterm_free(vt_); }
+
+void HostScreen::SyncBiosGeometry() {
+  SimPc::WriteWord(kBiosDataSegment, bda::kColumns, static_cast<std::uint16_t>(std::min(columns_, 0xFFFF)));
+  SimPc::WriteByte(kBiosDataSegment, bda::kRowsMinusOne, Clamp8(rows_ - 1));
+}
+
+void HostScreen::Resize(int columns, int rows) {
+  columns_ = std::max(columns, 1);
+  rows_ = std::max(rows, 1);
+  vterm_set_size(vt_, rows_, columns_);
+  vterm_screen_flush_damage(screen_);
+  // The banner's cells were laid out for the old width: they are dropped,
+  // and the next tick of an active banner writes them again.
+  overlay_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
+  rowOverlay_.assign(static_cast<std::size_t>(rows_), 0);
+  dirty_.assign(static_cast<std::size_t>(rows_), 1);
+  anyDirty_ = true;
+  rowCells_.resize(static_cast<std::size_t>(columns_));
+  SyncBiosGeometry();
+}
+
+void HostScreen::Feed(const char* bytes, std::size_t length) {
+  vterm_input_write(vt_, bytes, length);
+  vterm_screen_flush_damage(screen_);
+}
+
+std::string HostScreen::TakeReplies() {
+  std::string r;
+  r.swap(replies_);
+  return r;
+}
+
+void HostScreen::Damage(int startRow, int endRow, int startColumn, int endColumn) {
+  startRow = std::max(startRow, 0);
+  endRow = std::min(endRow, rows_);
+  startColumn = std::max(startColumn, 0);
+  endColumn = std::min(endColumn, columns_);
+  for (int r = startRow; r < endRow; ++r) {
+    dirty_[r] = 1;
+    if (!rowOverlay_[r]) continue;
+    std::uint8_t* cells = &overlay_[static_cast<std::size_t>(r) * columns_];
+    std::fill(cells + startColumn, cells + endColumn, 0);
+    rowOverlay_[r] = std::any_of(cells, cells + columns_, [](std::uint8_t v) { return v != 0; });
+  }
+  if (startRow < endRow) anyDirty_ = true;
+}
+
+void HostScreen::WriteByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  const std::uint32_t linear = ((std::uint32_t{segment} << 4) + offset) & 0xFFFFF;
+  if (linear < kColourTextLinear || linear >= kColourTextLinear + kColourTextSize) {
+    SimPc::WriteByte(segment, offset, value);
+    return;
+  }
+  const bool changed = SimPc::ReadByte(segment, offset) != value;
+  SimPc::WriteByte(segment, offset, value);
+  const std::size_t cell = (linear - kColourTextLinear) / 2;
+  if (cell >= overlay_.size()) return;
+  if (overlay_[cell] && !changed) return;
+  overlay_[cell] = 1;
+  const std::size_t row = cell / static_cast<std::size_t>(columns_);
+  rowOverlay_[row] = 1;
+  dirty_[row] = 1;
+  anyDirty_ = true;
+}
+
+bool HostScreen::OverlayAt(int column, int row) const {
+  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return false;
+  return overlay_[static_cast<std::size_t>(row) * columns_ + column] != 0;
+}
+
+TermCell HostScreen::ModelCell(int column, int row) const {
+  VTermScreenCell vc;
+  TermCell cell;
+  if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &vc)) return cell;
+  if (vc.chars[0] == 0xFFFFFFFFu) {
+    cell.width = 0;
+  } else {
+    for (std::size_t i = 0; i < cell.chars.size() && i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i] != 0; ++i)
+      cell.chars[i] = vc.chars[i];
+    cell.width = vc.width == 2 ? 2 : 1;
+  }
+  if (vc.attrs.bold) cell.attrs |= cellattr::kBold;
+  if (vc.attrs.underline) cell.attrs |= cellattr::kUnderline;
+  if (vc.attrs.italic) cell.attrs |= cellattr::kItalic;
+  if (vc.attrs.blink) cell.attrs |= cellattr::kBlink;
+  if (vc.attrs.reverse) cell.attrs |= cellattr::kReverse;
+  if (vc.attrs.strike) cell.attrs |= cellattr::kStrike;
+  cell.fg = TermColour(vc.fg, false);
+  cell.bg = TermColour(vc.bg, true);
+  return cell;
+}
+
+TermCell HostScreen::CellAt(int column, int row) const {
+  if (OverlayAt(column, row)) {
+    const std::uint32_t at = (static_cast<std::uint32_t>(row) * columns_ + column) * 2;
+    const std::uint8_t ch = Peek(kColourTextLinear + at);
+    const std::uint8_t attr = Peek(kColourTextLinear + at + 1);
+    TermCell cell;
+    cell.chars[0] = pc::UnicodeOf(ch);
+    cell.fg = VgaColour(attr & 0x0F, truecolor_);
+    cell.bg = VgaColour((attr >> 4) & 0x07, truecolor_);
+    if (attr & 0x80) cell.attrs |= cellattr::kBlink;
+    return cell;
+  }
+  TermCell cell = ModelCell(column, row);
+  // Half of a wide character whose other half is under the overlay: a blank.
+  const bool brokenTail = cell.width == 0 && (column == 0 || OverlayAt(column - 1, row));
+  const bool brokenHead = cell.width == 2 && OverlayAt(column + 1, row);
+  if (brokenTail || brokenHead) {
+    cell.chars = {};
+    cell.width = 1;
+  }
+  return cell;
+}
+
+TermCursor HostScreen::CursorToShow() const {
+  const int column = Peek(0x400 + bda::kCursor);
+  const int row = Peek(0x400 + bda::kCursor + 1);
+  // The BIOS bytes hold at most 255; where they still match the model, the
+  // model's position is the exact one.
+  if (column == Clamp8(modelColumn_) && row == Clamp8(modelRow_)) return {modelColumn_, modelRow_, cursorVisible_};
+  return {column, row, cursorVisible_};
+}
+
+void HostScreen::Render(TerminalWriter& writer, std::string& out) {
+  if (anyDirty_) {
+    for (int r = 0; r < rows_; ++r) {
+      if (!dirty_[r]) continue;
+      dirty_[r] = 0;
+      for (int c = 0; c < columns_; ++c) rowCells_[c] = CellAt(c, r);
+      writer.UpdateRow(r, rowCells_, out);
+    }
+    anyDirty_ = false;
+  }
+  if (bellRung) {
+    out += '\a';
+    bellRung = false;
+  }
+  lastCursor_ = CursorToShow();
+  writer.PlaceCursor(lastCursor_, out);
+}
+
+}  // namespace navhint

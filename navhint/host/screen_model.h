@@ -1,0 +1,76 @@
+// The PC the banner runs on under Linux: a simulated PC whose text display
+// memory is an overlay over a libvterm model of what the programs in the
+// pseudo-terminal drew. A cell the banner writes wins over the model's cell
+// until the programs write that cell again. The BIOS cursor follows the
+// programs' cursor; what is shown is the BIOS cursor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "navhint/host/terminal_writer.h"
+#include "navhint/sim_pc.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace navhint {
+
+class HostScreen : public SimPc {
+ public:
+  // `truecolor`: overlay colours as RGB (else the 16 standard colours).
+  HostScreen(int columns, int rows, bool truecolor);
+  ~HostScreen() override;
+  HostScreen(const HostScreen&) = delete;
+  HostScreen& operator=(const HostScreen&) = delete;
+
+  // Output of the programs, into the model.
+  void Feed(const char* bytes, std::size_t length);
+  // Replies of the model to the programs' queries (cursor position, device
+  // attributes), to be written back to them.
+  std::string TakeReplies();
+  void Resize(int columns, int rows);
+
+  // Brings the terminal to the screen: changed rows, then the cursor.
+  // `out` gets nothing when nothing changed since the last call.
+  void Render(TerminalWriter& writer, std::string& out);
+  bool NeedsRender() const { return anyDirty_ || CursorToShow() != lastCursor_; }
+  bool bellRung = false;
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  // The cell shown at (column, row): the overlay's where it is set.
+  TermCell CellAt(int column, int row) const;
+  bool OverlayAt(int column, int row) const;
+
+  void WriteByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override;
+
+ private:
+  struct Callbacks;  // libvterm's, in the source file
+  friend struct Callbacks;
+
+  void Damage(int startRow, int endRow, int startColumn, int endColumn);
+  void SyncBiosGeometry();
+  TermCursor CursorToShow() const;
+  TermCell ModelCell(int column, int row) const;
+  std::uint8_t Peek(std::uint32_t linear) const { return memory_[linear & 0xFFFFF]; }
+
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int columns_ = 0;
+  int rows_ = 0;
+  bool truecolor_ = false;
+  std::vector<std::uint8_t> overlay_;    // per cell: the banner's write wins
+  std::vector<std::uint8_t> rowOverlay_; // per row: some cell has the overlay
+  std::vector<std::uint8_t> dirty_;      // per row
+  bool anyDirty_ = true;
+  int modelColumn_ = 0;
+  int modelRow_ = 0;
+  bool cursorVisible_ = true;
+  TermCursor lastCursor_{-1, -1, false};
+  std::string replies_;
+  std::vector<TermCell> rowCells_;
+};
+
+}  // namespace navhint

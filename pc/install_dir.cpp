@@ -1,0 +1,169 @@
+// The per-user working directory of an installed program: finding the
+// installed course beside the executable, and keeping a folder of links to it
+// under the user's state directory.
+#include "pc/install_dir.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+// Where the course lies relative to the installed executable, and an absolute
+// folder a distribution may configure instead (cmake/Install.cmake).
+#ifndef GRAFOLIN_RELATIVE_DATADIR
+#define GRAFOLIN_RELATIVE_DATADIR "../share/grafolin"
+#endif
+#ifndef GRAFOLIN_DATADIR
+#define GRAFOLIN_DATADIR ""
+#endif
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitCannotCreate = 73;
+
+// The learner's own files, which the links never replace.
+bool IsLearnerFile(const std::string& name) {
+  constexpr std::string_view kPaused = "PAUSED.DAT";
+  if (name.size() != kPaused.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kPaused[i]) return false;
+  }
+  return true;
+}
+
+bool IsFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+// The running executable: the kernel's answer first, since argv[0] may be a
+// bare name found on PATH or a link.
+std::string ExecutablePath(const char* argv0) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && !self.empty()) return self.string();
+  if (argv0 == nullptr || *argv0 == '\0') return "";
+  std::string name = argv0;
+  if (name.find('/') != std::string::npos) return fs::weakly_canonical(name, ec).string();
+  const char* pathVar = std::getenv("PATH");
+  std::string_view dirs = pathVar ? pathVar : "";
+  while (!dirs.empty()) {
+    std::size_t colon = dirs.find(':');
+    fs::path candidate = fs::path(std::string(dirs.substr(0, colon))) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return fs::weakly_canonical(candidate, ec).string();
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+  }
+  return "";
+}
+
+std::string HomeFromPasswd() {
+  struct passwd entry{};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+    return found->pw_dir;
+  return "";
+}
+
+// mkdir -p, each new folder private to the user.
+std::string MakeFolders(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return "";
+  if (fs::exists(fs::symlink_status(folder, ec))) return folder.string() + " is not a folder";
+  fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) {
+    if (std::string err = MakeFolders(parent); !err.empty()) return err;
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return "cannot create " + folder.string() + ": " + std::generic_category().message(errno);
+  }
+  if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+  ::chmod(folder.c_str(), 0700);
+  return "";
+}
+
+// Points `link` at `target`, replacing a link that points elsewhere in one
+// rename, so that another run starting at the same time never sees it missing.
+std::string PlaceLink(const fs::path& target, const fs::path& link) {
+  std::error_code ec;
+  fs::file_status status = fs::symlink_status(link, ec);
+  if (fs::exists(status) && !fs::is_symlink(status)) return "";  // the learner's own file
+  if (fs::is_symlink(status) && fs::read_symlink(link, ec) == target && !ec) return "";
+  fs::path fresh = link;
+  fresh += ".new-" + std::to_string(::getpid());
+  fs::remove(fresh, ec);
+  fs::create_symlink(target, fresh, ec);
+  if (!ec) fs::rename(fresh, link, ec);
+  if (ec) {
+    fs::remove(fresh, ec);
+    return "cannot link " + link.string() + ": " + ec.message();
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string FindInstalledData(std::string_view exePath, std::string_view relativeDataDir,
+                              std::string_view configuredDataDir) {
+  if (exePath.empty()) return "";
+  std::error_code ec;
+  fs::path exeDir = fs::path(exePath).parent_path();
+  if (!relativeDataDir.empty()) {
+    fs::path beside = exeDir / relativeDataDir;
+    if (IsFolder(beside)) return fs::canonical(beside, ec).string();
+  }
+  if (configuredDataDir.empty() || IsFolder(exeDir / ".." / "course")) return "";
+  if (IsFolder(configuredDataDir)) return fs::canonical(configuredDataDir, ec).string();
+  return "";
+}
+
+std::string StateDirectory(const char* xdgStateHome, const char* home) {
+  if (xdgStateHome && xdgStateHome[0] == '/') return (fs::path(xdgStateHome) / "grafolin").string();
+  if (home && home[0] == '/') return (fs::path(home) / ".local" / "state" / "grafolin").string();
+  return "";
+}
+
+std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) {
+  if (std::string err = MakeFolders(stateDir); !err.empty()) return err;
+  std::error_code ec;
+  fs::directory_iterator data(dataDir, ec);
+  if (ec) return "cannot read " + dataDir + ": " + ec.message();
+  for (const fs::directory_entry& entry : data) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file(ec) || IsLearnerFile(name)) continue;
+    if (std::string err = PlaceLink(entry.path(), fs::path(stateDir) / name); !err.empty()) return err;
+  }
+  // Links left from files the installation no longer has.
+  fs::directory_iterator state(stateDir, ec);
+  if (ec) return "cannot read " + stateDir + ": " + ec.message();
+  for (const fs::directory_entry& entry : state) {
+    if (entry.is_symlink(ec) && !fs::exists(entry.path(), ec) && !IsLearnerFile(entry.path().filename().string()))
+      fs::remove(entry.path(), ec);
+  }
+  return "";
+}
+
+std::string PrepareWorkingDirectory(const char* argv0, std::string_view program) {
+  std::string data = FindInstalledData(ExecutablePath(argv0), GRAFOLIN_RELATIVE_DATADIR, GRAFOLIN_DATADIR);
+  if (data.empty()) return "";
+  std::string home = HomeFromPasswd();
+  const char* homeVar = std::getenv("HOME");
+  std::string state = StateDirectory(std::getenv("XDG_STATE_HOME"), homeVar && *homeVar ? homeVar : home.c_str());
+  std::string err = state.empty() ? "no home folder to keep the learner's files in" : LinkCourse(data, state);
+  if (!err.empty()) {
+    std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), err.c_str());
+    std::exit(kExitCannotCreate);
+  }
+  return state;
+}
+
+}  // namespace pc

@@ -1,0 +1,38 @@
+// The per-user working directory of an installed program: the course stays
+// read-only in share/grafolin, and the learner's folder holds links to it
+// beside the learner's own files ("Paused.Dat"), so every file is still
+// looked up in one working directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The installed course folder of the executable at `exePath`, or "" when the
+// program runs from a build tree: `relativeDataDir` (from the executable's
+// folder) when it exists; else `configuredDataDir` when it is non-empty and
+// exists, unless the executable sits in a build tree (a "course" folder
+// beside its own folder). The result is an absolute, resolved path.
+std::string FindInstalledData(std::string_view exePath, std::string_view relativeDataDir,
+                              std::string_view configuredDataDir);
+
+// `xdgStateHome`/grafolin, or `home`/.local/state/grafolin when
+// XDG_STATE_HOME is unset, empty or relative; "" when neither gives an
+// absolute folder.
+std::string StateDirectory(const char* xdgStateHome, const char* home);
+
+// Makes `stateDir` (mode 0700, parents too) and links every file of
+// `dataDir` into it by an absolute symbolic link. A link that points
+// elsewhere is replaced, a dangling one removed; "Paused.Dat" and any other
+// file that is not a link are the learner's and are never touched. Returns
+// "" on success, else why it failed, in one line.
+std::string LinkCourse(const std::string& dataDir, const std::string& stateDir);
+
+// Boot's step before the machine starts: for an installed program, prepares
+// the per-user folder and returns it (the machine's working directory); from
+// a build tree returns "" (the current directory). A folder that cannot be
+// prepared is reported on stderr and ends the program with status 73.
+std::string PrepareWorkingDirectory(const char* argv0, std::string_view program);
+
+}  // namespace pc
