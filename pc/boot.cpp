@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "pc/frontends.h"
+#include "pc/install_dir.h"
 #include "pc/options.h"
 
 namespace pc {
@@ -55,6 +56,8 @@ void Boot(int argc, char** argv, std::string_view program) {
     std::printf("%s (Grafolin) %s\n", name.c_str(), GRAFOLIN_VERSION);
     std::exit(0);
   }
+  // An installed program runs in the learner's own folder (pc/install_dir.h).
+  std::string workDir = PrepareWorkingDirectory(argc > 0 ? argv[0] : nullptr, program);
   Options& options = parsed.options;
   bool chosen = !options.display.empty();
   if (!chosen) options.display = DefaultDisplay();
@@ -67,6 +70,7 @@ void Boot(int argc, char** argv, std::string_view program) {
   // The machine lives until the process ends; Exit hands the display back.
   auto* machine = new Machine;
   machine->adapter = options.adapter;
+  machine->workDir = workDir;
   machine->SetFrontEnd(std::move(frontEnd));
   machine->MakeCurrent();
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -146,8 +147,9 @@ std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) 
   fs::directory_iterator state(stateDir, ec);
   if (ec) return "cannot read " + stateDir + ": " + ec.message();
   for (const fs::directory_entry& entry : state) {
-    if (entry.is_symlink(ec) && !fs::exists(entry.path(), ec) && !IsLearnerFile(entry.path().filename().string()))
-      fs::remove(entry.path(), ec);
+    if (!entry.is_symlink(ec) || IsLearnerFile(entry.path().filename().string())) continue;
+    bool alive = fs::exists(entry.path(), ec);
+    if (!alive && !ec) fs::remove(entry.path(), ec);
   }
   return "";
 }

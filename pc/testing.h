@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ class TestMachine {
   // virtual time end the run with ScriptEnded even while the program only
   // polls (an animation that waits for a key). 0 switches it off.
   void LimitKeyTime(unsigned keyMs, unsigned graceMs);
+
+  // Called each time the program blocks waiting for a key, before the next
+  // key is delivered: lets a soak look at the screen the learner would see.
+  void OnKeyWait(std::function<void(const Machine&)> hook);
 
  private:
   Machine machine_;

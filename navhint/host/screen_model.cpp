@@ -66,13 +66,9 @@ struct HostScreen::Callbacks {
   static void Output(const char* bytes, std::size_t length, void* user) {
     static_cast<HostScreen*>(user)->replies_.append(bytes, length);
   }
+  static constexpr VTermScreenCallbacks kScreen = {&Damage, nullptr, &MoveCursor, &TermProp,
+                                                   &Bell,   nullptr, nullptr,     nullptr};
 };
-
-namespace {
-const VTermScreenCallbacks kScreenCallbacks = {
-    &HostScreen::Callbacks::Damage, nullptr, &HostScreen::Callbacks::MoveCursor,
-    &HostScreen::Callbacks::TermProp, &HostScreen::Callbacks::Bell, nullptr, nullptr, nullptr};
-}  // namespace
 
 HostScreen::HostScreen(int columns, int rows, bool truecolor)
     : columns_(std::max(columns, 1)), rows_(std::max(rows, 1)), truecolor_(truecolor) {
@@ -80,11 +76,12 @@ HostScreen::HostScreen(int columns, int rows, bool truecolor)
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &Callbacks::Output, this);
   screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
   vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_ROW);
   vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
   Resize(columns_, rows_);
+  vterm_screen_reset(screen_, 1);
+  vterm_screen_flush_damage(screen_);
 }
 
 HostScreen::~HostScreen() { vterm_free(vt_); }
@@ -112,6 +109,12 @@ void HostScreen::Resize(int columns, int rows) {
 void HostScreen::Feed(const char* bytes, std::size_t length) {
   vterm_input_write(vt_, bytes, length);
   vterm_screen_flush_damage(screen_);
+}
+
+void HostScreen::TypeKey(BiosKey key) {
+  PressKey(key);
+  BiosKey taken;
+  TakeKey(taken);
 }
 
 std::string HostScreen::TakeReplies() {

@@ -31,6 +31,10 @@ class HostScreen : public SimPc {
   // attributes), to be written back to them.
   std::string TakeReplies();
   void Resize(int columns, int rows);
+  // A key typed: a keyboard interrupt stores it (and runs the handlers on
+  // vector 09h); then the programs, which read their keys from the
+  // pseudo-terminal, take it out of the ring, so the ring never fills.
+  void TypeKey(BiosKey key);
 
   // Brings the terminal to the screen: changed rows, then the cursor.
   // `out` gets nothing when nothing changed since the last call.

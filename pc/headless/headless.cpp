@@ -127,6 +127,7 @@ void HeadlessFrontEnd::Pump(Machine& machine, int timeoutMs) {
     // A blocking wait for a key: dump the screen, then the next event comes
     // (at its due time, if that is still ahead).
     ++keyWaits_;
+    if (keyWaitHook_) keyWaitHook_(machine);
     WriteDump(machine);
     auto due = script_.NextDue();
     if (!due) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ class HeadlessFrontEnd : public FrontEnd {
   void SetTimeOfDay(TimeOfDay t) { timeOfDay_ = t; }
   // The watchdog of TestMachine::LimitKeyTime (microseconds; 0: off).
   void SetWatchdog(std::uint64_t keyMicros, std::uint64_t graceMicros);
+  void SetKeyWaitHook(std::function<void(const Machine&)> hook) { keyWaitHook_ = std::move(hook); }
 
  private:
   void WriteDump(const Machine& machine);
@@ -71,6 +73,7 @@ class HeadlessFrontEnd : public FrontEnd {
   std::uint64_t waitingSince_ = 0;
   std::uint64_t idleSince_ = 0;
   bool idle_ = false;
+  std::function<void(const Machine&)> keyWaitHook_;
 };
 
 }  // namespace pc::headless

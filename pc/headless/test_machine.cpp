@@ -80,6 +80,10 @@ int TestMachine::KeyWaits() const { return impl_->frontEnd->KeyWaits(); }
 
 void TestMachine::ThrowOnExit(bool on) { machine_.throwOnExit = on; }
 
+void TestMachine::OnKeyWait(std::function<void(const Machine&)> hook) {
+  impl_->frontEnd->SetKeyWaitHook(std::move(hook));
+}
+
 void TestMachine::LimitKeyTime(unsigned keyMs, unsigned graceMs) {
   impl_->frontEnd->SetWatchdog(static_cast<std::uint64_t>(keyMs) * 1000,
                                static_cast<std::uint64_t>(graceMs) * 1000);

@@ -243,14 +243,38 @@ Outcome RunProgram(const Script& script, const std::function<void()>& body, cons
   machine.ThrowOnExit();
   machine.LimitKeyTime(kKeyLimitMs, kGraceMs);
   for (const Script::Event& event : script.Events()) machine.Keys(event.keys, event.afterMs);
+  if (const char* v = std::getenv("GRAFOLIN_FUZZ_VERBOSE"); v != nullptr && std::string_view(v) == "2") {
+    // The prompt row and the middle of the screen at every key wait.
+    machine.OnKeyWait([&machine](const pc::Machine& m) {
+      const auto trimmed = [&](int row) {
+        std::string text = machine.TextRow(row);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+      };
+      std::fprintf(stderr, "  wait %d g%d | %s | %s | %s\n", machine.KeyWaits(), m.graphicsShown ? 1 : 0,
+                   trimmed(3).c_str(), trimmed(12).c_str(), trimmed(25).c_str());
+    });
+  }
   tutor::ResetProgram();
+  // GRAFOLIN_FUZZ_VERBOSE=1 tells how each run ended, to tune the scripts.
+  static const bool verbose = std::getenv("GRAFOLIN_FUZZ_VERBOSE") != nullptr;
+  const auto report = [&](Outcome outcome, int status) {
+    if (verbose) {
+      static constexpr const char* kNames[] = {"returned", "script ended", "exit", "run-time error"};
+      std::fprintf(stderr, "fuzz: %s %d after %d key waits, %llu ms, %zu of %zu events left\n",
+                   kNames[static_cast<int>(outcome)], status, machine.KeyWaits(),
+                   static_cast<unsigned long long>(machine.NowMs()), machine.PendingEvents(),
+                   script.Events().size());
+    }
+    return outcome;
+  };
   try {
     body();
-    return Outcome::kReturned;
+    return report(Outcome::kReturned, 0);
   } catch (const pc::testing::ScriptEnded&) {
-    return Outcome::kScriptEnded;
+    return report(Outcome::kScriptEnded, 0);
   } catch (const pc::testing::ProgramExited& exited) {
-    return exited.runError ? Outcome::kRunError : Outcome::kExited;
+    return report(exited.runError ? Outcome::kRunError : Outcome::kExited, exited.status);
   } catch (const pc::testing::KeyTimeExceeded& hang) {
     std::fprintf(stderr, "fuzz: hang: keys left untaken for %llu ms of virtual time (at %llu ms)\n",
                  static_cast<unsigned long long>(hang.waitingMs), static_cast<unsigned long long>(hang.atMs));

@@ -44,7 +44,7 @@ TEST(KeyDecoder, CompleteInputBecomesBiosEntries) {
       {"\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~", "E0:47 E0:4F E0:49 E0:51 E0:52 E0:53 "},
       {"\x1bOP\x1b[12~\x1b[21~\x1b[24~", "00:3B 00:3C 00:44 00:86 "},
       {"\x1b[[A", "00:3B "},  // Linux console F1
-      {"\x1b\x1b", "1B:01 1B:01 "},
+      {"\x1b\x1b[A", "1B:01 E0:48 "},
       {"\x1bx", "00:2D "},  // Alt+x
       {"\x1b[200~hi\x1b[201~", "68:23 69:17 "},  // bracketed paste markers store nothing
       {"\x1b[<0;10;5M\x1b[M !!", ""},               // mouse reports store nothing
@@ -67,6 +67,7 @@ TEST(KeyDecoder, CutOffSequencesWaitAndAreKeysOfTheirOwnAfterTheWait) {
   const std::vector<Case> cases = {
       {"\x1b", 0, "", "1B:01 "},
       {"a\x1b", 1, "61:1E ", "61:1E 1B:01 "},
+      {"\x1b\x1b", 1, "1B:01 ", "1B:01 1B:01 "},
       {"\x1b[", 0, "", "1B:01 5B:1A "},
       {"\x1b[1;5", 0, "", "1B:01 5B:1A 31:02 3B:27 35:06 "},
       {"\x1bO", 0, "", "1B:01 4F:18 "},

@@ -1,0 +1,80 @@
+# Installation and packaging: the programs, the course in share/grafolin, the
+# man pages written from the programs' option lists, the desktop entry, the
+# fonts' acknowledgement, and a .deb through CPack. Included at the end of the
+# top-level CMakeLists, once every target exists.
+include(GNUInstallDirs)
+
+set(GRAFOLIN_DATADIR "" CACHE PATH
+  "Absolute folder of the installed course, for layouts where it is not ../${CMAKE_INSTALL_DATADIR}/grafolin beside the binaries (empty: that relative folder only)")
+
+# An installed tutor finds its course relative to its own binary, so that the
+# same build works under any prefix and from an unpacked package.
+set(grafolin_install_data ${CMAKE_INSTALL_DATADIR}/grafolin)
+file(RELATIVE_PATH grafolin_relative_data
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${grafolin_install_data})
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/pc/install_dir.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/pc
+  APPEND PROPERTY COMPILE_DEFINITIONS
+  GRAFOLIN_RELATIVE_DATADIR="${grafolin_relative_data}" GRAFOLIN_DATADIR="${GRAFOLIN_DATADIR}")
+
+# ---------------------------------------------------------------- man pages
+add_executable(grafolin_mkman ${CMAKE_SOURCE_DIR}/packaging/mkman.cpp ${CMAKE_SOURCE_DIR}/packaging/man_page.cpp)
+target_link_libraries(grafolin_mkman PRIVATE grafolin_pc)
+set_target_properties(grafolin_mkman PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+
+set(GRAFOLIN_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+file(MAKE_DIRECTORY ${GRAFOLIN_MAN_DIR})
+add_custom_command(OUTPUT ${GRAFOLIN_MAN_DIR}/tutor.6
+  COMMAND grafolin_mkman tutor ${CMAKE_INSTALL_FULL_DATADIR}/grafolin ${GRAFOLIN_MAN_DIR}/tutor.6
+  DEPENDS grafolin_mkman
+  COMMENT "Writing the tutor's man page"
+  VERBATIM)
+set(grafolin_man_pages ${GRAFOLIN_MAN_DIR}/tutor.6)
+if(TARGET navhint)
+  # navhint's options are its own: its man page is written from its --help.
+  add_custom_command(OUTPUT ${GRAFOLIN_MAN_DIR}/navhint.1
+    COMMAND sh -c "\"$1\" --help > \"$2\"" sh $<TARGET_FILE:navhint> ${GRAFOLIN_MAN_DIR}/navhint.help
+    COMMAND grafolin_mkman navhint ${GRAFOLIN_MAN_DIR}/navhint.help ${GRAFOLIN_MAN_DIR}/navhint.1
+    DEPENDS grafolin_mkman navhint
+    COMMENT "Writing navhint's man page"
+    VERBATIM)
+  list(APPEND grafolin_man_pages ${GRAFOLIN_MAN_DIR}/navhint.1)
+endif()
+add_custom_target(grafolin_man ALL DEPENDS ${grafolin_man_pages})
+
+# ---------------------------------------------------------------- install
+install(TARGETS tutor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET navhint)
+  install(TARGETS navhint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# Every file the build assembles for the tutor, but never a learner's saved
+# exercise or a save's temporary file left from running in the build tree.
+install(DIRECTORY ${GRAFOLIN_COURSE_DIR}/ DESTINATION ${grafolin_install_data}
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+  REGEX "/[Pp][Aa][Uu][Ss][Ee][Dd]\\.[Dd][Aa][Tt](\\.[^/]*)?$" EXCLUDE)
+
+install(FILES ${GRAFOLIN_MAN_DIR}/tutor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+if(TARGET navhint)
+  install(FILES ${GRAFOLIN_MAN_DIR}/navhint.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/tools/mkfonts/HERSHEY-LICENSE ${CMAKE_SOURCE_DIR}/tools/mkfonts/FONTS-LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/grafolin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/grafolin.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# ---------------------------------------------------------------- package
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME grafolin)
+set(CPACK_PACKAGE_VENDOR "Grafolin team")
+set(CPACK_PACKAGE_CONTACT "Grafolin team")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Spanish spelling tutor for the text screen")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Grafolin is a spelling tutor for Spanish: twelve exercises of Spanish texts in which the learner fills every blank with the right letter, with grades, rule cards and practices. It runs in a terminal or in its own window. navhint keeps a navigation hint on the top rows of the terminal over the programs started from it.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Grafolin team")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+include(CPack)

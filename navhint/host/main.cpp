@@ -1,0 +1,280 @@
+// navhint on a Linux terminal: the user's shell runs in a pseudo-terminal,
+// its screen is kept in a model, and the resident banner runs on that model
+// at 18.2 ticks a second; keys typed go to the shell first, then through the
+// banner's keyboard handler. It ends, handing the terminal back, when the
+// shell ends.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "navhint/banner.h"
+#include "navhint/host/mode_mirror.h"
+#include "navhint/host/screen_model.h"
+#include "navhint/host/terminal_writer.h"
+#include "navhint/key_decoder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// The PC timer: 65536 counts of 1 193 182 Hz, about 18.2 ticks a second.
+constexpr auto kTickPeriod = std::chrono::nanoseconds(54925494);
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);  // at most 60 frames a second
+constexpr auto kEscWait = std::chrono::milliseconds(30);
+constexpr std::size_t kChunk = 65536;
+
+// Writes everything, waiting when the descriptor is full. False when the
+// other side is gone.
+bool WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+winsize TerminalSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+    if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+      ws.ws_col = 80;
+      ws.ws_row = 25;
+    }
+  }
+  return ws;
+}
+
+bool WantsTruecolor() {
+  const char* c = std::getenv("COLORTERM");
+  return c != nullptr && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
+}
+
+[[noreturn]] void StartShell(const sigset_t& mask) {
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  const char* level = std::getenv("NAVHINT_LEVEL");
+  const int depth = level ? std::atoi(level) : 0;
+  setenv("NAVHINT_LEVEL", std::to_string(depth + 1).c_str(), 1);
+  const char* shell = std::getenv("SHELL");
+  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+  const char* slash = std::strrchr(shell, '/');
+  execl(shell, slash ? slash + 1 : shell, static_cast<char*>(nullptr));
+  std::fprintf(stderr, "navhint: cannot start %s: %s\r\n", shell, std::strerror(errno));
+  _exit(127);
+}
+
+timespec Timespec(Clock::duration d) {
+  if (d < Clock::duration::zero()) d = Clock::duration::zero();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+  return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
+}  // namespace
+
+int main() {
+  sigset_t handled, previous;
+  sigemptyset(&handled);
+  for (int s : {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&handled, s);
+  sigprocmask(SIG_BLOCK, &handled, &previous);
+  signal(SIGPIPE, SIG_IGN);
+
+  winsize ws = TerminalSize();
+  termios saved{};
+  const bool tty = tcgetattr(STDIN_FILENO, &saved) == 0;
+
+  int master = -1;
+  const pid_t shellPid = forkpty(&master, nullptr, tty ? &saved : nullptr, &ws);
+  if (shellPid < 0) {
+    std::fprintf(stderr, "navhint: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    return 1;
+  }
+  if (shellPid == 0) StartShell(previous);
+
+  const int signals = signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  if (tty) {
+    termios raw = saved;
+    cfmakeraw(&raw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+
+  // The real terminal: its other screen, cleared in the default colours.
+  const std::string start = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
+  WriteAll(STDOUT_FILENO, start.data(), start.size());
+
+  navhint::HostScreen screen(ws.ws_col, ws.ws_row, WantsTruecolor());
+  navhint::TerminalWriter writer;
+  writer.Reset(screen.columns(), screen.rows(), true);
+  navhint::ModeMirror modes;
+  navhint::ResidentBanner banner(screen);
+  banner.Start();
+
+  std::vector<char> buffer(kChunk);
+  std::string toPrograms;            // typed bytes and replies not yet written to the pty
+  std::vector<std::uint8_t> typed;   // typed bytes not yet decoded into keys
+  std::vector<navhint::BiosKey> keys;
+  std::string out;
+  bool stdinOpen = true;
+  bool masterOpen = true;
+  bool shellEnded = false;
+  bool stop = false;
+
+  const auto decodeTyped = [&](bool flush) {
+    keys.clear();
+    const std::size_t used = navhint::DecodeKeys(typed, flush, keys);
+    typed.erase(typed.begin(), typed.begin() + static_cast<std::ptrdiff_t>(used));
+    for (const navhint::BiosKey& key : keys) screen.TypeKey(key);
+  };
+  const auto writeToPrograms = [&] {
+    while (!toPrograms.empty()) {
+      const ssize_t n = write(master, toPrograms.data(), toPrograms.size());
+      if (n > 0) {
+        toPrograms.erase(0, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // full (or gone): the rest waits for the next chance
+      }
+    }
+  };
+  const auto readPrograms = [&]() {
+    // Several chunks in a row while output streams, then back to the loop.
+    for (int chunk = 0; chunk < 8 && masterOpen; ++chunk) {
+      const ssize_t n = read(master, buffer.data(), buffer.size());
+      if (n > 0) {
+        screen.Feed(buffer.data(), static_cast<std::size_t>(n));
+        modes.Scan(buffer.data(), static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < buffer.size()) break;
+      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        break;
+      } else {
+        masterOpen = false;  // every program on the pty has closed it
+      }
+    }
+    toPrograms += screen.TakeReplies();
+    const std::string changes = modes.TakeChanges();
+    if (!changes.empty()) out += changes;
+  };
+
+  auto nextTick = Clock::now() + kTickPeriod;
+  auto lastFrame = Clock::now() - kFramePeriod;
+  std::optional<Clock::time_point> escDeadline;
+
+  while (true) {
+    auto now = Clock::now();
+    if (now >= nextTick) {
+      screen.Tick();
+      nextTick += kTickPeriod;
+      if (nextTick <= now) nextTick = now + kTickPeriod;  // after a stall, no burst of ticks
+    }
+    if (escDeadline && now >= *escDeadline) {
+      decodeTyped(true);
+      escDeadline.reset();
+    }
+    const bool finishing = stop || shellEnded || !masterOpen;
+    if ((screen.NeedsRender() && now - lastFrame >= kFramePeriod) || finishing) {
+      screen.Render(writer, out);
+      lastFrame = now;
+    }
+    if (!out.empty()) {
+      if (!WriteAll(STDOUT_FILENO, out.data(), out.size())) stop = true;
+      out.clear();
+    }
+    if (finishing) break;
+
+    auto deadline = nextTick;
+    if (escDeadline && *escDeadline < deadline) deadline = *escDeadline;
+    if (screen.NeedsRender() && lastFrame + kFramePeriod < deadline) deadline = lastFrame + kFramePeriod;
+    const timespec wait = Timespec(deadline - now);
+
+    pollfd fds[3] = {{stdinOpen ? STDIN_FILENO : -1, POLLIN, 0},
+                     {master, static_cast<short>(POLLIN | (toPrograms.empty() ? 0 : POLLOUT)), 0},
+                     {signals, POLLIN, 0}};
+    if (ppoll(fds, 3, &wait, nullptr) < 0 && errno != EINTR) break;
+
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) readPrograms();
+    if (fds[1].revents & POLLOUT) writeToPrograms();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t n = read(STDIN_FILENO, buffer.data(), 4096);
+      if (n > 0) {
+        // The programs get the bytes first, then the banner sees the keys.
+        toPrograms.append(buffer.data(), static_cast<std::size_t>(n));
+        writeToPrograms();
+        typed.insert(typed.end(), buffer.begin(), buffer.begin() + n);
+        decodeTyped(false);
+        if (typed.empty()) {
+          escDeadline.reset();
+        } else {
+          escDeadline = Clock::now() + kEscWait;
+        }
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        stdinOpen = false;
+      }
+    }
+    if (fds[2].revents & POLLIN) {
+      signalfd_siginfo info;
+      while (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        switch (info.ssi_signo) {
+          case SIGWINCH: {
+            ws = TerminalSize();
+            ioctl(master, TIOCSWINSZ, &ws);
+            screen.Resize(ws.ws_col, ws.ws_row);
+            out += "\x1b[0m\x1b[2J";
+            writer.Reset(screen.columns(), screen.rows(), true);
+            break;
+          }
+          case SIGCHLD: {
+            int status = 0;
+            if (waitpid(shellPid, &status, WNOHANG) == shellPid) shellEnded = true;
+            break;
+          }
+          default:
+            stop = true;
+            break;
+        }
+      }
+    }
+    if (shellEnded && masterOpen) readPrograms();  // what the shell wrote last
+  }
+
+  // Hand the terminal back: modes off, colours reset, cursor shown, the
+  // other screen left, the settings it had.
+  out = modes.ResetAll() + "\x1b[0m\x1b[?25h\x1b[?1049l";
+  WriteAll(STDOUT_FILENO, out.data(), out.size());
+  if (tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+  close(master);
+  if (!shellEnded) {
+    kill(shellPid, SIGHUP);
+    for (int i = 0; i < 50 && waitpid(shellPid, nullptr, WNOHANG) == 0; ++i) usleep(10000);
+    if (waitpid(shellPid, nullptr, WNOHANG) == 0) {
+      kill(shellPid, SIGKILL);
+      waitpid(shellPid, nullptr, 0);
+    }
+  }
+  return 0;
+}

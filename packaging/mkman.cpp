@@ -1,0 +1,126 @@
+// mkman: writes the manual pages at build time. tutor's options come from
+// the machine layer's option table itself; navhint's from its --help text.
+//   mkman tutor DATADIR OUT          DATADIR: where the course is installed
+//   mkman navhint HELP_FILE OUT
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "packaging/man_page.h"
+#include "pc/options.h"
+
+namespace {
+
+packaging::ManPage TutorPage(const std::string& dataDir) {
+  packaging::ManPage page;
+  page.program = "tutor";
+  page.section = 6;
+  page.version = "Grafolin " GRAFOLIN_VERSION;
+  page.summary = "a Spanish spelling tutor";
+  page.description = {
+      "Grafolin is a spelling tutor for Spanish on the 80x25 colour text screen. The learner works "
+      "through twelve exercises of Spanish texts, each practising one group of letters or signs, "
+      "and fills every blank with the right one. After the last page the exercise is graded; the "
+      "wrong words flash on the replayed pages, and the rule card of each mistake can be read and "
+      "its rule practised. A perfect grade moves on, a grade above 85 lets the learner choose, a "
+      "lower one repeats the exercise.",
+      "Without options the tutor runs as it was designed for the PC: in the terminal it was "
+      "started from (which must be at least 80 columns by 25 rows), or in a window when there is "
+      "no terminal and a display is there. Graphic screens are shown as sixel or kitty images, or "
+      "with block symbols, where the terminal cannot show images.",
+      "Every file the tutor opens is looked up in its working directory. An installed tutor makes "
+      "its own: a folder under the user's state directory that holds links to the installed "
+      "course and the learner's saved exercise. Started from a build tree, it uses the current "
+      "directory.",
+  };
+  for (const pc::OptionSpec& o : pc::OptionTable())
+    page.options.push_back({std::string(o.name), std::string(o.argument), std::string(o.help)});
+  page.keys = {
+      {"a letter, accent or sign", "fills the blank under the cursor (á, ñ, ü, ¿ and ¡ come straight from the keyboard)"},
+      {"Enter", "confirms, or goes on to the next page"},
+      {"Left, Up", "go back to the previous blank"},
+      {"F1", "the help page of the exercise"},
+      {"F2", "saves the number of the current exercise"},
+      {"F3", "takes up the saved exercise again"},
+      {"Esc", "leaves, after asking"},
+  };
+  page.files = {
+      {dataDir, "the course: exercise catalogue and texts, rule cards, practices, help pages, "
+                "pictures, the page background, and the graphics drivers and fonts"},
+      {"$XDG_STATE_HOME/grafolin", "the working directory of an installed tutor (by default "
+                                   "~/.local/state/grafolin): links to the course files, refreshed "
+                                   "at every start, and the learner's Paused.Dat"},
+      {"Paused.Dat", "the number of the exercise saved with F2"},
+  };
+  page.environment = {
+      {"XDG_STATE_HOME", "where the per-user working directory is made; ignored unless it is an "
+                         "absolute path"},
+      {"HOME", "the default of XDG_STATE_HOME is $HOME/.local/state"},
+      {"DISPLAY, WAYLAND_DISPLAY", "without a terminal, a window is opened when either is set"},
+      {"COLORTERM", "truecolor or 24bit: exact VGA colours in the terminal"},
+  };
+  page.exitStatus = {
+      {"0", "the course ended, or the learner left"},
+      {"64", "a bad option"},
+      {"73", "the per-user working directory could not be made"},
+      {"250", "a headless run whose key script ran out while the tutor waited for a key"},
+      {"N", "\"Runtime error N\": a file or memory failure, with the error number as status "
+            "(2 file not found, 5 access denied, 100 read past the end, 101 disk write error)"},
+  };
+  page.seeAlso = {"navhint(1)"};
+  return page;
+}
+
+packaging::ManPage NavhintPage(const std::string& helpText) {
+  packaging::ManPage page;
+  page.program = "navhint";
+  page.section = 1;
+  page.version = "Grafolin " GRAFOLIN_VERSION;
+  page.summary = "Grafolin's navigation banner over your shell";
+  page.description = {
+      "navhint starts your shell in a pseudo-terminal and keeps a navigation hint (the four "
+      "arrows \"para navegar y <Esc> para empezar\") on the two top rows of the terminal, over "
+      "whatever program runs, until Esc is pressed. Every key typed goes on to the programs "
+      "first. After Esc the banner stays until the programs write over it.",
+      "navhint ends when the shell ends.",
+  };
+  page.options = packaging::OptionsFromHelp(helpText);
+  page.environment = {{"SHELL", "the shell to start (/bin/sh when unset)"}};
+  page.seeAlso = {"tutor(6)"};
+  return page;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: mkman tutor DATADIR OUT | mkman navhint HELP_FILE OUT\n";
+    return 2;
+  }
+  std::string which = argv[1];
+  packaging::ManPage page;
+  if (which == "tutor") {
+    page = TutorPage(argv[2]);
+  } else if (which == "navhint") {
+    std::ifstream in(argv[2], std::ios::binary);
+    std::stringstream help;
+    help << in.rdbuf();
+    if (!in) {
+      std::cerr << "mkman: cannot read " << argv[2] << "\n";
+      return 1;
+    }
+    page = NavhintPage(help.str());
+  } else {
+    std::cerr << "mkman: no page for '" << which << "'\n";
+    return 2;
+  }
+  std::ofstream out(argv[3], std::ios::binary);
+  out << packaging::RenderManPage(page);
+  out.close();
+  if (!out) {
+    std::cerr << "mkman: cannot write " << argv[3] << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The .deb: CPack builds it, it unpacks into a fresh folder, and the unpacked
+# tutor answers --version and makes its per-user folder on a first start.
+# Skipped (77) without dpkg-deb.
+# Usage: deb_package.sh BUILD_DIR
+set -eu
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/install_common.sh"
+command -v dpkg-deb >/dev/null || { echo "dpkg-deb missing: skipped"; exit 77; }
+command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-shlibdeps missing: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log" >&2
+  fail "cpack failed"
+}
+debs=("$work/out"/grafolin_*.deb)
+[ -f "${debs[0]}" ] && [ ${#debs[@]} -eq 1 ] || fail "expected one grafolin_*.deb, found: ${debs[*]}"
+deb=${debs[0]}
+
+[ "$(dpkg-deb -f "$deb" Package)" = grafolin ] || fail "package name is not grafolin"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "Grafolin team" ] || fail "maintainer is '$(dpkg-deb -f "$deb" Maintainer)'"
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libncursesw6; do
+  grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+root=$work/root/usr
+version=$("$root/bin/tutor" --version) || fail "tutor --version failed"
+grep -qF "$(dpkg-deb -f "$deb" Version)" <<<"$version" || fail "--version says '$version'"
+[ -s "$root/share/man/man6/tutor.6" ] || fail "no man page in the package"
+[ -f "$root/share/applications/grafolin.desktop" ] || fail "no desktop entry in the package"
+
+check_first_start "$root" "$build" "$work/run"
+echo "deb package ok: $(basename "$deb")"

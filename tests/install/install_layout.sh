@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# make install DESTDIR=...: what lands in bin, share/grafolin, the man pages
+# (checked against --help), the docs and the desktop entry; then the
+# installed tutor's first start in an empty HOME.
+# Usage: install_layout.sh BUILD_DIR WITH_NAVHINT(0|1)
+set -eu
+build=$1
+with_navhint=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/install_common.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# What the Makefile's install target runs, with a staging root.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" || {
+  cat "$work/install.log" >&2
+  fail "cmake --install failed"
+}
+root=$work/stage/usr
+
+programs=(tutor)
+[ "$with_navhint" = 1 ] && programs+=(navhint)
+for p in "${programs[@]}"; do
+  [ -x "$root/bin/$p" ] || fail "bin/$p missing"
+done
+
+# The course: exactly the build's course folder, less a learner's save.
+diff <(cd "$build/course" && ls -A | grep -vi '^paused\.dat' | sort) <(cd "$root/share/grafolin" && ls -A | sort) ||
+  fail "share/grafolin differs from the build's course folder"
+for f in "$root/share/grafolin"/*; do
+  cmp -s "$f" "$build/course/$(basename "$f")" || fail "$(basename "$f") differs from the built one"
+done
+[ -s "$root/share/grafolin/GF_EXA.DAT" ] || fail "no exercise catalogue installed"
+
+# Man pages: well-formed, and naming every option --help names.
+check_man() {
+  local page=$1 program=$2 warnings opt
+  [ -f "$page" ] || fail "$page missing"
+  if command -v groff >/dev/null; then
+    warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff cannot read $page"
+    [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
+  fi
+  for opt in $("$root/bin/$program" --help | grep -o -- '^ *--[a-z-]*' | tr -d ' '); do
+    grep -qF -- "\\fB$(sed 's/-/\\-/g' <<<"$opt")\\fR" "$page" || fail "$page lacks $opt"
+  done
+}
+check_man "$root/share/man/man6/tutor.6" tutor
+grep -q -- '--display' <<<"$("$root/bin/tutor" --help)" || fail "tutor --help names no option"
+[ "$with_navhint" = 1 ] && check_man "$root/share/man/man1/navhint.1" navhint
+
+for doc in HERSHEY-LICENSE FONTS-LICENSE; do
+  [ -s "$root/share/doc/grafolin/$doc" ] || fail "share/doc/grafolin/$doc missing"
+done
+
+desktop=$root/share/applications/grafolin.desktop
+[ -f "$desktop" ] || fail "no desktop entry"
+for line in 'Exec=tutor --display=window' 'Terminal=false' 'Categories=Education;Languages;' 'Icon=grafolin'; do
+  grep -qxF "$line" "$desktop" || fail "desktop entry lacks '$line'"
+done
+[ -s "$root/share/icons/hicolor/scalable/apps/grafolin.svg" ] || fail "no icon"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the entry"
+fi
+
+check_first_start "$root" "$build" "$work/run"
+echo "install layout ok"
