@@ -1,8 +1,6 @@
 // Decoding of terminal input into PC keys (see input_decoder.h).
 #include "pc/terminal/input_decoder.h"
 
-#include <cstdint>
-
 #include "pc/pc.h"
 
 namespace pc::terminal {
@@ -31,6 +29,22 @@ std::uint8_t ScanOfFinal(char final) {
     case 'R': return scan::F3;
     case 'S': return scan::F4;
     case 'Z': return kShiftTab;
+    default: return 0;
+  }
+}
+
+// The character of a numeric keypad key in application mode ("SS3 p" is 0,
+// ... "SS3 y" is 9), which the terminal is in once the keypad-transmit
+// string has been sent; 0 if none.
+char KeypadCharacter(char final) {
+  if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
+  switch (final) {
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
     default: return 0;
   }
 }
@@ -68,6 +82,8 @@ std::size_t EscapeSequence(std::string_view s, std::string& out) {
     if (s.size() < 3) return 0;
     if (s[2] == 'M') {
       out += '\r';
+    } else if (char typed = KeypadCharacter(s[2])) {
+      out += typed;
     } else if (std::uint8_t code = ScanOfFinal(s[2])) {
       Extended(out, code);
     }
@@ -126,9 +142,51 @@ std::size_t Utf8Character(std::string_view s, std::string& out) {
   return length;
 }
 
+// The longest entry of `table` that `s` starts with (nullptr: none);
+// `waiting` is set when `s` is the start of a longer entry cut short.
+const KeySequence* TableSequence(std::string_view s, const KeyTable& table, bool& waiting) {
+  const KeySequence* best = nullptr;
+  waiting = false;
+  for (const KeySequence& entry : table) {
+    if (entry.bytes.size() > s.size()) {
+      if (entry.bytes.compare(0, s.size(), s) == 0) waiting = true;
+    } else if (s.compare(0, entry.bytes.size(), entry.bytes) == 0 &&
+               (best == nullptr || entry.bytes.size() > best->bytes.size())) {
+      best = &entry;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
-DecodedInput DecodeInput(std::string_view bytes, bool flush) {
+std::span<const KeyCapability> KeyCapabilities() {
+  static constexpr KeyCapability kCapabilities[] = {
+      {"kcuu1", scan::Up},    {"kcud1", scan::Down}, {"kcub1", scan::Left}, {"kcuf1", scan::Right},
+      {"kpp", scan::PgUp},    {"knp", scan::PgDn},   {"khome", scan::Home}, {"kend", scan::End},
+      {"kich1", scan::Ins},   {"kdch1", scan::Del},  {"kf1", scan::F1},     {"kf2", scan::F2},
+      {"kf3", scan::F3},      {"kf4", scan::F4},     {"kf5", scan::F5},     {"kf6", scan::F6},
+      {"kf7", scan::F7},      {"kf8", scan::F8},     {"kf9", scan::F9},     {"kf10", scan::F10},
+      {"kcbt", kShiftTab},
+  };
+  return kCapabilities;
+}
+
+KeyTable MakeKeyTable(const std::function<const char*(const char* name)>& lookup) {
+  KeyTable table;
+  for (const KeyCapability& capability : KeyCapabilities()) {
+    const char* bytes = lookup(capability.name);
+    if (bytes == nullptr || bytes[0] != kEsc || bytes[1] == '\0') continue;
+    std::string keys(1, '\0');
+    keys += static_cast<char>(capability.scanCode);
+    table.push_back(KeySequence{bytes, keys});
+  }
+  return table;
+}
+
+DecodedInput DecodeInput(std::string_view bytes, bool flush) { return DecodeInput(bytes, flush, KeyTable{}); }
+
+DecodedInput DecodeInput(std::string_view bytes, bool flush, const KeyTable& table) {
   DecodedInput result;
   std::string& out = result.keys;
   std::size_t i = 0;
@@ -137,6 +195,14 @@ DecodedInput DecodeInput(std::string_view bytes, bool flush) {
     auto b = static_cast<std::uint8_t>(rest[0]);
     std::size_t used = 1;
     if (b == static_cast<std::uint8_t>(kEsc)) {
+      bool waiting = false;
+      const KeySequence* own = TableSequence(rest, table, waiting);
+      if (waiting && !flush) break;  // a longer sequence of this terminal may follow
+      if (own != nullptr) {
+        out += own->keys;
+        i += own->bytes.size();
+        continue;
+      }
       used = EscapeSequence(rest, out);
       if (used == 0) {
         if (!flush) break;

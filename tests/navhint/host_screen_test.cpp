@@ -1,0 +1,188 @@
+// The Linux host's pieces: the banner laid over the programs' screen model
+// and dropped where they write, the output the terminal gets (nothing when
+// nothing changed), the writer's runs, and the mirrored terminal modes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "navhint/banner.h"
+#include "navhint/host/mode_mirror.h"
+#include "navhint/host/screen_model.h"
+#include "navhint/host/terminal_writer.h"
+
+namespace navhint {
+namespace {
+
+constexpr BiosKey kEscKey{27, 0x01};
+
+class HostScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    banner.Start();
+    writer.Reset(80, 25, true);
+  }
+  std::string Render() {
+    std::string out;
+    screen.Render(writer, out);
+    return out;
+  }
+  char32_t At(int column, int row) { return screen.CellAt(column, row).chars[0]; }
+  void Feed(std::string_view bytes) { screen.Feed(bytes.data(), bytes.size()); }
+
+  HostScreen screen{80, 25, false};
+  ResidentBanner banner{screen};
+  TerminalWriter writer;
+};
+
+TEST_F(HostScreenTest, TheBannerWinsOverTheModelUntilTheProgramsWriteItsCells) {
+  Feed("\x1b[1;1HXYZ\x1b[1;50HKEEP\x1b[3;1Hthird");
+  screen.Tick();
+  EXPECT_EQ(At(0, 0), U'U');
+  EXPECT_EQ(At(4, 0), U'↑');
+  EXPECT_EQ(At(46, 0), U'│');
+  EXPECT_EQ(At(46, 1), U'┘');
+  EXPECT_EQ(At(49, 0), U'K');
+  EXPECT_EQ(At(0, 2), U't');
+  const TermCell cell = screen.CellAt(0, 0);
+  EXPECT_EQ(cell.fg, colour::Indexed(15));
+  EXPECT_EQ(cell.bg, colour::Indexed(0));
+
+  // While active, what a program prints there shows until the next tick.
+  Feed("\x1b[1;2HAB");
+  EXPECT_EQ(At(1, 0), U'A');
+  EXPECT_EQ(At(0, 0), U'U');
+  screen.Tick();
+  EXPECT_EQ(At(1, 0), U's');
+
+  // After Esc the banner stays, except where the programs write again.
+  screen.TypeKey(kEscKey);
+  Feed("\x1b[1;3HZ\x1b[10;1Hfar away");
+  screen.Tick();
+  EXPECT_EQ(At(2, 0), U'Z');
+  EXPECT_EQ(At(3, 0), U' ');
+  EXPECT_EQ(At(4, 0), U'↑');
+  EXPECT_EQ(At(0, 1), U'─');
+  Feed("\x1b[H\x1b[2J");
+  screen.Tick();
+  EXPECT_EQ(At(4, 0), 0U);
+  EXPECT_FALSE(screen.OverlayAt(0, 1));
+}
+
+TEST_F(HostScreenTest, TicksWriteNothingToTheTerminalOnceTheScreenIsShown) {
+  Feed("$ \x1b[10;20H");
+  screen.Tick();
+  const std::string first = Render();
+  EXPECT_NE(first.find("Use "), std::string::npos);
+  EXPECT_TRUE(first.ends_with("\x1b[10;20H\x1b[?25h")) << "the cursor is put back";
+  for (int i = 0; i < 5; ++i) {
+    screen.Tick();
+    EXPECT_FALSE(screen.NeedsRender());
+    EXPECT_EQ(Render(), "");
+  }
+  screen.TypeKey(kEscKey);
+  for (int i = 0; i < 5; ++i) {
+    screen.Tick();
+    EXPECT_EQ(Render(), "");
+  }
+}
+
+TEST_F(HostScreenTest, EscIsSeenAfterManyKeysBecauseTheProgramsTakeTheirKeys) {
+  for (int i = 0; i < 40; ++i) screen.TypeKey({'a', 0x1E});
+  EXPECT_TRUE(banner.bannerActive);
+  screen.TypeKey(kEscKey);
+  EXPECT_FALSE(banner.bannerActive);
+}
+
+TEST_F(HostScreenTest, AWideCharacterHalfUnderTheBannerShowsAsBlank) {
+  // A wide character at columns 47-48: column 47 is the banner's.
+  Feed("\x1b[1;47H\xe4\xb8\x96");
+  screen.Tick();
+  EXPECT_EQ(At(46, 0), U'│');
+  EXPECT_EQ(screen.CellAt(47, 0).width, 1);
+  EXPECT_EQ(At(47, 0), 0U);
+}
+
+TEST(TerminalWriter, WritesOnlyChangedRunsAndTheirPen) {
+  TerminalWriter writer;
+  writer.Reset(10, 2, true);
+  std::vector<TermCell> row(10);
+  row[3].chars[0] = U'a';
+  row[4].chars[0] = U'b';
+  row[8].chars[0] = U'é';
+  row[8].fg = colour::Indexed(15);
+  row[8].bg = colour::Indexed(0);
+  std::string out;
+  writer.UpdateRow(1, row, out);
+  EXPECT_EQ(out, "\x1b[2;4H\x1b[0mab\x1b[2;9H\x1b[0;97;40m\xc3\xa9");
+  out.clear();
+  writer.UpdateRow(1, row, out);
+  EXPECT_EQ(out, "");
+
+  row[4].fg = colour::Rgb(255, 85, 0);
+  row[4].attrs = cellattr::kBold;
+  writer.UpdateRow(1, row, out);
+  EXPECT_EQ(out, "\x1b[2;5H\x1b[0;1;38;2;255;85;0mb");
+}
+
+TEST(TerminalWriter, AWideCharacterIsWrittenOnceAndReplacedWhole) {
+  TerminalWriter writer;
+  writer.Reset(6, 1, true);
+  std::vector<TermCell> row(6);
+  row[2].chars[0] = U'世';
+  row[2].width = 2;
+  row[3].width = 0;
+  std::string out;
+  writer.UpdateRow(0, row, out);
+  EXPECT_EQ(out, "\x1b[1;3H\x1b[0m\xe4\xb8\x96");
+  // Only its right half changes: both halves are written again.
+  row[2] = TermCell{};
+  row[3] = TermCell{};
+  row[3].chars[0] = U'x';
+  out.clear();
+  writer.UpdateRow(0, row, out);
+  EXPECT_EQ(out, "\x1b[1;3H x");
+}
+
+TEST(TerminalWriter, TheCursorIsWrittenOnlyWhenItMovesOrChangesVisibility) {
+  TerminalWriter writer;
+  writer.Reset(80, 25, true);
+  std::string out;
+  writer.PlaceCursor({4, 2, true}, out);
+  EXPECT_EQ(out, "\x1b[3;5H\x1b[?25h");
+  out.clear();
+  writer.PlaceCursor({4, 2, true}, out);
+  EXPECT_EQ(out, "");
+  writer.PlaceCursor({4, 2, false}, out);
+  EXPECT_EQ(out, "\x1b[?25l");
+}
+
+TEST(ModeMirror, FollowsTheModesThatChangeWhatKeysSend) {
+  struct Case {
+    std::vector<std::string> chunks;
+    std::string changes;
+  };
+  const std::vector<Case> cases = {
+      {{"\x1b[?1h"}, "\x1b[?1h"},
+      {{"text \x1b[?10", "00h more"}, "\x1b[?1000h"},
+      {{"\x1b[?1;2004h\x1b="}, "\x1b[?1h\x1b[?2004h\x1b="},
+      {{"\x1b[?1h", "\x1b[?1l"}, ""},
+      {{"\x1b[?25l\x1b[?1049h\x1b[1h"}, ""},
+      {{"\x1b[?1h\x1b", "c"}, ""},  // a full reset turns it off again
+  };
+  for (const Case& c : cases) {
+    ModeMirror mirror;
+    for (const std::string& chunk : c.chunks) mirror.Scan(chunk.data(), chunk.size());
+    EXPECT_EQ(mirror.TakeChanges(), c.changes) << testing::PrintToString(c.chunks);
+    EXPECT_EQ(mirror.TakeChanges(), "");
+  }
+  ModeMirror mirror;
+  const std::string on = "\x1b[?1h\x1b=\x1b[?1006h";
+  mirror.Scan(on.data(), on.size());
+  mirror.TakeChanges();
+  EXPECT_EQ(mirror.ResetAll(), "\x1b[?1l\x1b[?1006l\x1b>");
+}
+
+}  // namespace
+}  // namespace navhint
