@@ -24,17 +24,17 @@ set_target_properties(grafolin_mkman PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 set(GRAFOLIN_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 file(MAKE_DIRECTORY ${GRAFOLIN_MAN_DIR})
 add_custom_command(OUTPUT ${GRAFOLIN_MAN_DIR}/tutor.6
-  COMMAND grafolin_mkman tutor ${CMAKE_INSTALL_FULL_DATADIR}/grafolin ${GRAFOLIN_MAN_DIR}/tutor.6
+  COMMAND grafolin_mkman tutor $<IF:$<BOOL:${GRAFOLIN_DATADIR}>,${GRAFOLIN_DATADIR},${grafolin_install_data}>
+          ${GRAFOLIN_MAN_DIR}/tutor.6
   DEPENDS grafolin_mkman
   COMMENT "Writing the tutor's man page"
   VERBATIM)
 set(grafolin_man_pages ${GRAFOLIN_MAN_DIR}/tutor.6)
 if(TARGET navhint)
-  # navhint's options are its own: its man page is written from its --help.
+  # navhint takes no options of its own; its page says what it does.
   add_custom_command(OUTPUT ${GRAFOLIN_MAN_DIR}/navhint.1
-    COMMAND sh -c "\"$1\" --help > \"$2\"" sh $<TARGET_FILE:navhint> ${GRAFOLIN_MAN_DIR}/navhint.help
-    COMMAND grafolin_mkman navhint ${GRAFOLIN_MAN_DIR}/navhint.help ${GRAFOLIN_MAN_DIR}/navhint.1
-    DEPENDS grafolin_mkman navhint
+    COMMAND grafolin_mkman navhint ${GRAFOLIN_MAN_DIR}/navhint.1
+    DEPENDS grafolin_mkman
     COMMENT "Writing navhint's man page"
     VERBATIM)
   list(APPEND grafolin_man_pages ${GRAFOLIN_MAN_DIR}/navhint.1)

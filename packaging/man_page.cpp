@@ -36,11 +36,6 @@ void Items(std::string& out, std::string_view heading, const std::vector<ManItem
   }
 }
 
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
-
 }  // namespace
 
 std::string RoffEscape(std::string_view text) {
@@ -94,35 +89,6 @@ std::string RenderManPage(const ManPage& page) {
     }
   }
   return out;
-}
-
-std::vector<ManOption> OptionsFromHelp(std::string_view helpText) {
-  std::vector<ManOption> options;
-  bool awaitingHelp = false;
-  while (!helpText.empty()) {
-    std::size_t newline = helpText.find('\n');
-    std::string_view line = helpText.substr(0, newline);
-    helpText = newline == std::string_view::npos ? std::string_view() : helpText.substr(newline + 1);
-    std::string_view body = TrimLeft(line);
-    bool indented = body.size() < line.size();
-    if (indented && body.substr(0, 2) == "--" && body.size() > 2 && body[2] != ' ') {
-      std::size_t end = body.find_first_of(" \t");
-      std::string_view spec = body.substr(2, end == std::string_view::npos ? end : end - 2);
-      std::size_t eq = spec.find('=');
-      ManOption o;
-      o.name = std::string(spec.substr(0, eq));
-      if (eq != std::string_view::npos) o.argument = std::string(spec.substr(eq + 1));
-      o.help = end == std::string_view::npos ? "" : std::string(TrimLeft(body.substr(end)));
-      awaitingHelp = o.help.empty();
-      options.push_back(std::move(o));
-    } else if (awaitingHelp && indented && !body.empty()) {
-      options.back().help = std::string(body);
-      awaitingHelp = false;
-    } else {
-      awaitingHelp = false;
-    }
-  }
-  return options;
 }
 
 }  // namespace packaging

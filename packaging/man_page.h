@@ -38,9 +38,4 @@ std::string RoffEscape(std::string_view text);
 
 std::string RenderManPage(const ManPage& page);
 
-// The options of a --help text whose option lines read
-// "  --name[=ARGUMENT]   help" (the help may stand on the next line, indented),
-// for a program whose option table cannot be linked into the generator.
-std::vector<ManOption> OptionsFromHelp(std::string_view helpText);
-
 }  // namespace packaging

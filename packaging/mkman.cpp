@@ -1,10 +1,11 @@
 // mkman: writes the manual pages at build time. tutor's options come from
-// the machine layer's option table itself; navhint's from its --help text.
-//   mkman tutor DATADIR OUT          DATADIR: where the course is installed
-//   mkman navhint HELP_FILE OUT
+// the machine layer's option table itself; navhint takes none (it is never
+// run here: it would start a shell).
+//   mkman tutor DATADIR OUT    DATADIR: the installed course folder, absolute or
+//                              relative to the installation prefix
+//   mkman navhint OUT
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "packaging/man_page.h"
@@ -46,8 +47,10 @@ packaging::ManPage TutorPage(const std::string& dataDir) {
       {"Esc", "leaves, after asking"},
   };
   page.files = {
-      {dataDir, "the course: exercise catalogue and texts, rule cards, practices, help pages, "
-                "pictures, the page background, and the graphics drivers and fonts"},
+      {dataDir.starts_with("/") ? dataDir : "PREFIX/" + dataDir,
+       "the course: exercise catalogue and texts, rule cards, practices, help pages, pictures, "
+       "the page background, and the graphics drivers and fonts (PREFIX is the folder above the "
+       "tutor's bin folder: /usr for the package)"},
       {"$XDG_STATE_HOME/grafolin", "the working directory of an installed tutor (by default "
                                    "~/.local/state/grafolin): links to the course files, refreshed "
                                    "at every start, and the learner's Paused.Dat"},
@@ -72,21 +75,26 @@ packaging::ManPage TutorPage(const std::string& dataDir) {
   return page;
 }
 
-packaging::ManPage NavhintPage(const std::string& helpText) {
+packaging::ManPage NavhintPage() {
   packaging::ManPage page;
   page.program = "navhint";
   page.section = 1;
   page.version = "Grafolin " GRAFOLIN_VERSION;
   page.summary = "Grafolin's navigation banner over your shell";
   page.description = {
-      "navhint starts your shell in a pseudo-terminal and keeps a navigation hint (the four "
-      "arrows \"para navegar y <Esc> para empezar\") on the two top rows of the terminal, over "
-      "whatever program runs, until Esc is pressed. Every key typed goes on to the programs "
-      "first. After Esc the banner stays until the programs write over it.",
-      "navhint ends when the shell ends.",
+      "navhint starts your shell in a pseudo-terminal and returns its prompt at once. Over "
+      "whatever the shell and its programs draw, it keeps a navigation hint (\"Use \", the four "
+      "arrows, then \" para navegar y <Esc> para empezar\") on columns 1 to 47 of the two top rows, "
+      "in white on black, rewritten 18.2 times a second, until Esc is pressed. Every key typed "
+      "goes on to the programs first. After Esc the banner stays until the programs write over it.",
+      "navhint takes no options. It ends, handing the terminal back, when the shell ends.",
   };
-  page.options = packaging::OptionsFromHelp(helpText);
-  page.environment = {{"SHELL", "the shell to start (/bin/sh when unset)"}};
+  page.environment = {
+      {"SHELL", "the shell to start (/bin/sh when unset)"},
+      {"COLORTERM", "truecolor or 24bit: exact colours in the terminal"},
+      {"NAVHINT_LEVEL", "set for the shell: how many navhint banners it runs under"},
+  };
+  page.exitStatus = {{"0", "the shell ended"}, {"1", "no pseudo-terminal could be opened"}};
   page.seeAlso = {"tutor(6)"};
   return page;
 }
@@ -94,32 +102,24 @@ packaging::ManPage NavhintPage(const std::string& helpText) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: mkman tutor DATADIR OUT | mkman navhint HELP_FILE OUT\n";
-    return 2;
-  }
-  std::string which = argv[1];
+  std::string which = argc > 1 ? argv[1] : "";
   packaging::ManPage page;
-  if (which == "tutor") {
+  std::string outPath;
+  if (which == "tutor" && argc == 4) {
     page = TutorPage(argv[2]);
-  } else if (which == "navhint") {
-    std::ifstream in(argv[2], std::ios::binary);
-    std::stringstream help;
-    help << in.rdbuf();
-    if (!in) {
-      std::cerr << "mkman: cannot read " << argv[2] << "\n";
-      return 1;
-    }
-    page = NavhintPage(help.str());
+    outPath = argv[3];
+  } else if (which == "navhint" && argc == 3) {
+    page = NavhintPage();
+    outPath = argv[2];
   } else {
-    std::cerr << "mkman: no page for '" << which << "'\n";
+    std::cerr << "usage: mkman tutor DATADIR OUT | mkman navhint OUT\n";
     return 2;
   }
-  std::ofstream out(argv[3], std::ios::binary);
+  std::ofstream out(outPath, std::ios::binary);
   out << packaging::RenderManPage(page);
   out.close();
   if (!out) {
-    std::cerr << "mkman: cannot write " << argv[3] << "\n";
+    std::cerr << "mkman: cannot write " << outPath << "\n";
     return 1;
   }
   return 0;

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,7 +182,8 @@ int main() {
 
   auto nextTick = Clock::now() + kTickPeriod;
   auto lastFrame = Clock::now() - kFramePeriod;
-  std::optional<Clock::time_point> escDeadline;
+  bool escWaiting = false;  // typed bytes wait for the rest of a sequence
+  Clock::time_point escDeadline;
 
   while (true) {
     auto now = Clock::now();
@@ -192,9 +192,9 @@ int main() {
       nextTick += kTickPeriod;
       if (nextTick <= now) nextTick = now + kTickPeriod;  // after a stall, no burst of ticks
     }
-    if (escDeadline && now >= *escDeadline) {
+    if (escWaiting && now >= escDeadline) {
       decodeTyped(true);
-      escDeadline.reset();
+      escWaiting = false;
     }
     const bool finishing = stop || shellEnded || !masterOpen;
     if ((screen.NeedsRender() && now - lastFrame >= kFramePeriod) || finishing) {
@@ -208,7 +208,7 @@ int main() {
     if (finishing) break;
 
     auto deadline = nextTick;
-    if (escDeadline && *escDeadline < deadline) deadline = *escDeadline;
+    if (escWaiting && escDeadline < deadline) deadline = escDeadline;
     if (screen.NeedsRender() && lastFrame + kFramePeriod < deadline) deadline = lastFrame + kFramePeriod;
     const timespec wait = Timespec(deadline - now);
 
@@ -227,11 +227,8 @@ int main() {
         writeToPrograms();
         typed.insert(typed.end(), buffer.begin(), buffer.begin() + n);
         decodeTyped(false);
-        if (typed.empty()) {
-          escDeadline.reset();
-        } else {
-          escDeadline = Clock::now() + kEscWait;
-        }
+        escWaiting = !typed.empty();
+        if (escWaiting) escDeadline = Clock::now() + kEscWait;
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         stdinOpen = false;
       }

@@ -1,34 +1,50 @@
-// A small scanner of the program's output: ESC [ ? Pm h / l, ESC = and
-// ESC >, and ESC c (full reset). Everything else is skipped quickly.
+// The output scanner: escape sequences (ESC, intermediates, final), CSI
+// sequences, and the control strings (OSC, DCS, SOS, PM, APC) up to their
+// terminator, with plain text skipped quickly. Where it is unsure whether a
+// sequence has ended, it says it has not.
 #include "navhint/host/mode_mirror.h"
 
 #include <cstring>
+#include <vector>
 
 namespace navhint {
 
 void ModeMirror::Apply(int mode, bool on) {
+  if (mode == 69) sideMargins_ = on;
   for (std::size_t i = 0; i < kModes.size(); ++i)
     if (kModes[i] == mode) wanted_[i] = on;
 }
 
+void ModeMirror::Reset() {
+  wanted_.fill(false);
+  regionTop_ = regionBottom_ = 0;
+  sideMargins_ = false;
+}
+
 void ModeMirror::ApplyCsi() {
-  if (intermediate_ || params_.size() < 2 || params_[0] != '?') return;
   const char final = params_.back();
-  if (final != 'h' && final != 'l') return;
-  int value = 0;
-  for (std::size_t i = 1; i + 1 < params_.size(); ++i) {
+  if (intermediate_) {
+    if (final == 'p' && params_.size() == 1) regionTop_ = regionBottom_ = 0;  // DECSTR
+    return;
+  }
+  const bool isPrivate = !params_.empty() && params_[0] == '?';
+  std::vector<int> values(1, 0);
+  for (std::size_t i = isPrivate ? 1 : 0; i + 1 < params_.size(); ++i) {
     const char c = params_[i];
     if (c >= '0' && c <= '9') {
-      value = value * 10 + (c - '0');
-      if (value > 100000) return;
+      if (values.back() < 100000) values.back() = values.back() * 10 + (c - '0');
     } else if (c == ';') {
-      Apply(value, final == 'h');
-      value = 0;
+      values.push_back(0);
     } else {
-      return;
+      return;  // another private marker or a sub-parameter: not followed
     }
   }
-  Apply(value, final == 'h');
+  if (isPrivate && (final == 'h' || final == 'l')) {
+    for (int v : values) Apply(v, final == 'h');
+  } else if (!isPrivate && final == 'r') {
+    regionTop_ = values[0];
+    regionBottom_ = values.size() > 1 ? values[1] : 0;
+  }
 }
 
 void ModeMirror::Scan(const char* bytes, std::size_t length) {
@@ -50,14 +66,30 @@ void ModeMirror::Scan(const char* bytes, std::size_t length) {
           state_ = State::Csi;
           params_.clear();
           intermediate_ = false;
+        } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+          state_ = State::String;
+          stringEndsWithBell_ = c == ']';
+        } else if (c >= 0x20 && c <= 0x2F) {
+          state_ = State::EscapeIntermediate;
         } else if (c == '=') {
           wanted_.back() = true;
         } else if (c == '>') {
           wanted_.back() = false;
         } else if (c == 'c') {
-          wanted_.fill(false);
+          Reset();
         } else if (c == 0x1B) {
           state_ = State::Escape;
+        } else if (c < 0x20 && c != 0x18 && c != 0x1A) {
+          state_ = State::Escape;  // a control character inside the sequence is executed
+        }
+        break;
+      case State::EscapeIntermediate:
+        if (c >= 0x30 && c <= 0x7E) {
+          state_ = State::Ground;
+        } else if (c == 0x1B) {
+          state_ = State::Escape;
+        } else if (c == 0x18 || c == 0x1A) {
+          state_ = State::Ground;
         }
         break;
       case State::Csi:
@@ -75,6 +107,21 @@ void ModeMirror::Scan(const char* bytes, std::size_t length) {
           state_ = State::Ground;
         }
         break;
+      case State::String:
+        if (c == 0x1B) {
+          state_ = State::StringEscape;
+        } else if ((c == 0x07 && stringEndsWithBell_) || c == 0x18 || c == 0x1A) {
+          state_ = State::Ground;
+        }
+        break;
+      case State::StringEscape:
+        if (c == '\\') {
+          state_ = State::Ground;
+          break;
+        }
+        // ESC and anything but '\' ends the string and starts a sequence.
+        state_ = State::Escape;
+        continue;
     }
     ++p;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -225,6 +226,17 @@ void HeadlessFrontEnd::Shutdown(const Machine&, bool) {
 namespace pc {
 
 std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Options& options) {
+  if (!options.dumpDir.empty()) {
+    // The dump folder is made with its parents; one that cannot be made is
+    // said once, here, rather than at every dump.
+    std::error_code error;
+    std::filesystem::create_directories(options.dumpDir, error);
+    if (error || !std::filesystem::is_directory(options.dumpDir, error)) {
+      std::fprintf(stderr, "%s: cannot make the dump folder %s: %s\n", options.program.c_str(),
+                   options.dumpDir.c_str(), error ? error.message().c_str() : "a file has that name");
+      return nullptr;
+    }
+  }
   auto frontEnd = std::make_unique<headless::HeadlessFrontEnd>(options, headless::HeadlessFrontEnd::ScriptEnd::kExit);
   if (!options.scriptFile.empty()) {
     std::ifstream in(options.scriptFile, std::ios::binary);

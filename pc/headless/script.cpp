@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 namespace pc::headless {
 namespace {
@@ -127,6 +128,8 @@ bool ParseScript(std::string_view text, std::deque<ScriptEvent>& events, std::st
       if (rest.empty() || ec != std::errc() || ptr != rest.data() + rest.size()) {
         return fail("wait needs a number of milliseconds");
       }
+      // Waits in a row add up; a sum that would wrap round is refused.
+      if (ms > std::numeric_limits<unsigned>::max() - waitMs) return fail("waits add up to too long a time");
       waitMs += ms;
     } else {
       return fail("unknown event \"" + std::string(word) + "\"");

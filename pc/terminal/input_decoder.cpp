@@ -9,6 +9,7 @@ namespace {
 constexpr char kEsc = 0x1b;
 constexpr std::uint8_t kShiftTab = 15;
 constexpr std::uint8_t kF11 = 133, kF12 = 134;
+constexpr std::uint8_t kCtrlAt = 3;
 
 void Extended(std::string& out, std::uint8_t scanCode) {
   out += '\0';
@@ -215,6 +216,11 @@ DecodedInput DecodeInput(std::string_view bytes, bool flush, const KeyTable& tab
         if (!flush) break;
         used = rest.size();
       }
+    } else if (b == 0) {
+      // Ctrl+@ (Ctrl+Space): a PC gives it as 0 with scan code 3. A bare 0
+      // would be taken as the start of an extended key with the next key
+      // as its scan code.
+      Extended(out, kCtrlAt);
     } else if (b == 0x7F) {
       out += '\b';  // the Backspace key of most terminals
     } else if (b == '\n') {

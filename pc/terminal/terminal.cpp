@@ -1,13 +1,15 @@
 // The terminal front end: the text screen drawn with Unicode glyphs and VGA
 // colours, graphic screens through the terminal graphics view, keys decoded
-// from the terminal's input, and the terminal handed back sane on every way
-// out (normal end, run-time error, Ctrl+C, SIGTERM, SIGHUP, Ctrl+Z).
+// from the terminal's input, all with the strings terminfo gives for the
+// terminal, and the terminal handed back sane on every way out (normal end,
+// run-time error, Ctrl+C, SIGTERM, SIGHUP, Ctrl+Z).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -17,11 +19,13 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <string>
 
 #include "pc/frontends.h"
 #include "pc/terminal/graphics_view.h"
 #include "pc/terminal/input_decoder.h"
 #include "pc/terminal/screen_writer.h"
+#include "pc/terminal/terminfo.h"
 #if defined(GRAFOLIN_WITH_SDL)
 #include "pc/sound/speaker.h"
 #endif
@@ -51,17 +55,25 @@ int wakePipe[2] = {-1, -1};
 volatile std::sig_atomic_t resizePending = 0;
 volatile std::sig_atomic_t resumePending = 0;
 
-// The bytes that hand the screen back: colours, cursor shape and visibility,
-// autowrap, and the cursor moved to where the machine's cursor is. Two
-// buffers, so the handler always sees a whole one.
-struct RestoreText {
-  char bytes[96];
-  std::size_t size;
-};
-RestoreText restoreTexts[2];
-std::atomic<int> restoreIndex{0};
+// Bytes a signal handler writes, made beforehand.
+struct SignalText {
+  char bytes[512];
+  std::size_t size = 0;
 
-constexpr char kEnterModes[] = "\x1b[?7l";  // no autowrap: the last cell never scrolls
+  void Set(const std::string& text) {
+    size = std::min(text.size(), sizeof bytes);
+    std::memcpy(bytes, text.data(), size);
+  }
+};
+
+// The bytes that hand the screen back: colours, cursor shape and visibility,
+// autowrap, keypad mode, and the cursor moved to where the machine's cursor
+// is. Two buffers, so the handler always sees a whole one.
+SignalText restoreTexts[2];
+std::atomic<int> restoreIndex{0};
+// The modes the front end runs in: no autowrap (the last cell never
+// scrolls), and the keypad mode the terminal's key strings are given for.
+SignalText enterText;
 
 void WriteFd(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -77,7 +89,7 @@ void WriteFd(int fd, const char* data, std::size_t size) {
 
 void HandBack() {
   if (!rawActive.exchange(false)) return;
-  const RestoreText& text = restoreTexts[restoreIndex.load()];
+  const SignalText& text = restoreTexts[restoreIndex.load()];
   WriteFd(STDOUT_FILENO, text.bytes, text.size);
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
 }
@@ -119,7 +131,7 @@ void OnStop(int) {
   ::raise(SIGTSTP);
   // Continued.
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &rawTermios);
-  WriteFd(STDOUT_FILENO, kEnterModes, sizeof kEnterModes - 1);
+  WriteFd(STDOUT_FILENO, enterText.bytes, enterText.size);
   rawActive = true;
   InstallHandlers();
   resumePending = 1;
@@ -127,21 +139,11 @@ void OnStop(int) {
   errno = saved;
 }
 
-void SetRestoreText(int column, int row) {
+void SetRestoreText(const terminal::TerminalStrings& strings, int column, int row) {
   int next = 1 - restoreIndex.load();
-  RestoreText& text = restoreTexts[next];
-  int n = std::snprintf(text.bytes, sizeof text.bytes, "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[%d;%dH", row, column);
-  text.size = n > 0 ? static_cast<std::size_t>(n) : 0;
+  restoreTexts[next].Set(strings.resetColours + strings.ownCursor + strings.wrapOn + strings.keypadOff +
+                         strings.MoveTo(column, row));
   restoreIndex.store(next);
-}
-
-bool EnvHas(const char* name, std::initializer_list<const char*> values) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return false;
-  for (const char* v : values) {
-    if (std::strcmp(value, v) == 0) return true;
-  }
-  return false;
 }
 
 // ---------------------------------------------------------------- front end
@@ -150,13 +152,20 @@ class TerminalFrontEnd final : public FrontEnd {
  public:
   explicit TerminalFrontEnd(const Options& options)
       : options_(options),
-        writer_(EnvHas("COLORTERM", {"truecolor", "24bit"})),
+        description_(terminal::ReadTerminalDescription(nullptr, std::getenv("COLORTERM"))),
+        strings_(description_.strings),
+        writer_(description_.strings),
         start_(std::chrono::steady_clock::now()) {}
 
   bool Open() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
       std::fprintf(stderr, "%s: --display=terminal needs a terminal on standard input and output\n",
                    options_.program.c_str());
+      return false;
+    }
+    if (description_.known && !description_.addressable) {
+      std::fprintf(stderr, "%s: the terminal type %s cannot move its cursor; Grafolin needs one that can\n",
+                   options_.program.c_str(), description_.type.c_str());
       return false;
     }
     if (::tcgetattr(STDIN_FILENO, &savedTermios) != 0) return false;
@@ -168,12 +177,13 @@ class TerminalFrontEnd final : public FrontEnd {
     rawTermios.c_cc[VMIN] = 1;
     rawTermios.c_cc[VTIME] = 0;
     if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    SetRestoreText(1, 1);
+    SetRestoreText(strings_, 1, 1);
+    enterText.Set(strings_.wrapOff + strings_.keypadOn);
     if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &rawTermios) != 0) return false;
     rawActive = true;
     std::atexit(HandBack);
     InstallHandlers();
-    WriteFd(STDOUT_FILENO, kEnterModes, sizeof kEnterModes - 1);
+    WriteFd(STDOUT_FILENO, enterText.bytes, enterText.size);
     Measure();
     return true;
   }
@@ -203,7 +213,7 @@ class TerminalFrontEnd final : public FrontEnd {
       blinking_ = ScreenWriter::HasBlink(frame);
       out = writer_.Update(frame);
     }
-    SetRestoreText(machine.cursorColumn, machine.cursorRow);
+    SetRestoreText(strings_, machine.cursorColumn, machine.cursorRow);
     if (!out.empty()) WriteFd(STDOUT_FILENO, out.data(), out.size());
   }
 
@@ -308,10 +318,10 @@ class TerminalFrontEnd final : public FrontEnd {
     if (keepScreen && !machine.graphicsShown && !tooSmall_) {
       Present(machine);
     } else {
-      out = "\x1b[0m\x1b[H\x1b[2J";
+      out = strings_.resetColours + strings_.clearScreen;
     }
     WriteFd(STDOUT_FILENO, out.data(), out.size());
-    SetRestoreText(keepScreen && !machine.graphicsShown ? machine.cursorColumn : 1,
+    SetRestoreText(strings_, keepScreen && !machine.graphicsShown ? machine.cursorColumn : 1,
                    keepScreen && !machine.graphicsShown ? machine.cursorRow : 1);
     HandBack();
 #if defined(GRAFOLIN_WITH_SDL)
@@ -348,10 +358,11 @@ class TerminalFrontEnd final : public FrontEnd {
       rows_ = size.ws_row;
     }
     tooSmall_ = cols_ < kColumns || rows_ < kRows;
+    writer_.SetTerminalWidth(cols_);
   }
 
   std::string Notice() const {
-    std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    std::string out = strings_.resetColours + strings_.hiddenCursor + strings_.clearScreen;
     out += "The terminal is " + std::to_string(cols_) + "x" + std::to_string(rows_) +
            ": Grafolin needs 80x25.\r\nPlease make it larger.\r\n\r\n";
     out += "La terminal mide " + std::to_string(cols_) + "x" + std::to_string(rows_) +
@@ -375,7 +386,8 @@ class TerminalFrontEnd final : public FrontEnd {
       return {};
     }
     if (!graphics_) graphics_ = MakeTerminalGraphics(options_.graphics);
-    std::string out = inGraphics_ ? "\x1b[?25l" : "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    std::string out = strings_.hiddenCursor;
+    if (!inGraphics_) out = strings_.resetColours + out + strings_.clearScreen;
     out += graphics_->Render(fb, cols_, rows_);
     shownFb_ = fb;
     inGraphics_ = true;
@@ -387,7 +399,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void Decode(Machine& machine, bool flush) {
     if (pending_.empty()) return;
-    terminal::DecodedInput in = terminal::DecodeInput(pending_, flush);
+    terminal::DecodedInput in = terminal::DecodeInput(pending_, flush, description_.keys);
     pending_.erase(0, in.consumed);
     // What is left is the start of a sequence: it has its own time to finish.
     if (in.consumed > 0 && !pending_.empty()) escDeadline_ = NowMicros() + kEscTimeoutMicros;
@@ -396,6 +408,8 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   Options options_;
+  terminal::TerminalDescription description_;
+  const terminal::TerminalStrings& strings_;  // description_'s, for what the writer does not draw
   ScreenWriter writer_;
   std::chrono::steady_clock::time_point start_;
   int cols_ = 80, rows_ = 25;

@@ -32,21 +32,27 @@ for f in "$root/share/grafolin"/*; do
 done
 [ -s "$root/share/grafolin/GF_EXA.DAT" ] || fail "no exercise catalogue installed"
 
-# Man pages: well-formed, and naming every option --help names.
-check_man() {
-  local page=$1 program=$2 warnings opt
+# Man pages: well-formed, and the tutor's naming every option --help names
+# (navhint takes none, and is not started here: it would start a shell).
+check_roff() {
+  local page=$1 warnings
   [ -f "$page" ] || fail "$page missing"
   if command -v groff >/dev/null; then
     warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff cannot read $page"
     [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
   fi
-  for opt in $("$root/bin/$program" --help | grep -o -- '^ *--[a-z-]*' | tr -d ' '); do
-    grep -qF -- "\\fB$(sed 's/-/\\-/g' <<<"$opt")\\fR" "$page" || fail "$page lacks $opt"
-  done
 }
-check_man "$root/share/man/man6/tutor.6" tutor
-grep -q -- '--display' <<<"$("$root/bin/tutor" --help)" || fail "tutor --help names no option"
-[ "$with_navhint" = 1 ] && check_man "$root/share/man/man1/navhint.1" navhint
+page=$root/share/man/man6/tutor.6
+check_roff "$page"
+options=$("$root/bin/tutor" --help | grep -o -- '^ *--[a-z-]*' | tr -d ' ')
+[ -n "$options" ] || fail "tutor --help names no option"
+for opt in $options; do
+  grep -qF -- "\\fB$(sed 's/-/\\-/g' <<<"$opt")\\fR" "$page" || fail "$page lacks $opt"
+done
+[ "$(grep -c '^\\fB\\-\\-' "$page")" -eq "$(wc -w <<<"$options")" ] || fail "$page has options --help lacks"
+if [ "$with_navhint" = 1 ]; then
+  check_roff "$root/share/man/man1/navhint.1"
+fi
 
 for doc in HERSHEY-LICENSE FONTS-LICENSE; do
   [ -s "$root/share/doc/grafolin/$doc" ] || fail "share/doc/grafolin/$doc missing"

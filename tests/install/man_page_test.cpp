@@ -1,5 +1,5 @@
-// Man pages written from the option list: the roff escapes, and that the page
-// and --help carry the same options.
+// Man pages written from the option list: the roff escapes, and every option
+// of the table on the page with its argument.
 #include "packaging/man_page.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +21,6 @@ TEST(RoffEscape, KeepsTextFromBeingReadAsRoff) {
       {"a.b 'c'", "a.b 'c'"},
   };
   for (const Case& c : cases) EXPECT_EQ(packaging::RoffEscape(c.text), c.expected) << c.text;
-}
-
-TEST(OptionsFromHelp, ReadsTheMachineLayersHelpBackIntoItsTable) {
-  std::vector<packaging::ManOption> read = packaging::OptionsFromHelp(pc::HelpText("tutor"));
-  auto table = pc::OptionTable();
-  ASSERT_EQ(read.size(), table.size());
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    EXPECT_EQ(read[i].name, table[i].name);
-    EXPECT_EQ(read[i].argument, table[i].argument) << table[i].name;
-    EXPECT_EQ(read[i].help, table[i].help) << table[i].name;
-  }
 }
 
 TEST(RenderManPage, ListsEveryOptionWithItsArgument) {

@@ -84,6 +84,31 @@ TEST(HeadlessRun, AScriptThatRunsOutEndsTheRunAfterTheLastDump) {
   fs::remove_all(dir);
 }
 
+TEST(HeadlessRun, TheDumpFolderIsMadeWithItsParents) {
+  std::string pattern = (fs::temp_directory_path() / "grafolin-dumpdir-XXXXXX").string();
+  fs::path dir = ::mkdtemp(pattern.data());
+  pc::Options options;
+  options.program = "test";
+  options.dumpDir = (dir / "runs" / "first").string();
+  {
+    pc::Machine machine;
+    machine.SetFrontEnd(pc::MakeHeadlessFrontEnd(options));
+    auto& frontEnd = static_cast<pc::headless::HeadlessFrontEnd&>(machine.Front());
+    frontEnd.Script().Add({"a", 0});
+    machine.MakeCurrent();
+    pc::ConsoleWrite("hola");
+    EXPECT_EQ(pc::ReadKey(), 'a');
+  }
+  EXPECT_EQ(Lines(Slurp(dir / "runs" / "first" / "00001.txt"))[0].substr(0, 4), "hola");
+  // A folder that cannot be made is said once, and the front end refused.
+  std::ofstream(dir / "taken") << "a file";
+  options.dumpDir = (dir / "taken" / "dumps").string();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(pc::MakeHeadlessFrontEnd(options), nullptr);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot make the dump folder"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 TEST(HeadlessRun, AScriptFileThatDoesNotParseIsRefused) {
   std::string pattern = (fs::temp_directory_path() / "grafolin-script-XXXXXX").string();
   fs::path dir = ::mkdtemp(pattern.data());

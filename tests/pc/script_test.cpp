@@ -63,6 +63,7 @@ TEST(ScriptParse, FaultsNameTheirLineAndAddNothing) {
       {"keys end\\", "line 1: \\ at the end of the line"},
       {"keys €", "line 1: text has a character that code page 437 lacks"},
       {"keys", "line 1: keys without text"},
+      {"wait 4294967295\nwait 1\nkeys a", "line 2: waits add up to too long a time"},
   };
   for (const auto& c : cases) {
     std::deque<pc::headless::ScriptEvent> events;

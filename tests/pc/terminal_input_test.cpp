@@ -1,13 +1,18 @@
 // Terminal input decoding: typed text, the escape sequences of xterm, vt220
-// and the Linux console, and a lone Esc told from a sequence cut short.
+// and the Linux console, the key strings terminfo gives for a terminal, and a
+// lone Esc told from a sequence cut short.
 #include <gtest/gtest.h>
 
 #include "pc/pc.h"
 #include "pc/terminal/input_decoder.h"
+#include "pc/terminal/terminfo.h"
 
 namespace {
 
 using pc::terminal::DecodeInput;
+using pc::terminal::KeyTable;
+
+constexpr std::uint8_t kShiftTab = 15;
 
 std::string Ext(std::uint8_t scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
 
@@ -34,6 +39,9 @@ TEST(TerminalInput, WholeKeys) {
       {"\t", "\t"},
       {"\x7f", "\b"},
       {"\b", "\b"},
+      // Ctrl+@ is the PC's extended key 3, never a bare 0 that would pair
+      // with the key after it.
+      {std::string_view("\0H", 2), Ext(3) + "H"},
       // Spanish letters as UTF-8 text.
       {"á é í ó ú ñ ü ¿ ¡ Ñ Ü É", "\xa0 \x82 \xa1 \xa2 \xa3 \xa4 \x81 \xa8 \xad \xa5 \x9a \x90"},
       {"→·²■", "\x1a\xfa\xfd\xfe"},
@@ -86,6 +94,8 @@ TEST(TerminalInput, WholeKeys) {
       {"\x1b[99~x", "x"},
       {"\x1b[?1;2cy", "y"},
       {"\x1bOXz", "z"},
+      // The numeric keypad in application mode.
+      {"\x1bOp\x1bOy\x1bOn\x1bOk\x1bOM", "09.+\r"},
       // Esc followed by a plain key, and two keys in one read.
       {"\x1b" "a", "\x1b" "a"},
       {"\x1b\x1b[A", "\x1b" + Ext(scan::Up)},
@@ -136,6 +146,94 @@ TEST(TerminalInput, SequencesCutShortWaitForMoreUnlessFlushed) {
   buffer.erase(0, first.consumed);
   buffer += "5~";
   EXPECT_EQ(DecodeInput(buffer, false).keys, Ext(pc::scan::F5));
+}
+
+TEST(TerminalInput, TheTerminalsOwnKeysComeFirstAndTheLongestWins) {
+  namespace scan = pc::scan;
+  const KeyTable table = {
+      {"\x1b[M", Ext(scan::F1)},   // unknown to the built-in forms
+      {"\x1b[MM", Ext(scan::F2)},  // a longer key beginning like another
+      {"\x1b[5~", Ext(scan::Home)},  // the built-in forms call this PgUp
+      {"\x1b\t", Ext(kShiftTab)},
+  };
+  struct Case {
+    std::string_view bytes;
+    std::size_t consumed;  // without flush
+    std::string keys;      // without flush
+    std::string flushed;   // with flush
+  } cases[] = {
+      {"\x1b[MM", 4, Ext(scan::F2), Ext(scan::F2)},
+      {"\x1b[Mx", 4, Ext(scan::F1) + "x", Ext(scan::F1) + "x"},
+      {"\x1b[M", 0, "", Ext(scan::F1)},  // F2 may be on its way
+      {"\x1b[5~", 4, Ext(scan::Home), Ext(scan::Home)},
+      {"\x1b\t", 2, Ext(kShiftTab), Ext(kShiftTab)},
+      {"\x1b", 0, "", "\x1b"},
+      {"\x1b[6~\x1b[A", 7, Ext(scan::PgDn) + Ext(scan::Up), Ext(scan::PgDn) + Ext(scan::Up)},
+  };
+  for (const auto& c : cases) {
+    auto waiting = DecodeInput(c.bytes, false, table);
+    EXPECT_EQ(waiting.consumed, c.consumed) << Printable(c.bytes);
+    EXPECT_EQ(Printable(waiting.keys), Printable(c.keys)) << Printable(c.bytes);
+    auto flushed = DecodeInput(c.bytes, true, table);
+    EXPECT_EQ(flushed.consumed, c.bytes.size()) << Printable(c.bytes);
+    EXPECT_EQ(Printable(flushed.keys), Printable(c.flushed)) << Printable(c.bytes);
+  }
+}
+
+TEST(TerminalInput, KeyTablesTakeOnlyEscapeSequences) {
+  auto table = pc::terminal::MakeKeyTable([](const char* name) -> const char* {
+    std::string_view n = name;
+    if (n == "kcub1") return "\b";  // Left as ^H would take Backspace away
+    if (n == "kf1") return "\x1b";   // and a lone ESC the Esc key
+    if (n == "kf2") return "\x1b[[B";
+    return nullptr;
+  });
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].bytes, "\x1b[[B");
+  EXPECT_EQ(table[0].keys, Ext(pc::scan::F2));
+  EXPECT_EQ(DecodeInput("\b", true, table).keys, "\b");
+}
+
+// The key strings of real terminfo entries, read as the terminal front end
+// reads them: every key the entry names decodes to its PC key, and the
+// terminal-specific ones that the built-in forms read otherwise.
+TEST(TerminalInput, KeysOfTerminfoEntries) {
+  namespace scan = pc::scan;
+  struct Case {
+    const char* type;
+    std::size_t keys;  // of the 21 looked up, how many the entry has
+    std::vector<std::pair<std::string, std::string>> own;
+  } cases[] = {
+      {"xterm-256color", 21, {{"\x1bOH", Ext(scan::Home)}, {"\x1bOA", Ext(scan::Up)}, {"\x1b[Z", Ext(kShiftTab)}}},
+      {"screen-256color", 21, {{"\x1b[1~", Ext(scan::Home)}, {"\x1bOP", Ext(scan::F1)}}},
+      {"tmux-256color", 21, {{"\x1b[4~", Ext(scan::End)}, {"\x1bOD", Ext(scan::Left)}}},
+      {"linux", 21, {{"\x1b\t", Ext(kShiftTab)}, {"\x1b[[A", Ext(scan::F1)}, {"\x1b[[E", Ext(scan::F5)}}},
+      {"vt220", 17, {{"\x1bOP", Ext(scan::F1)}, {"\x1b[A", Ext(scan::Up)}}},
+  };
+  int read = 0;
+  for (const auto& c : cases) {
+    auto terminal = pc::terminal::ReadTerminalDescription(c.type, nullptr);
+    if (!terminal.known) {
+      std::printf("terminfo has no %s: not checked\n", c.type);
+      continue;
+    }
+    ++read;
+    EXPECT_EQ(terminal.keys.size(), c.keys) << c.type;
+    for (const auto& entry : terminal.keys) {
+      auto got = DecodeInput(entry.bytes, false, terminal.keys);
+      EXPECT_EQ(Printable(got.keys), Printable(entry.keys)) << c.type << ": " << Printable(entry.bytes);
+      EXPECT_EQ(got.consumed, entry.bytes.size()) << c.type << ": " << Printable(entry.bytes);
+    }
+    for (const auto& [bytes, keys] : c.own) {
+      EXPECT_EQ(Printable(DecodeInput(bytes, false, terminal.keys).keys), Printable(keys))
+          << c.type << ": " << Printable(bytes);
+    }
+    // Typed text and the Esc key are untouched by the table.
+    EXPECT_EQ(DecodeInput("\xc3\xb1\xc2\xbf\r", false, terminal.keys).keys, "\xa4\xa8\r") << c.type;
+    EXPECT_EQ(DecodeInput("\x1b", false, terminal.keys).consumed, 0u) << c.type;
+    EXPECT_EQ(DecodeInput("\x1b", true, terminal.keys).keys, "\x1b") << c.type;
+  }
+  if (read == 0) GTEST_SKIP() << "no terminfo entries to read";
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// Reading a terminal's description from terminfo (see terminfo.h). The
+// ncurses headers come last: they define macros named like capabilities.
+#include "pc/terminal/terminfo.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <curses.h>
+#include <term.h>
+
+namespace pc::terminal {
+namespace {
+
+// A string capability, or nullptr when the entry lacks it.
+const char* RawString(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
+
+std::string StringCap(const char* name) {
+  const char* value = RawString(name);
+  return value == nullptr ? std::string() : WithoutPadding(value);
+}
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+// A parameterized string with its arguments, or "" when it cannot be formatted.
+std::string Formatted(const char* format, int first, int second = 0) {
+  if (format == nullptr) return {};
+  const char* text = tiparm(format, first, second);
+  return text == nullptr ? std::string() : WithoutPadding(text);
+}
+
+ColourDepth DepthOf(const char* colorTerm) {
+  bool envTrue = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0);
+  // RGB is a flag, a number or a string, depending on the entry; Tc is tmux's flag.
+  bool rgb = Flag("RGB") || tigetnum("RGB") > 0 || RawString("RGB") != nullptr || Flag("Tc");
+  int colours = tigetnum("colors");
+  if (envTrue || rgb || colours >= (1 << 24)) return ColourDepth::kTrueColour;
+  if (colours >= 256) return ColourDepth::k256;
+  if (colours >= 16) return ColourDepth::kSixteen;
+  if (colours >= 8) return ColourDepth::kEight;
+  // No colours declared (vt220 and its kin): what emulates them today shows
+  // the 16 standard colours, and the tutor cannot do without colour.
+  return ColourDepth::kSixteen;
+}
+
+void ReadStrings(const std::string& type, const char* colorTerm, TerminalDescription& d) {
+  TerminalStrings& s = d.strings;
+  s.colours = DepthOf(colorTerm);
+  auto orFixed = [](std::string value, std::string& slot) {
+    if (!value.empty()) slot = std::move(value);
+  };
+  orFixed(StringCap("clear"), s.clearScreen);
+  orFixed(StringCap("sgr0"), s.resetColours);
+  orFixed(StringCap("rmam"), s.wrapOff);
+  orFixed(StringCap("smam"), s.wrapOn);
+  s.keypadOn = StringCap("smkx");
+  s.keypadOff = StringCap("rmkx");
+  if (Flag("bce")) s.eraseLine = StringCap("el");
+
+  std::string hidden = StringCap("civis");
+  std::string normal = StringCap("cnorm");
+  if (!hidden.empty()) s.hiddenCursor = hidden;
+  if (normal.empty()) normal = "\x1b[?25h";
+  if (const char* shape = RawString("Ss")) {
+    // The shape after cnorm, which may reset xterm's cursor blinking.
+    s.blockCursor = normal + Formatted(shape, 1);
+    s.underlineCursor = normal + Formatted(shape, 3);
+    std::string reset = StringCap("Se");
+    s.ownCursor = (reset.empty() ? Formatted(shape, 0) : reset) + normal;
+  } else if (type.rfind("linux", 0) == 0) {
+    // The Linux console takes no DECSCUSR (it would print the "q"); its
+    // normal cursor is an underline and cvvis the large one.
+    std::string visible = StringCap("cvvis");
+    s.blockCursor = visible.empty() ? normal : visible;
+    s.underlineCursor = normal;
+    s.ownCursor = normal;
+  } else {
+    s.blockCursor = normal + "\x1b[1 q";
+    s.underlineCursor = normal + "\x1b[3 q";
+    s.ownCursor = "\x1b[0 q" + normal;
+  }
+
+  const char* cup = RawString("cup");
+  d.addressable = cup != nullptr;
+  if (cup != nullptr) {
+    s.moves.reserve(static_cast<std::size_t>(kColumns * kRows));
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) s.moves.push_back(Formatted(cup, row, column));
+    }
+  }
+  d.keys = MakeKeyTable([](const char* name) { return RawString(name); });
+}
+
+}  // namespace
+
+std::string WithoutPadding(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      std::size_t close = text.find('>', i + 2);
+      bool padding = close != std::string_view::npos;
+      for (std::size_t k = i + 2; padding && k < close; ++k) {
+        char c = text[k];
+        padding = (c >= '0' && c <= '9') || c == '.' || c == '*' || c == '/';
+      }
+      if (padding) {
+        i = close;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+TerminalDescription ReadTerminalDescription(const char* type, const char* colorTerm) {
+  TerminalDescription d;
+  if (type == nullptr) type = std::getenv("TERM");
+  d.type = type == nullptr ? "" : type;
+  bool envTrue = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0);
+  d.strings.colours = envTrue ? ColourDepth::kTrueColour : ColourDepth::kSixteen;
+  if (d.type.empty()) return d;
+
+  // setupterm makes the entry current; whatever was current before is put
+  // back and ours freed once its strings are copied.
+  TERMINAL* previous = cur_term;
+  int status = 0;
+  if (setupterm(d.type.c_str(), STDOUT_FILENO, &status) != OK || status != 1) {
+    set_curterm(previous);
+    return d;
+  }
+  TERMINAL* ours = cur_term;
+  d.known = true;
+  ReadStrings(d.type, colorTerm, d);
+  set_curterm(previous);
+  del_curterm(ours);
+  return d;
+}
+
+}  // namespace pc::terminal

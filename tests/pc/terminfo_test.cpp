@@ -1,0 +1,136 @@
+// Terminal descriptions read from terminfo: colour depth, the control strings
+// the writer sends (with padding removed), and the fixed forms, read without a
+// word printed, for a terminal type the database lacks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "pc/terminal/terminfo.h"
+
+namespace {
+
+using pc::terminal::ColourDepth;
+using pc::terminal::ReadTerminalDescription;
+using pc::terminal::TerminalStrings;
+
+TEST(Terminfo, PaddingMarksAreRemoved) {
+  struct Case {
+    std::string_view text, plain;
+  } cases[] = {
+      {"\x1b[K$<3>", "\x1b[K"},
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
+      {"$<2.5*/>x$<1>", "x"},
+      {"a$<b>", "a$<b>"},  // not a delay: kept
+      {"$<5", "$<5"},
+      {"$", "$"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::terminal::WithoutPadding(c.text), c.plain) << c.text;
+}
+
+TEST(Terminfo, StringsOfKnownTerminals) {
+  struct Case {
+    const char* type;
+    const char* colorTerm;
+    ColourDepth colours;
+    std::string reset, block, eraseLine, keypadOn;
+  } cases[] = {
+      {"xterm-256color", nullptr, ColourDepth::k256, "\x1b(B\x1b[m", "\x1b[?12l\x1b[?25h\x1b[1 q", "\x1b[K",
+       "\x1b[?1h\x1b="},
+      {"xterm-256color", "truecolor", ColourDepth::kTrueColour, "\x1b(B\x1b[m", "\x1b[?12l\x1b[?25h\x1b[1 q",
+       "\x1b[K", "\x1b[?1h\x1b="},
+      // No cursor shapes in the entry: the fixed ones, after its cnorm. No
+      // back-colour erase: rows are never erased.
+      {"screen-256color", nullptr, ColourDepth::k256, "\x1b[m\x0f", "\x1b[34h\x1b[?25h\x1b[1 q", "", "\x1b[?1h\x1b="},
+      {"tmux-256color", "24bit", ColourDepth::kTrueColour, "\x1b[m\x0f", "\x1b[34h\x1b[?25h\x1b[1 q", "",
+       "\x1b[?1h\x1b="},
+      // The Linux console: eight colours, its own cursor sizes, no keypad mode.
+      {"linux", nullptr, ColourDepth::kEight, "\x1b[m\x0f", "\x1b[?25h\x1b[?8c", "\x1b[K", ""},
+      // No colours declared; padding in the entry.
+      {"vt220", nullptr, ColourDepth::kSixteen, "\x1b[m\x1b(B", "\x1b[?25h\x1b[1 q", "", ""},
+      {"vt100", nullptr, ColourDepth::kSixteen, "\x1b[m\x0f", "\x1b[?25h\x1b[1 q", "", "\x1b[?1h\x1b="},
+  };
+  int read = 0;
+  for (const auto& c : cases) {
+    auto d = ReadTerminalDescription(c.type, c.colorTerm);
+    if (!d.known) {
+      std::printf("terminfo has no %s: not checked\n", c.type);
+      continue;
+    }
+    ++read;
+    const TerminalStrings& s = d.strings;
+    EXPECT_EQ(s.colours, c.colours) << c.type;
+    EXPECT_EQ(s.resetColours, c.reset) << c.type;
+    EXPECT_EQ(s.blockCursor, c.block) << c.type;
+    EXPECT_EQ(s.eraseLine, c.eraseLine) << c.type;
+    EXPECT_EQ(s.keypadOn, c.keypadOn) << c.type;
+    EXPECT_TRUE(d.addressable) << c.type;
+    ASSERT_EQ(s.moves.size(), 2000u) << c.type;
+    EXPECT_EQ(s.MoveTo(1, 1), "\x1b[1;1H") << c.type;
+    EXPECT_EQ(s.MoveTo(80, 25), "\x1b[25;80H") << c.type;
+    for (const std::string* text : {&s.clearScreen, &s.resetColours, &s.moves[1000], &s.eraseLine}) {
+      EXPECT_EQ(text->find("$<"), std::string::npos) << c.type << ": padding left in " << *text;
+    }
+  }
+  if (read == 0) GTEST_SKIP() << "no terminfo entries to read";
+}
+
+// Sets an environment variable for one scope (nullptr: unset).
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~EnvSetting() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(Terminfo, AnUnknownTerminalGetsTheFixedFormsSilently) {
+  const TerminalStrings fixed;
+  struct Case {
+    const char* type;  // nullptr: $TERM, which is unset
+    const char* colorTerm;
+    ColourDepth colours;
+  } cases[] = {
+      {"grafolin-no-such-terminal", nullptr, ColourDepth::kSixteen},
+      {"grafolin-no-such-terminal", "24bit", ColourDepth::kTrueColour},
+      {nullptr, nullptr, ColourDepth::kSixteen},
+      {"", "truecolor", ColourDepth::kTrueColour},
+  };
+  EnvSetting noTerm("TERM", nullptr);
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    auto d = ReadTerminalDescription(c.type, c.colorTerm);
+    std::string said = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    const char* type = c.type ? c.type : "(unset)";
+    EXPECT_EQ(said, "") << type;
+    EXPECT_FALSE(d.known) << type;
+    EXPECT_TRUE(d.keys.empty()) << type;
+    EXPECT_EQ(d.strings.colours, c.colours) << type;
+    EXPECT_EQ(d.strings.clearScreen, fixed.clearScreen) << type;
+    EXPECT_EQ(d.strings.blockCursor, fixed.blockCursor) << type;
+    EXPECT_EQ(d.strings.ownCursor, fixed.ownCursor) << type;
+    EXPECT_EQ(d.strings.wrapOff, fixed.wrapOff) << type;
+    EXPECT_TRUE(d.strings.keypadOn.empty()) << type;
+    EXPECT_TRUE(d.strings.moves.empty()) << type;
+    EXPECT_EQ(d.strings.MoveTo(12, 3), "\x1b[3;12H") << type;
+  }
+}
+
+}  // namespace
