@@ -35,6 +35,7 @@ constexpr auto kTickPeriod = std::chrono::nanoseconds(54925494);
 constexpr auto kFramePeriod = std::chrono::microseconds(16667);  // at most 60 frames a second
 constexpr auto kEscWait = std::chrono::milliseconds(30);
 constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kMaxPending = 1 << 20;
 
 // Writes everything, waiting when the descriptor is full. False when the
 // other side is gone.
@@ -161,23 +162,29 @@ int main() {
       }
     }
   };
-  const auto readPrograms = [&]() {
-    // Several chunks in a row while output streams, then back to the loop.
-    for (int chunk = 0; chunk < 8 && masterOpen; ++chunk) {
+  // Output is gathered for up to a frame while it streams, so that lines
+  // scrolling off whole never reach the model.
+  std::string pending;
+  auto lastFeed = Clock::now() - kFramePeriod;
+  const auto feedPending = [&] {
+    if (!pending.empty()) screen.FeedOutput(pending.data(), pending.size(), modes);
+    pending.clear();
+    lastFeed = Clock::now();
+    toPrograms += screen.TakeReplies();
+    out += modes.TakeChanges();
+  };
+  const auto readPrograms = [&] {
+    for (int chunk = 0; chunk < 64 && masterOpen && pending.size() < kMaxPending; ++chunk) {
       const ssize_t n = read(master, buffer.data(), buffer.size());
       if (n > 0) {
-        screen.Feed(buffer.data(), static_cast<std::size_t>(n));
-        modes.Scan(buffer.data(), static_cast<std::size_t>(n));
-        if (static_cast<std::size_t>(n) < buffer.size()) break;
+        pending.append(buffer.data(), static_cast<std::size_t>(n));
       } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
         break;
       } else {
         masterOpen = false;  // every program on the pty has closed it
       }
     }
-    toPrograms += screen.TakeReplies();
-    const std::string changes = modes.TakeChanges();
-    if (!changes.empty()) out += changes;
+    if (pending.size() >= kMaxPending || Clock::now() - lastFeed >= kFramePeriod) feedPending();
   };
 
   auto nextTick = Clock::now() + kTickPeriod;
@@ -187,6 +194,7 @@ int main() {
 
   while (true) {
     auto now = Clock::now();
+    if (!pending.empty() && now - lastFeed >= kFramePeriod) feedPending();
     if (now >= nextTick) {
       screen.Tick();
       nextTick += kTickPeriod;
@@ -197,6 +205,7 @@ int main() {
       escWaiting = false;
     }
     const bool finishing = stop || shellEnded || !masterOpen;
+    if (finishing) feedPending();
     if ((screen.NeedsRender() && now - lastFrame >= kFramePeriod) || finishing) {
       screen.Render(writer, out);
       lastFrame = now;
@@ -209,6 +218,7 @@ int main() {
 
     auto deadline = nextTick;
     if (escWaiting && escDeadline < deadline) deadline = escDeadline;
+    if (!pending.empty() && lastFeed + kFramePeriod < deadline) deadline = lastFeed + kFramePeriod;
     if (screen.NeedsRender() && lastFrame + kFramePeriod < deadline) deadline = lastFrame + kFramePeriod;
     const timespec wait = Timespec(deadline - now);
 

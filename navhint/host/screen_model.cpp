@@ -38,6 +38,54 @@ std::uint32_t TermColour(const VTermColor& c, bool background) {
 
 std::uint8_t Clamp8(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
+// Text that only prints and moves the cursor: printable characters, CR, LF
+// and tab. UTF-8 encodings of C1 controls count as controls.
+bool IsPlain(const char* b, std::size_t i, std::size_t n) {
+  const auto c = static_cast<unsigned char>(b[i]);
+  if (c == '\r' || c == '\n' || c == '\t') return true;
+  if (c < 0x20 || c == 0x7F) return false;
+  if (c == 0xC2 && i + 1 < n && static_cast<unsigned char>(b[i + 1]) >= 0x80 &&
+      static_cast<unsigned char>(b[i + 1]) <= 0x9F)
+    return false;
+  if (c >= 0x80 && c <= 0x9F && i > 0 && static_cast<unsigned char>(b[i - 1]) == 0xC2) return false;
+  return true;
+}
+
+// The last part [from, cut) of a run of plain text in `b` that scrolls off
+// whole: it holds at least `rows` line feeds, so the cursor stands on the
+// bottom row at its end, at column 0 (it ends with CR LF), and at least
+// `rows` line feeds follow it in the same run, so that every row visible
+// afterwards is written after it. False when there is no such part.
+bool FindScrolledOff(const char* b, std::size_t n, int rows, std::size_t& from, std::size_t& cut) {
+  const std::size_t need = static_cast<std::size_t>(rows);
+  std::size_t end = n;
+  while (end > 0) {
+    while (end > 0 && !IsPlain(b, end - 1, n)) --end;
+    std::size_t i = end;
+    std::size_t after = 0;   // line feeds from i to the end of the run
+    std::size_t before = 0;  // line feeds of the part, once its end is found
+    bool found = false;
+    while (i > 0 && IsPlain(b, i - 1, n)) {
+      --i;
+      if (b[i] != '\n') continue;
+      if (found) {
+        ++before;
+      } else if (after >= need && i > 0 && b[i - 1] == '\r') {
+        found = true;
+        cut = i + 1;
+        before = 1;
+      }
+      ++after;
+    }
+    if (found && before >= need) {
+      from = i;
+      return true;
+    }
+    end = i;
+  }
+  return false;
+}
+
 }  // namespace
 
 struct HostScreen::Callbacks {
@@ -115,6 +163,31 @@ void HostScreen::TypeKey(BiosKey key) {
   PressKey(key);
   BiosKey taken;
   TakeKey(taken);
+}
+
+void HostScreen::FeedOutput(const char* bytes, std::size_t length, ModeMirror& scanner) {
+  std::size_t from = 0, cut = 0;
+  if (!FindScrolledOff(bytes, length, rows_, from, cut)) {
+    Feed(bytes, length);
+    scanner.Scan(bytes, length);
+    return;
+  }
+  scanner.Scan(bytes, from);
+  // The plain text may begin inside a sequence (its parameters are printable):
+  // the part starts where the sequence ends.
+  while (!scanner.InGround() && from < cut) scanner.Scan(bytes + from++, 1);
+  const auto lineFeeds = std::count(bytes + from, bytes + cut, '\n');
+  if (scanner.InGround() && scanner.FullScrollRegion(rows_) && lineFeeds >= rows_) {
+    Feed(bytes, from);
+    bytesLeftOut += cut - from;
+    const std::string bottom = "\x1b[" + std::to_string(rows_) + ";1H";
+    Feed(bottom.data(), bottom.size());
+    Feed(bytes + cut, length - cut);
+  } else {
+    Feed(bytes, length);
+  }
+  // Plain text changes no mode, but keeps the scanner in step.
+  scanner.Scan(bytes + from, length - from);
 }
 
 std::string HostScreen::TakeReplies() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "navhint/host/mode_mirror.h"
 #include "navhint/host/terminal_writer.h"
 #include "navhint/sim_pc.h"
 
@@ -27,6 +28,11 @@ class HostScreen : public SimPc {
 
   // Output of the programs, into the model.
   void Feed(const char* bytes, std::size_t length);
+  // The same through `scanner`, which follows the terminal modes. Plain
+  // text lines (no escape sequences or controls but CR, LF and tab) that
+  // scroll off whole before the output ends are left out: the model ends
+  // exactly as it would have, much faster when a program floods the screen.
+  void FeedOutput(const char* bytes, std::size_t length, ModeMirror& scanner);
   // Replies of the model to the programs' queries (cursor position, device
   // attributes), to be written back to them.
   std::string TakeReplies();
@@ -41,6 +47,7 @@ class HostScreen : public SimPc {
   void Render(TerminalWriter& writer, std::string& out);
   bool NeedsRender() const { return anyDirty_ || CursorToShow() != lastCursor_; }
   bool bellRung = false;
+  std::size_t bytesLeftOut = 0;  // plain text FeedOutput found scrolling off
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }

@@ -297,7 +297,17 @@ class TerminalFrontEnd final : public FrontEnd {
 #if defined(GRAFOLIN_WITH_SDL)
     if (!speakerTried_) {
       speakerTried_ = true;
+      // The audio libraries may print to stderr while they look for a
+      // device, which is this terminal: it would land on the screen.
+      int savedErr = ::dup(STDERR_FILENO);
+      int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      if (savedErr >= 0 && devNull >= 0) ::dup2(devNull, STDERR_FILENO);
       speaker_ = OpenSpeakerDevice();
+      if (savedErr >= 0) {
+        ::dup2(savedErr, STDERR_FILENO);
+        ::close(savedErr);
+      }
+      if (devNull >= 0) ::close(devNull);
     }
     if (speaker_) speaker_->On(hz);
 #else

@@ -144,13 +144,12 @@ TEST(StartupTest, OnlyTheFirstMissingFileIsReportedThenTheProgramEnds) {
 TEST(StartupTest, GoodbyeAfterTheCourse) {
   const char* dir = std::getenv("GRAFOLIN_COURSE_DIR");
   if (dir == nullptr) GTEST_SKIP() << "no course folder";
-  for (const auto& name : StartupFiles) {
-    if (!std::filesystem::exists(std::filesystem::path(dir) / name.Str())) {
-      GTEST_SKIP() << "the course is not built: " << name.Str();
-    }
-  }
   TestMachine m("vga", dir);
   ResetProgram();
+  // Looked up as the tutor looks them up, without regard to letter case.
+  for (const auto& name : StartupFiles) {
+    if (!pc::FileExists(name.View())) GTEST_SKIP() << "the course is not built: " << name.Str();
+  }
   // Keys come only when the program blocks for one (the animations of the
   // title screens poll and run out by themselves): Enter after the welcome,
   // Esc at the first blank, and Enter on " Sí " to leave.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The terminal front end in a real terminal (tmux, 80x25): the goodbye
-# layout and colours, the shell prompt on row 5, and the terminal's modes
-# handed back after a normal end, SIGTERM and Ctrl+C; the notice shown while
-# the terminal is too small.
+# layout and colours, the shell prompt on row 5, the keypad mode terminfo
+# names taken while it runs, and the terminal's modes handed back after a
+# normal end, SIGTERM and Ctrl+C; the notice shown while the terminal is too
+# small.
 # Usage: terminal_e2e.sh PATH/TO/pc_demo
 set -u
 demo=$(realpath "$1")
@@ -31,6 +32,7 @@ wait_for() {
 row() { t capture-pane -t "$pane" -p | sed -n "${1}p"; }
 row_colours() { t capture-pane -t "$pane" -p -e -N | sed -n "${1}p"; }
 cursor() { t display -t "$pane" -p '#{cursor_x},#{cursor_y},#{cursor_flag},#{alternate_on}'; }
+keypad() { t display -t "$pane" -p '#{keypad_cursor_flag},#{keypad_flag}'; }
 
 # One shell in an 80x25 pane; the demo runs in a folder of its own.
 mkdir -p "$work/fixture"
@@ -58,11 +60,14 @@ check_modes() {  # $1: what ended the demo
   IFS=, read -r _ _ flag alt <<<"$(cursor)"
   [ "$flag" = 1 ] || fail "$1: cursor left hidden"
   [ "$alt" = 0 ] || fail "$1: alternate screen left on"
+  [ "$(keypad)" = "0,0" ] || fail "$1: keypad mode left on ($(keypad))"
 }
 
 # 1. Normal end: a lone Esc (told from an escape sequence by its timeout),
 # then the goodbye.
 run_demo || fail "the demo did not show its screen"
+# tmux-256color's key strings are those of application keypad mode.
+[ "$(keypad)" = "1,1" ] || fail "keypad mode not taken while running ($(keypad))"
 t send-keys -t "$pane" Escape
 wait_for "PROMPT>" || fail "no prompt after the goodbye"
 [ "$(row 1)" = " * * * Gracias por usar  Grafolin * * *" ] || fail "row 1 is '$(row 1)'"

@@ -22,13 +22,23 @@ deb=${debs[0]}
 
 [ "$(dpkg-deb -f "$deb" Package)" = grafolin ] || fail "package name is not grafolin"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "Grafolin team" ] || fail "maintainer is '$(dpkg-deb -f "$deb" Maintainer)'"
-depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libncursesw6; do
-  grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
-done
-
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root/usr
+
+# Depends comes from the shared libraries: the package of every library a
+# program needs is named.
+depends=$(dpkg-deb -f "$deb" Depends)
+for program in "$root"/bin/*; do
+  for soname in $(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+    path=$(ldd "$program" | awk -v s="$soname" '$1 == s { print $3 }')
+    [ -n "$path" ] || fail "$(basename "$program") needs $soname, which is not found"
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null) ||
+      continue  # a library no package owns: nothing to depend on
+    owner=${owner%%:*}
+    tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$owner" ||
+      fail "Depends lacks $owner (for $soname of $(basename "$program")): $depends"
+  done
+done
 version=$("$root/bin/tutor" --version) || fail "tutor --version failed"
 grep -qF "$(dpkg-deb -f "$deb" Version)" <<<"$version" || fail "--version says '$version'"
 [ -s "$root/share/man/man6/tutor.6" ] || fail "no man page in the package"

@@ -42,6 +42,10 @@ check_first_start() {
   local first
   first=$(cd "$work/dump-build" && ls | grep '\.txt$' | sort | head -n 1)
   [ -n "$first" ] || fail "no screen dump from the build tree's tutor"
-  cmp -s "$work/dump-build/$first" "$work/dump-installed/$first" ||
-    fail "the installed tutor's first screen differs from the build tree's ($first)"
+  local dump
+  for dump in "$first" "${first%.txt}.png"; do
+    [ -e "$work/dump-build/$dump" ] || continue
+    cmp -s "$work/dump-build/$dump" "$work/dump-installed/$dump" ||
+      fail "the installed tutor's first screen differs from the build tree's ($dump)"
+  done
 }

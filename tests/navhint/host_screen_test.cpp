@@ -104,6 +104,51 @@ TEST_F(HostScreenTest, AWideCharacterHalfUnderTheBannerShowsAsBlank) {
   EXPECT_EQ(At(47, 0), 0U);
 }
 
+// Output with long runs of lines, fed whole and through the shortcut that
+// leaves out the lines scrolling off: both models must end alike.
+TEST(HostScreenOutput, LeavingOutLinesThatScrollOffChangesNothingVisible) {
+  std::string lines;
+  for (int i = 0; i < 120; ++i) lines += "line " + std::to_string(i) + " with some text\r\n";
+  std::string lfOnly;
+  for (int i = 0; i < 120; ++i) lfOnly += "row " + std::to_string(i) + "\n";
+  std::string wide;
+  for (int i = 0; i < 90; ++i) wide += std::string(130 + i % 7, static_cast<char>('a' + i % 26)) + "\r\n";
+  std::string filled;
+  for (int r = 1; r <= 25; ++r) filled += "\x1b[" + std::to_string(r) + ";1H" + std::string(80, '#');
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    bool shortened;
+  };
+  const std::vector<Case> cases = {
+      {"plain lines", {lines + "prompt$ "}, true},
+      {"over a full screen, cursor near the top", {filled + "\x1b[3;5H" + lines}, true},
+      {"too few lines to reach the bottom first", {filled + "\x1b[3;5H" + lines.substr(lines.size() - 30 * 23)}, false},
+      {"colours and a character set before", {"\x1b[1;31m\x1b(0" + lines + "\x1b(B\x1b[0mq"}, true},
+      {"long lines that wrap", {wide}, true},
+      {"a scroll region", {"\x1b[5;20r" + lines}, false},
+      {"inside a title string", {"\x1b]0;" + lines + "\x07" "after"}, false},
+      {"line feeds without CR", {lfOnly}, false},
+      {"cut in an escape sequence", {lines + "\x1b[3", "1mred" + lines}, true},
+      {"cut in a character", {lines + "\xc3", "\xb1" + lines}, true},
+  };
+  for (const Case& c : cases) {
+    HostScreen whole(80, 25, false), shortcut(80, 25, false);
+    ModeMirror scanner;
+    for (const std::string& chunk : c.chunks) {
+      whole.Feed(chunk.data(), chunk.size());
+      shortcut.FeedOutput(chunk.data(), chunk.size(), scanner);
+    }
+    EXPECT_EQ(shortcut.bytesLeftOut > 0, c.shortened) << c.name;
+    int differences = 0;
+    for (int r = 0; r < 25; ++r)
+      for (int col = 0; col < 80; ++col)
+        if (!(whole.CellAt(col, r) == shortcut.CellAt(col, r)) && differences++ < 3)
+          ADD_FAILURE() << c.name << ": cell " << col << "," << r << " differs";
+    EXPECT_EQ(whole.ReadCursor(), shortcut.ReadCursor()) << c.name;
+  }
+}
+
 TEST(TerminalWriter, WritesOnlyChangedRunsAndTheirPen) {
   TerminalWriter writer;
   writer.Reset(10, 2, true);

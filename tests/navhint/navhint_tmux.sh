@@ -123,9 +123,9 @@ end_navhint "run 1"
 start_navhint
 wait_row 1 "$banner1" 3 || { fail "run 2: no banner"; show; }
 t send-keys "clear; env SHELL=/bin/sh PS1='NESTED> ' '$navhint'" Enter
-wait_for "NESTED>" || { fail "the nested copy did not start"; show; }
+sleep 0.5
 t send-keys "echo; echo; echo level=\$NAVHINT_LEVEL" Enter
-wait_for "level=2" || { fail "NAVHINT_LEVEL is not 2 in the nested shell"; show; }
+wait_for "level=2" || { fail "the nested copy did not start (NAVHINT_LEVEL=2)"; show; }
 wait_row 1 "$banner1" 1 || { fail "no banner with two copies"; show; }
 t send-keys C-[
 sleep 0.3

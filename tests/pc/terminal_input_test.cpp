@@ -180,6 +180,29 @@ TEST(TerminalInput, TheTerminalsOwnKeysComeFirstAndTheLongestWins) {
   }
 }
 
+TEST(TerminalInput, InputSplitAcrossReadsGivesTheSameKeysWithATable) {
+  const KeyTable table = {{"\x1b[M", Ext(pc::scan::F1)}, {"\x1b[MM", Ext(pc::scan::F2)}, {"\x1b\t", Ext(kShiftTab)}};
+  const char* pieces[] = {"\x1b", "[", "M", "\t", "5~", "a", "\xc3\xb1", "O", "P"};
+  std::uint32_t seed = 7;
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (int k = 0; k < 6; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      bytes += pieces[(seed >> 16) % 9];
+    }
+    auto whole = DecodeInput(bytes, true, table);
+    ASSERT_EQ(whole.consumed, bytes.size()) << Printable(bytes);
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+      std::string pending = bytes.substr(0, cut);
+      auto first = DecodeInput(pending, false, table);
+      pending.erase(0, first.consumed);
+      pending += bytes.substr(cut);
+      auto second = DecodeInput(pending, true, table);
+      ASSERT_EQ(Printable(first.keys + second.keys), Printable(whole.keys)) << Printable(bytes) << " cut at " << cut;
+    }
+  }
+}
+
 TEST(TerminalInput, KeyTablesTakeOnlyEscapeSequences) {
   auto table = pc::terminal::MakeKeyTable([](const char* name) -> const char* {
     std::string_view n = name;
