@@ -69,8 +69,13 @@ class TestMachine {
   void LimitKeyTime(unsigned keyMs, unsigned graceMs);
 
   // Called each time the program blocks waiting for a key, before the next
-  // key is delivered: lets a soak look at the screen the learner would see.
+  // key is delivered: lets a test look at the screen the learner would see.
   void OnKeyWait(std::function<void(const Machine&)> hook);
+
+  // Called at every wait and poll while the script has no event left: it
+  // may add events (Keys, Extended, ...) chosen from what the screen shows,
+  // as a learner would. When it adds none, the script has ended.
+  void FeedKeys(std::function<void(TestMachine&)> feeder);
 
  private:
   Machine machine_;

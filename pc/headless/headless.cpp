@@ -123,6 +123,7 @@ void HeadlessFrontEnd::Watch(const Machine& machine) {
 }
 
 void HeadlessFrontEnd::Pump(Machine& machine, int timeoutMs) {
+  if (feeder_ && script_.Pending() == 0) feeder_();
   Watch(machine);
   if (timeoutMs < 0) {
     // A blocking wait for a key: dump the screen, then the next event comes

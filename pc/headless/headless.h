@@ -49,6 +49,7 @@ class HeadlessFrontEnd : public FrontEnd {
   // The watchdog of TestMachine::LimitKeyTime (microseconds; 0: off).
   void SetWatchdog(std::uint64_t keyMicros, std::uint64_t graceMicros);
   void SetKeyWaitHook(std::function<void(const Machine&)> hook) { keyWaitHook_ = std::move(hook); }
+  void SetFeeder(std::function<void()> feeder) { feeder_ = std::move(feeder); }
 
  private:
   void WriteDump(const Machine& machine);
@@ -74,6 +75,7 @@ class HeadlessFrontEnd : public FrontEnd {
   std::uint64_t idleSince_ = 0;
   bool idle_ = false;
   std::function<void(const Machine&)> keyWaitHook_;
+  std::function<void()> feeder_;
 };
 
 }  // namespace pc::headless

@@ -84,6 +84,14 @@ void TestMachine::OnKeyWait(std::function<void(const Machine&)> hook) {
   impl_->frontEnd->SetKeyWaitHook(std::move(hook));
 }
 
+void TestMachine::FeedKeys(std::function<void(TestMachine&)> feeder) {
+  if (!feeder) {
+    impl_->frontEnd->SetFeeder(nullptr);
+    return;
+  }
+  impl_->frontEnd->SetFeeder([this, feeder = std::move(feeder)] { feeder(*this); });
+}
+
 void TestMachine::LimitKeyTime(unsigned keyMs, unsigned graceMs) {
   impl_->frontEnd->SetWatchdog(static_cast<std::uint64_t>(keyMs) * 1000,
                                static_cast<std::uint64_t>(graceMs) * 1000);

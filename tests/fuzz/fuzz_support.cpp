@@ -89,7 +89,10 @@ Workspace& Workspace::Get() {
 }
 
 Workspace::Workspace() {
-  std::string pattern = (fs::temp_directory_path() / "grafolin-fuzz-XXXXXX").string();
+  // In memory where there is such a folder: F2 syncs the saved file to disk.
+  std::error_code memory;
+  const fs::path base = fs::is_directory("/dev/shm", memory) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / "grafolin-fuzz-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("fuzz: mkdtemp");
     std::abort();

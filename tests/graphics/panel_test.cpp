@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "graphics_fixture.h"
 #include "pc/graphics.h"
@@ -49,6 +51,50 @@ TEST(GraphBackground, LettersStayFortyPixelsFromTheEdges) {
     }
   }
   EXPECT_GT(changed, 50);
+}
+
+TEST(GraphBackground, LettersTakeTheirDrawsInOrderFontDirectionSizeColourXYLetter) {
+  struct Letter {
+    int font, direction, size, colour, x, y;
+    char letter;
+  };
+  // The same draws on a fresh generator, in the designed order.
+  Letter last{};
+  int nextDraw = 0;
+  {
+    GraphicsMachine replay;
+    for (int i = 0; i < 50; ++i) {
+      last.font = pc::Random(5);
+      last.direction = pc::Random(2);
+      last.size = pc::Random(5);
+      last.colour = pc::Random(15);
+      last.x = pc::Random(639 - 80) + 40;
+      last.y = pc::Random(479 - 80) + 40;
+      last.letter = static_cast<char>(65 + pc::Random(26));
+    }
+    nextDraw = pc::Random(1000);
+  }
+  GraphicsMachine gm;
+  tutor::EnterGraphics();
+  tutor::GraphBackground(true);
+  EXPECT_EQ(pc::Random(1000), nextDraw);  // exactly seven draws a letter
+  const std::vector<std::uint8_t> shown = gm.machine().framebuffer.pixels;
+
+  // The last letter lies on top of the others: every pixel it inks alone
+  // shows its colour on the real screen. The text style stays as it set it.
+  const int height = pc::textheight("H");
+  pc::cleardevice();
+  pc::settextstyle(last.font, last.direction, last.size);
+  EXPECT_EQ(pc::textheight("H"), height);
+  pc::setcolor(15);
+  pc::outtextxy(last.x, last.y, std::string_view(&last.letter, 1));
+  int inked = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (gm.machine().framebuffer.pixels[i] == 0) continue;
+    ++inked;
+    ASSERT_EQ(shown[i], last.colour) << "pixel " << i % 640 << "," << i / 640;
+  }
+  EXPECT_GT(inked, 3);
 }
 
 struct Rect {

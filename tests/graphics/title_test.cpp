@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graphics_fixture.h"
 #include "pc/graphics.h"
@@ -80,6 +82,43 @@ TEST(TitleScreen, EachCircleIsAFilledDiscWithAnOutlineAndItsLetter) {
           EXPECT_LE(at(x, y), 14);  // letters are 0 to 14, never the disc's colour
         }
     EXPECT_GT(letter, 5);
+  }
+}
+
+TEST(TitleScreen, DiscAndLetterColoursAreDrawnInTurnForEachCircle) {
+  // The same draws on a fresh generator: the disc's colour 1 to 15, then the
+  // letter's 0 to 14 drawn again until it differs from the disc's.
+  std::vector<std::pair<int, int>> expected;  // disc, letter
+  {
+    GraphicsMachine replay;
+    for (int i = 0; i < 3; ++i) {
+      const int disc = pc::Random(15) + 1;
+      int letter;
+      do {
+        letter = pc::Random(15);
+      } while (letter == disc);
+      expected.emplace_back(disc, letter);
+    }
+  }
+  GraphicsMachine gm;
+  gm.test().Enter();
+  gm.test().Enter();
+  RunTitle("RRX");
+  const int w = pc::textwidth("H"), h = pc::textheight("H");
+  const auto& images = tutor::LastTitleTrace().images;
+  ASSERT_EQ(images.size(), expected.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    auto at = [&](int x, int y) { return images[i][4 + y * (2 * w + 1) + x]; };
+    EXPECT_EQ(at(2, h), expected[i].first);
+    int letterPixels = 0;
+    for (int y = h - h / 2; y < h + h / 2; ++y)
+      for (int x = w - w / 2; x < w + w / 2; ++x)
+        if (at(x, y) != expected[i].first) {
+          ++letterPixels;
+          ASSERT_EQ(at(x, y), expected[i].second) << x << "," << y;
+        }
+    EXPECT_GT(letterPixels, 5);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -33,7 +34,10 @@ std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
 class CourseCopy {
  public:
   explicit CourseCopy(const fs::path& from) {
-    std::string pattern = (fs::temp_directory_path() / "grafolin-soak-XXXXXX").string();
+    // In memory where there is such a folder: saving syncs the file to disk.
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "grafolin-soak-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
     for (const auto& entry : fs::directory_iterator(from)) {
@@ -50,71 +54,115 @@ class CourseCopy {
   fs::path path_;
 };
 
-// The stream: mostly the letters and signs the twelve exercises answer with,
-// Enter (dialogs, the colour exercises), arrows and the function keys, now
-// and then Esc (which with Enter after it leaves the course) and pairs that
-// matter: F2 then Esc (finish the exercise with this page), Esc Esc (stay).
-// Most keys come after a short pause, some in a burst (taken by polls and
-// keyboard flushes, as a hasty learner's), some only when the tutor waits.
-class KeyStream {
+// The learner: a seeded random choice of key each time the tutor has taken
+// the last one, weighted by what the screen shows: on an exercise page
+// mostly the letters and signs of that exercise (right or wrong), Enter
+// (dialogs, the colour exercises), arrows and the function keys, accented
+// and other letters; now and then Esc (which with Enter after it leaves the
+// course) and the pairs that matter: F2 then Esc (the exercise ends with
+// this page), Esc Esc (stay). On a graphic screen mostly Enter. Most keys
+// come after a short pause, some in a burst (taken by polls and keyboard
+// flushes, as a hasty learner's), some only when the tutor waits for them.
+class Learner {
  public:
-  explicit KeyStream(std::uint64_t seed) : rng_(static_cast<std::mt19937::result_type>(seed)) {}
+  Learner(std::uint64_t seed, std::uint64_t keys)
+      : rng_(static_cast<std::mt19937::result_type>(seed)), left_(keys) {}
 
-  void AddTo(pc::testing::TestMachine& machine, std::uint64_t count) {
-    static const std::string kAnswers = "bvlyrgjBVLYRGJ'^+?!.,";
+  std::uint64_t Left() const { return left_; }
+
+  void Feed(pc::testing::TestMachine& machine) {
+    if (left_ == 0) return;
+    const pc::Machine& m = machine.machine();
+    if (m.graphicsShown) {
+      Add(machine, Below(10) < 8 ? "\r" : std::string(1, static_cast<char>('a' + Below(26))));
+      return;
+    }
+    const std::string prompt = machine.TextRow(pc::kRows);
+    if (OnScreen(machine, "Use PgUp")) {  // the help viewer: paging, then Esc
+      const int pick = Below(20);
+      Add(machine, pick < 7 ? "\x1b" : pick < 17 ? Ext(pc::scan::PgDn - (pick % 2) * 8) : "x");
+      return;
+    }
+    if (prompt.find("realizar una pr") != std::string::npos && Below(10) < 4) {
+      Add(machine, "\x1b");  // enough of this rule's practice
+      return;
+    }
     static const std::string kAccented = "\xA0\x82\xA1\xA2\xA3\xA4\x81\xA5\x90\xA8\xAD";
     static const std::uint8_t kMoves[] = {pc::scan::Left, pc::scan::Right, pc::scan::Up, pc::scan::Down,
                                           pc::scan::PgUp, pc::scan::PgDn};
-    for (std::uint64_t n = 0; n < count;) {
-      const int pick = Below(1000);
-      std::string keys;
-      if (pick < 380) {
-        keys = kAnswers[Below(static_cast<int>(kAnswers.size()))];
-      } else if (pick < 430) {
-        keys = kAccented[Below(static_cast<int>(kAccented.size()))];
-      } else if (pick < 470) {
-        keys = static_cast<char>('a' + Below(26));
-      } else if (pick < 670) {
-        keys = "\r";
-      } else if (pick < 720) {
-        keys = " ";
-      } else if (pick < 830) {
-        keys = Ext(kMoves[Below(6)]);
-      } else if (pick < 860) {
-        keys = Ext(pc::scan::F1);
-      } else if (pick < 890) {
-        keys = Ext(pc::scan::F2);
-      } else if (pick < 920) {
-        keys = Ext(pc::scan::F3);
-      } else if (pick < 935) {
-        keys = "\x1b";
-      } else if (pick < 950) {
-        Add(machine, Ext(pc::scan::F2), n);
-        keys = "\x1b";
-      } else if (pick < 965) {
-        Add(machine, "\x1b", n);
-        keys = "\x1b";
-      } else if (pick < 985) {
-        keys = "\t";
-      } else {
-        keys = static_cast<char>(Below(32));
-      }
-      Add(machine, keys, n);
+    const std::string letters = ExerciseLetters(machine.TextRow(3));
+    const int pick = Below(1000);
+    if (pick < 520) {
+      Add(machine, std::string(1, letters[Below(static_cast<int>(letters.size()))]));
+    } else if (pick < 680) {
+      Add(machine, "\r");
+    } else if (pick < 720) {
+      Add(machine, " ");
+    } else if (pick < 800) {
+      Add(machine, Ext(kMoves[Below(6)]));
+    } else if (pick < 820) {
+      Add(machine, Ext(pc::scan::F1));
+    } else if (pick < 830) {
+      Add(machine, Ext(pc::scan::F2));
+    } else if (pick < 866) {
+      Add(machine, Ext(pc::scan::F3));
+    } else if (pick < 870) {
+      Add(machine, "\x1b");
+    } else if (pick < 876) {
+      Add(machine, Ext(pc::scan::F2));
+      Add(machine, "\x1b");
+    } else if (pick < 886) {
+      Add(machine, "\x1b");
+      Add(machine, "\x1b");
+    } else if (pick < 936) {
+      Add(machine, std::string(1, kAccented[Below(static_cast<int>(kAccented.size()))]));
+    } else if (pick < 976) {
+      Add(machine, std::string(1, static_cast<char>(Below(2) ? 'a' + Below(26) : 'A' + Below(26))));
+    } else if (pick < 988) {
+      Add(machine, "\t");
+    } else {
+      Add(machine, std::string(1, static_cast<char>(1 + Below(31))));
     }
   }
 
  private:
-  static std::string Ext(std::uint8_t scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
+  // The keys that answer the exercise the header names; all of them before
+  // the first exercise page.
+  static std::string ExerciseLetters(const std::string& header) {
+    const std::size_t at = header.find("Ejercicio # ");
+    const int number = at == std::string::npos ? 0 : std::atoi(header.c_str() + at + 12);
+    switch (number) {
+      case 1: case 2: return "bvBV";
+      case 3: case 4: return "lyLY";
+      case 5: case 6: return "rR";
+      case 7: case 8: return "gjGJ";
+      case 9: case 10: return "'^\r";
+      case 11: return "+\r";
+      case 12: return "?!.,";
+      default: return "bvlyrgj'^+?!.,";
+    }
+  }
+
+  static bool OnScreen(const pc::testing::TestMachine& machine, std::string_view text) {
+    for (int row = 1; row <= pc::kRows; ++row) {
+      if (machine.TextRow(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  static std::string Ext(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
   int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
-  void Add(pc::testing::TestMachine& machine, const std::string& keys, std::uint64_t& n) {
+  void Add(pc::testing::TestMachine& machine, const std::string& keys) {
+    if (left_ == 0) return;
     const int pace = Below(100);
     const unsigned afterMs = pace < 70 ? 300 + Below(1200) : pace < 90 ? Below(100) : 600'000;
     machine.Keys(keys, afterMs);
-    ++n;
+    --left_;
   }
 
   std::mt19937 rng_;
+  std::uint64_t left_;
 };
 
 TEST(Soak, RandomKeysThroughTheWholeCourse) {
@@ -133,7 +181,8 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
   // screen never takes that long); the title screens' own end (about 30 s
   // of scattering) is not cut short after the last key.
   machine.LimitKeyTime(120'000, 60'000);
-  KeyStream(seed).AddTo(machine, keys);
+  Learner learner(seed, keys);
+  machine.FeedKeys([&learner](pc::testing::TestMachine& m) { learner.Feed(m); });
 
   // What the learner saw: the exercises whose page came up, and screens
   // with something outside the shown memory (the monochrome memory is never
@@ -141,8 +190,22 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
   std::set<int> exercisesSeen;
   int graphicWaits = 0;
   int strayWrites = 0;
+  std::map<std::string, int> screensSeen;
+  static const std::string kScreens[] = {"Evaluando", "Regla # ", "Practica de la Regla", "Siguiente",
+                                         "Restaurando", "exitosamente grabado", "Use PgUp"};
+  const bool trace = std::getenv("GRAFOLIN_SOAK_TRACE") != nullptr;
   machine.OnKeyWait([&](const pc::Machine& m) {
+    if (trace) {
+      std::string a = machine.TextRow(12), b = machine.TextRow(25), c = machine.TextRow(3);
+      std::printf("wait g%d |%s|%s|%s\n", m.graphicsShown ? 1 : 0, c.substr(0, 60).c_str(), a.c_str(), b.c_str());
+    }
     if (m.graphicsShown) ++graphicWaits;
+    for (int row = 1; row <= pc::kRows; ++row) {
+      const std::string text = machine.TextRow(row);
+      for (const std::string& marker : kScreens) {
+        if (text.find(marker) != std::string::npos) ++screensSeen[marker];
+      }
+    }
     const std::string header = machine.TextRow(3);
     if (const std::size_t at = header.find("Ejercicio # "); at != std::string::npos) {
       exercisesSeen.insert(std::atoi(header.c_str() + at + 12));
@@ -171,7 +234,7 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
       saved.put(static_cast<char>(pausedRng() % 12));
     }
     ++runs;
-    const std::size_t before = machine.PendingEvents();
+    const std::uint64_t before = learner.Left();
     tutor::ResetProgram();
     try {
       EXPECT_EQ(tutor::TutorMain(), 0);
@@ -188,23 +251,27 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
       ended = true;
     }
     // Every run takes keys: a run that ends without one would go round forever.
-    if (!ended && machine.PendingEvents() == before) {
+    if (!ended && learner.Left() == before) {
       ADD_FAILURE() << "run " << runs << " took no key";
       ended = true;
     }
   }
-  EXPECT_EQ(machine.PendingEvents(), 0u) << "keys left over";
+  EXPECT_EQ(learner.Left(), 0u) << "keys left over";
   EXPECT_EQ(strayWrites, 0) << "screens with a byte written outside the shown memory";
 
   std::string seen;
   for (int e : exercisesSeen) seen += std::to_string(e) + " ";
+  std::string screens;
+  for (const auto& [marker, count] : screensSeen) screens += "\"" + marker + "\" " + std::to_string(count) + ", ";
   std::printf("soak: %llu keys (seed %llu): %d runs (%d ended by the learner), %d key waits, %d on graphic "
-              "screens, %llu s of virtual time; exercises seen: %s\n",
+              "screens, %llu s of virtual time; exercises seen: %s; key waits on: %s\n",
               static_cast<unsigned long long>(keys), static_cast<unsigned long long>(seed), runs, finished,
               machine.KeyWaits(), graphicWaits, static_cast<unsigned long long>(machine.NowMs() / 1000),
-              seen.c_str());
+              seen.c_str(), screens.c_str());
   // The stream is long enough to visit every exercise.
-  if (keys >= 5000) EXPECT_EQ(exercisesSeen.size(), 12u) << "exercises seen: " << seen;
+  if (keys >= 5000) {
+    EXPECT_EQ(exercisesSeen.size(), 12u) << "exercises seen: " << seen;
+  }
 }
 
 }  // namespace

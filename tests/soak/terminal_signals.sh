@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The real tutor in an 80x25 tmux pane, ended by SIGINT, SIGTERM and SIGHUP
+# while it shows its screens: each time the terminal must be handed back
+# sane (stty -a as before: icanon, echo; the cursor visible; the alternate
+# screen left) and the shell must take commands again.
+# Usage: terminal_signals.sh PATH/TO/tutor COURSE_DIR   (77: no tmux)
+set -u
+tutor=$(realpath "$1")
+course=$(realpath "$2")
+command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
+[ -f "$course/GF_EXA.DAT" ] || { echo "SKIP: the course is not built"; exit 77; }
+
+work=$(mktemp -d)
+socket="grafolin-signals-$$"
+t() { tmux -L "$socket" "$@"; }
+cleanup() { t kill-server 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+wait_for() {  # the pane shows the text (grep -F), at most 10 s
+  for _ in $(seq 100); do
+    t capture-pane -t main -p | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "--- pane:"; t capture-pane -t main -p; echo "---"
+  return 1
+}
+cursor() { t display -t main -p '#{cursor_flag},#{alternate_on}'; }
+
+cp -r "$course" "$work/course"
+t new-session -d -s main -x 80 -y 25 \
+  "cd '$work/course' && env -i HOME='$work' PATH=/usr/bin:/bin TERM=tmux-256color PS1='PROMPT> ' bash --norc --noprofile -i"
+t set-option -g status off
+wait_for "PROMPT>" || { echo "the shell did not start"; exit 1; }
+t send-keys -t main "stty -a > '$work/stty.before'; clear" Enter
+for _ in $(seq 50); do [ -s "$work/stty.before" ] && break; sleep 0.1; done
+shell=$(t display -t main -p '#{pane_pid}')
+
+for sig in INT TERM HUP; do
+  t send-keys -t main "clear; '$tutor'; echo \"ended \$?\"" Enter
+  # The tutor is running once it is the shell's child and has taken the
+  # terminal (the alternate screen is on).
+  pid=""
+  for _ in $(seq 100); do
+    pid=$(pgrep -P "$shell" -x tutor)
+    [ -n "$pid" ] && [ "$(cursor | cut -d, -f2)" = 1 ] && break
+    sleep 0.1
+  done
+  if [ -z "$pid" ]; then fail "SIG$sig: the tutor did not start"; continue; fi
+  sleep 0.5
+  kill -"$sig" "$pid"
+  wait_for "ended " || { fail "SIG$sig: the tutor did not end"; continue; }
+  wait_for "PROMPT>" || fail "SIG$sig: no prompt"
+  rm -f "$work/stty.after"
+  t send-keys -t main "stty -a > '$work/stty.after'" Enter
+  for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+  sleep 0.2
+  grep -qE '(^| )icanon( |$)' "$work/stty.after" || fail "SIG$sig: icanon is off"
+  grep -qE '(^| )echo( |$)' "$work/stty.after" || fail "SIG$sig: echo is off"
+  diff "$work/stty.before" "$work/stty.after" >/dev/null ||
+    { fail "SIG$sig: terminal modes differ from before"; diff "$work/stty.before" "$work/stty.after"; }
+  IFS=, read -r flag alt <<<"$(cursor)"
+  [ "$flag" = 1 ] || fail "SIG$sig: the cursor is left hidden"
+  [ "$alt" = 0 ] || fail "SIG$sig: the alternate screen is left on"
+done
+
+if [ "$failures" -eq 0 ]; then
+  echo "terminal signals: SIGINT, SIGTERM, SIGHUP: the terminal is handed back"
+  exit 0
+fi
+exit 1
