@@ -66,7 +66,9 @@ def idle(navhint):
     t2 = cpu_ticks(pid)
     silent_bytes = len(drain(fd, WINDOW))
     t3 = cpu_ticks(pid)
-    os.write(fd, b"\x03exit\r")
+    os.write(fd, b"\x03")
+    drain(fd, 0.5)
+    os.write(fd, b"exit\r")
     drain(fd, 3)
     os.waitpid(pid, 0)
     print(f"CPU, banner active, shell idle: {(t1 - t0) / hz / WINDOW * 100:.2f}% of a core "

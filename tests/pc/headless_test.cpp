@@ -53,8 +53,6 @@ TEST(HeadlessRun, AScriptThatRunsOutEndsTheRunAfterTheLastDump) {
   options.program = "test";
   options.dumpDir = dir.string();
   options.toneFile = (dir / "tones.txt").string();
-  // The child starts afresh, without the threads earlier tests left running.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         pc::Machine machine;

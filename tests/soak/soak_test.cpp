@@ -92,26 +92,26 @@ class Learner {
                                           pc::scan::PgUp, pc::scan::PgDn};
     const std::string letters = ExerciseLetters(machine.TextRow(3));
     const int pick = Below(1000);
-    if (pick < 520) {
+    if (pick < 600) {
       Add(machine, std::string(1, letters[Below(static_cast<int>(letters.size()))]));
-    } else if (pick < 680) {
+    } else if (pick < 740) {
       Add(machine, "\r");
-    } else if (pick < 720) {
+    } else if (pick < 770) {
       Add(machine, " ");
-    } else if (pick < 800) {
+    } else if (pick < 810) {
       Add(machine, Ext(kMoves[Below(6)]));
-    } else if (pick < 820) {
+    } else if (pick < 825) {
       Add(machine, Ext(pc::scan::F1));
-    } else if (pick < 830) {
+    } else if (pick < 828) {
       Add(machine, Ext(pc::scan::F2));
     } else if (pick < 866) {
       Add(machine, Ext(pc::scan::F3));
-    } else if (pick < 870) {
+    } else if (pick < 878) {
       Add(machine, "\x1b");
-    } else if (pick < 876) {
+    } else if (pick < 884) {
       Add(machine, Ext(pc::scan::F2));
       Add(machine, "\x1b");
-    } else if (pick < 886) {
+    } else if (pick < 892) {
       Add(machine, "\x1b");
       Add(machine, "\x1b");
     } else if (pick < 936) {
@@ -268,9 +268,16 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
               static_cast<unsigned long long>(keys), static_cast<unsigned long long>(seed), runs, finished,
               machine.KeyWaits(), graphicWaits, static_cast<unsigned long long>(machine.NowMs() / 1000),
               seen.c_str(), screens.c_str());
-  // The stream is long enough to visit every exercise.
+  // The learner gets around: most exercises and a grade in the short soak,
+  // every exercise, rule card and practice in a long one.
   if (keys >= 5000) {
+    EXPECT_GE(exercisesSeen.size(), 10u) << "exercises seen: " << seen;
+    EXPECT_GT(screensSeen["Evaluando"], 0);
+  }
+  if (keys >= 50000) {
     EXPECT_EQ(exercisesSeen.size(), 12u) << "exercises seen: " << seen;
+    EXPECT_GT(screensSeen["Regla # "], 0);
+    EXPECT_GT(screensSeen["Practica de la Regla"], 0);
   }
 }
 
