@@ -69,8 +69,11 @@ set(CPACK_PACKAGE_NAME grafolin)
 set(CPACK_PACKAGE_VENDOR "Grafolin team")
 set(CPACK_PACKAGE_CONTACT "Grafolin team")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Spanish spelling tutor for the text screen")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Grafolin is a spelling tutor for Spanish: twelve exercises of Spanish texts in which the learner fills every blank with the right letter, with grades, rule cards and practices. It runs in a terminal or in its own window. navhint keeps a navigation hint on the top rows of the terminal over the programs started from it.")
+set(CPACK_PACKAGE_DESCRIPTION [=[Grafolin is a spelling tutor for Spanish: twelve exercises of Spanish
+texts in which the learner fills every blank with the right letter, with
+grades, rule cards and practices. It runs in a terminal or in its own
+window. navhint keeps a navigation hint on the top rows of the terminal
+over the programs started from it.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Grafolin team")

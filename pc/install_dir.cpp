@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 // Where the course lies relative to the installed executable, and an absolute
@@ -138,18 +139,23 @@ std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) 
   std::error_code ec;
   fs::directory_iterator data(dataDir, ec);
   if (ec) return "cannot read " + dataDir + ": " + ec.message();
+  std::set<std::string> linked;
   for (const fs::directory_entry& entry : data) {
     std::string name = entry.path().filename().string();
     if (!entry.is_regular_file(ec) || IsLearnerFile(name)) continue;
     if (std::string err = PlaceLink(entry.path(), fs::path(stateDir) / name); !err.empty()) return err;
+    linked.insert(name);
   }
-  // Links left from files the installation no longer has.
+  // Links to files the installation no longer has, and any link an
+  // interrupted start left half made.
   fs::directory_iterator state(stateDir, ec);
   if (ec) return "cannot read " + stateDir + ": " + ec.message();
   for (const fs::directory_entry& entry : state) {
-    if (!entry.is_symlink(ec) || IsLearnerFile(entry.path().filename().string())) continue;
+    std::string name = entry.path().filename().string();
+    if (!entry.is_symlink(ec) || IsLearnerFile(name) || linked.count(name)) continue;
     bool alive = fs::exists(entry.path(), ec);
-    if (!alive && !ec) fs::remove(entry.path(), ec);
+    bool ours = fs::read_symlink(entry.path(), ec).parent_path() == fs::path(dataDir);
+    if (!alive || ours) fs::remove(entry.path(), ec);
   }
   return "";
 }

@@ -24,8 +24,9 @@ std::string StateDirectory(const char* xdgStateHome, const char* home);
 
 // Makes `stateDir` (mode 0700, parents too) and links every file of
 // `dataDir` into it by an absolute symbolic link. A link that points
-// elsewhere is replaced, a dangling one removed; "Paused.Dat" and any other
-// file that is not a link are the learner's and are never touched. Returns
+// elsewhere is replaced; a dangling one, or one into `dataDir` under a name it
+// no longer has, is removed; "Paused.Dat" and any other file that is not a
+// link are the learner's and are never touched. Returns
 // "" on success, else why it failed, in one line.
 std::string LinkCourse(const std::string& dataDir, const std::string& stateDir);
 

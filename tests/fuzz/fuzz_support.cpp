@@ -259,30 +259,37 @@ Outcome RunProgram(const Script& script, const std::function<void()>& body, cons
     });
   }
   tutor::ResetProgram();
-  // GRAFOLIN_FUZZ_VERBOSE=1 tells how each run ended, to tune the scripts.
-  static const bool verbose = std::getenv("GRAFOLIN_FUZZ_VERBOSE") != nullptr;
-  const auto report = [&](Outcome outcome, int status) {
-    if (verbose) {
-      static constexpr const char* kNames[] = {"returned", "script ended", "exit", "run-time error"};
-      std::fprintf(stderr, "fuzz: %s %d after %d key waits, %llu ms, %zu of %zu events left\n",
-                   kNames[static_cast<int>(outcome)], status, machine.KeyWaits(),
-                   static_cast<unsigned long long>(machine.NowMs()), machine.PendingEvents(),
-                   script.Events().size());
-    }
-    return outcome;
-  };
+  Outcome outcome = Outcome::kReturned;
+  int status = 0;
   try {
     body();
-    return report(Outcome::kReturned, 0);
   } catch (const pc::testing::ScriptEnded&) {
-    return report(Outcome::kScriptEnded, 0);
+    outcome = Outcome::kScriptEnded;
   } catch (const pc::testing::ProgramExited& exited) {
-    return report(exited.runError ? Outcome::kRunError : Outcome::kExited, exited.status);
+    outcome = exited.runError ? Outcome::kRunError : Outcome::kExited;
+    status = exited.status;
   } catch (const pc::testing::KeyTimeExceeded& hang) {
     std::fprintf(stderr, "fuzz: hang: keys left untaken for %llu ms of virtual time (at %llu ms)\n",
                  static_cast<unsigned long long>(hang.waitingMs), static_cast<unsigned long long>(hang.atMs));
     std::abort();
   }
+  // The monochrome memory is never shown in colour mode: a byte written
+  // there is a write outside the screen the program meant.
+  const pc::Machine& m = machine.machine();
+  for (std::size_t i = 0; m.videoMode != 7 && i < pc::kScreenBytes; i += 2) {
+    if (m.monoMemory[i] != ' ' || m.monoMemory[i + 1] != 0x07) {
+      std::fprintf(stderr, "fuzz: a byte written outside the shown screen (monochrome memory %zu)\n", i);
+      std::abort();
+    }
+  }
+  // GRAFOLIN_FUZZ_VERBOSE tells how each run ended, to tune the scripts.
+  if (std::getenv("GRAFOLIN_FUZZ_VERBOSE") != nullptr) {
+    static constexpr const char* kNames[] = {"returned", "script ended", "exit", "run-time error"};
+    std::fprintf(stderr, "fuzz: %s %d after %d key waits, %llu ms, %zu of %zu events left\n",
+                 kNames[static_cast<int>(outcome)], status, machine.KeyWaits(),
+                 static_cast<unsigned long long>(machine.NowMs()), machine.PendingEvents(), script.Events().size());
+  }
+  return outcome;
 }
 
 void RunExercises(std::uint8_t first, int attempts) {

@@ -3,12 +3,14 @@
 // and what a missing font file does.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "graphics_fixture.h"
 #include "pc/graphics.h"
+#include "pc/graphics/font8x16.h"
 #include "pc/graphics/font8x8.h"
 #include "pc/graphics/font_files.h"
 #include "pc/pc.h"
@@ -159,6 +161,69 @@ TEST(StrokedFonts, AFontFileThatCannotBeReadLeavesTheBitmapFont) {
   EXPECT_EQ(pc::textwidth("AB"), 48);
   pc::settextstyle(9, pc::HORIZ_DIR, 1);
   EXPECT_EQ(pc::graphresult(), -14);  // grInvalidFontNum
+}
+
+// Lines that leave a glyph through one of its edges, counted as runs of lit
+// pixels along that edge.
+int RunsAlong(const std::uint8_t* glyph, int height, bool row, int at) {
+  int runs = 0;
+  bool lit = false;
+  for (int i = 0; i < (row ? 8 : height); ++i) {
+    const bool on = row ? (glyph[at] >> (7 - i)) & 1 : (glyph[i] >> (7 - at)) & 1;
+    runs += on && !lit;
+    lit = on;
+  }
+  return runs;
+}
+
+TEST(BitmapFonts, BoxDrawingSignsHaveTheirSingleAndDoubleLines) {
+  // The lines (0 none, 1 single, 2 double) that leave each sign upwards,
+  // downwards, to the left and to the right.
+  const char* const kArms[] = {
+      "1100", "1110", "1120", "2210", "0210", "0120", "2220", "2200",  // B3-BA
+      "0220", "2020", "2010", "1020", "0110", "1001", "1011", "0111",  // BB-C2
+      "1101", "0011", "1111", "1102", "2201", "2002", "0202", "2022",  // C3-CA
+      "0222", "2202", "0022", "2222", "1022", "2011", "0122", "0211",  // CB-D2
+      "2001", "1002", "0102", "0201", "2211", "1122", "1010", "0101",  // D3-DA
+  };
+  struct Font {
+    const char* name;
+    const std::uint8_t* glyphs;
+    int height;
+  } const fonts[] = {{"8x8", pc::BitmapFont8x8().data(), 8},
+                     {"8x16", pc::VgaFont8x16().data(), 16}};
+  for (const Font& font : fonts) {
+    for (int code = 0xB3; code <= 0xDA; ++code) {
+      SCOPED_TRACE(::testing::Message() << font.name << " " << std::hex << code);
+      const std::uint8_t* glyph = font.glyphs + code * font.height;
+      const char* arms = kArms[code - 0xB3];
+      EXPECT_EQ(RunsAlong(glyph, font.height, true, 0), arms[0] - '0');
+      EXPECT_EQ(RunsAlong(glyph, font.height, true, font.height - 1), arms[1] - '0');
+      EXPECT_EQ(RunsAlong(glyph, font.height, false, 0), arms[2] - '0');
+      EXPECT_EQ(RunsAlong(glyph, font.height, false, 7), arms[3] - '0');
+    }
+  }
+}
+
+TEST(BitmapFonts, NoTwoSignsShareAGlyph) {
+  // A sign drawn with another's glyph (an arrow for a filled pointer, one
+  // Greek letter for another) shows up as two codes with the same bitmap;
+  // only the three blanks 0x00, 0x20 and 0xFF may look alike.
+  struct Font {
+    const char* name;
+    const std::uint8_t* glyphs;
+    int height;
+  } const fonts[] = {{"8x8", pc::BitmapFont8x8().data(), 8},
+                     {"8x16", pc::VgaFont8x16().data(), 16}};
+  for (const Font& font : fonts) {
+    std::map<std::vector<std::uint8_t>, int> first;
+    for (int code = 0; code < 256; ++code) {
+      if (code == 0 || code == 0x20 || code == 0xFF) continue;
+      const std::uint8_t* g = font.glyphs + code * font.height;
+      const auto [at, fresh] = first.emplace(std::vector<std::uint8_t>(g, g + font.height), code);
+      EXPECT_TRUE(fresh) << font.name << ": " << std::hex << code << " looks like " << at->second;
+    }
+  }
 }
 
 TEST(DefaultFontFile, HoldsTheBuiltInGlyphs) {

@@ -12,7 +12,11 @@ command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-shlibdeps missing: skipped"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+# The package of what the build made, without building again inside a test
+# (CPack would first build the "preinstall" target of a Makefile build; the
+# Ninja generator has no such target, so naming it skips that step only).
+printf 'include("%s/CPackConfig.cmake")\nset(CPACK_CMAKE_GENERATOR Ninja)\n' "$build" >"$work/CPackConfig.cmake"
+cpack -G DEB --config "$work/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log" >&2
   fail "cpack failed"
 }

@@ -120,6 +120,7 @@ TEST_F(InstallDirTest, RefreshesLinksAndNeverTouchesTheLearnersFiles) {
   fs::create_directories(state);
   fs::create_symlink(old / "GF_EXA.DAT", state / "GF_EXA.DAT");   // an earlier installation
   fs::create_symlink(root_ / "gone/OLD.HLP", state / "OLD.HLP");  // a file no longer shipped
+  fs::create_symlink(data / "REGLAS.DAT", state / "N#1.Fts.new-99");  // left by an interrupted start
   Put("state/grafolin/Paused.Dat", "3");
   Put("state/grafolin/REGLAS.DAT", "the learner's own copy");
 
@@ -127,6 +128,7 @@ TEST_F(InstallDirTest, RefreshesLinksAndNeverTouchesTheLearnersFiles) {
   EXPECT_EQ(fs::read_symlink(state / "GF_EXA.DAT"), data / "GF_EXA.DAT");
   EXPECT_EQ(fs::read_symlink(state / "N#1.Fts"), data / "N#1.Fts");
   EXPECT_FALSE(fs::exists(fs::symlink_status(state / "OLD.HLP")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(state / "N#1.Fts.new-99")));
   EXPECT_FALSE(fs::is_symlink(state / "Paused.Dat"));
   EXPECT_EQ(Get(state / "Paused.Dat"), "3");
   EXPECT_EQ(Get(state / "REGLAS.DAT"), "the learner's own copy");

@@ -104,6 +104,7 @@ TEST_F(DialogTest, AnswersAndTheScreenPutBack) {
     EXPECT_EQ(before, after);
     EXPECT_EQ(pc::CursorStart(), 7);
     EXPECT_EQ(pc::CursorEnd(), 8);
+    EXPECT_EQ(pc::TextAttr(), 0xF1);  // the chooser's selection colours stay in force
   }
 }
 

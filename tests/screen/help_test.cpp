@@ -86,7 +86,12 @@ TEST_F(HelpTest, OrdinaryKeysRedrawTheSamePage) {
 }
 
 TEST_F(HelpTest, FrameFooterShadowAndColours) {
+  pc::SetCursorType(1, 8);
   ShowAfter(NumberedLines(2), "");
+  // The cursor is not hidden: it stays after the last character written.
+  EXPECT_EQ(pc::CursorStart(), 1);
+  EXPECT_EQ(pc::WhereX(), 10);
+  EXPECT_EQ(pc::WhereY(), 7);
   EXPECT_EQ(m.Char(5, 5), 0xC9);
   EXPECT_EQ(m.Char(62, 12), 0xBC);
   EXPECT_EQ(m.Attr(5, 5), 0x74);

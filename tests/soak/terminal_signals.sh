@@ -31,32 +31,40 @@ cursor() { t display -t main -p '#{cursor_flag},#{alternate_on}'; }
 
 cp -r "$course" "$work/course"
 t new-session -d -s main -x 80 -y 25 \
-  "cd '$work/course' && env -i HOME='$work' PATH=/usr/bin:/bin TERM=tmux-256color PS1='PROMPT> ' bash --norc --noprofile -i"
+  "cd '$work/course' && env -i HOME='$work' HISTFILE=/dev/null PATH=/usr/bin:/bin TERM=tmux-256color PS1='PROMPT> ' bash --norc --noprofile -i"
 t set-option -g status off
 wait_for "PROMPT>" || { echo "the shell did not start"; exit 1; }
 t send-keys -t main "stty -a > '$work/stty.before'; clear" Enter
 for _ in $(seq 50); do [ -s "$work/stty.before" ] && break; sleep 0.1; done
-shell=$(t display -t main -p '#{pane_pid}')
+
+# The tutor runs under a plain sh that records the terminal's modes as the
+# tutor left them (an interactive bash would put its own back).
+cat > "$work/run.sh" <<'RUN'
+#!/bin/sh
+echo $$ > "$3"
+"$1"
+stty -a > "$2"
+RUN
 
 for sig in INT TERM HUP; do
-  t send-keys -t main "clear; '$tutor'; echo \"ended \$?\"" Enter
-  # The tutor is running once it is the shell's child and has taken the
-  # terminal (the alternate screen is on).
+  rm -f "$work/stty.after" "$work/runner"
+  t send-keys -t main "clear; sh '$work/run.sh' '$tutor' '$work/stty.after' '$work/runner'" Enter
   pid=""
   for _ in $(seq 100); do
-    pid=$(pgrep -P "$shell" -x tutor)
-    [ -n "$pid" ] && [ "$(cursor | cut -d, -f2)" = 1 ] && break
+    [ -s "$work/runner" ] && pid=$(pgrep -P "$(cat "$work/runner")" -x tutor) && break
     sleep 0.1
   done
   if [ -z "$pid" ]; then fail "SIG$sig: the tutor did not start"; continue; fi
-  sleep 0.5
+  # Time to take the terminal and draw the first screen.
+  sleep 1
   kill -"$sig" "$pid"
-  wait_for "ended " || { fail "SIG$sig: the tutor did not end"; continue; }
-  wait_for "PROMPT>" || fail "SIG$sig: no prompt"
-  rm -f "$work/stty.after"
-  t send-keys -t main "stty -a > '$work/stty.after'" Enter
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "SIG$sig: the tutor did not end"
+    kill -KILL "$pid"
+    continue
+  fi
   for _ in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
-  sleep 0.2
   grep -qE '(^| )icanon( |$)' "$work/stty.after" || fail "SIG$sig: icanon is off"
   grep -qE '(^| )echo( |$)' "$work/stty.after" || fail "SIG$sig: echo is off"
   diff "$work/stty.before" "$work/stty.after" >/dev/null ||
@@ -64,6 +72,10 @@ for sig in INT TERM HUP; do
   IFS=, read -r flag alt <<<"$(cursor)"
   [ "$flag" = 1 ] || fail "SIG$sig: the cursor is left hidden"
   [ "$alt" = 0 ] || fail "SIG$sig: the alternate screen is left on"
+  # The shell takes commands again (the quotes keep the typed line from
+  # matching what the command prints).
+  t send-keys -t main "echo \"ba\"\"ck $sig\"" Enter
+  wait_for "back $sig" || fail "SIG$sig: the shell does not answer"
 done
 
 if [ "$failures" -eq 0 ]; then

@@ -85,7 +85,7 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
     int px, py;
     FindPoint(ring, i, 0, px, py);
     pc::setcolor(maxColour);
-    const int fill = pc::Random(static_cast<std::uint16_t>(maxColour + 1));
+    const int fill = pc::Random(static_cast<std::uint16_t>(maxColour)) + 1;
     pc::setfillstyle(pc::SOLID_FILL, fill);
     pc::ellipse(px, py, 0, 360, w, h);
     pc::floodfill(px, py, maxColour);
