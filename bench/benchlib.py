@@ -43,7 +43,7 @@ def first_answer(course, count):
     keys = [bytes([c]).decode("latin-1") for c in solution[:count]]
     if any(k.lower() == "r" or ord(k) == 0xFC for k in keys):
         sys.exit("exercise 1 asks for r: the one-key answer does not apply")
-    return [" " if k == " " else k for k in keys]
+    return keys
 
 
 def cpu_ns(pid):
@@ -163,7 +163,7 @@ class Xvfb:
 
 
 class Pty:
-    """A program in an 80x25 pseudo-terminal, its output read with timestamps."""
+    """A program in an 80x25 pseudo-terminal."""
 
     def __init__(self, argv, cwd, env=None):
         self.start = time.monotonic()
@@ -172,27 +172,6 @@ class Pty:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             os.chdir(cwd)
             os.execvpe(argv[0], argv, dict(os.environ, TERM="xterm-256color", **(env or {})))
-        self.chunks = []  # (seconds since start, bytes)
-
-    def read_for(self, seconds):
-        end = time.monotonic() + seconds
-        got = b""
-        while True:
-            left = end - time.monotonic()
-            if left <= 0:
-                break
-            ready, _, _ = select.select([self.fd], [], [], left)
-            if not ready:
-                break
-            try:
-                data = os.read(self.fd, 65536)
-            except OSError:
-                break
-            if not data:
-                break
-            self.chunks.append((time.monotonic() - self.start, data))
-            got += data
-        return got
 
     def first_screen(self, gap=0.02, limit=10.0):
         """Seconds until the first screen is written: the end of the first burst of

@@ -6,7 +6,7 @@
     1's first blanks) and per typed key (gtypist in a drill), in tmux, less
     what each writes in the same time without a key.
 Usage: bench/terminal-beside-gtypist.py [BUILD_DIR] [RUNS] [KEYS]   (default: build, 10, 5)"""
-import os, shutil, statistics, sys, tempfile, time
+import os, shutil, statistics, sys, time
 
 import benchlib as b
 
@@ -44,7 +44,10 @@ def bytes_per_key(t, keys, pause=0.5):
     t.unpipe()
     t.pipe(typed)
     for k in keys:
-        t.keys("-l", k) if k != " " else t.keys("Space")
+        if k == " ":
+            t.keys("Space")
+        else:
+            t.keys("-l", k)
         time.sleep(pause)
     t.unpipe()
     time.sleep(0.2)
@@ -62,17 +65,21 @@ try:
 finally:
     t.close()
 
-g = b.Tmux("gtypist " + drill, work)
-try:
-    time.sleep(1.5)
-    typist_bytes, typist_idle = bytes_per_key(g, list("the quick brown fox"[:count]))
-finally:
-    g.close()
+typist = {}
+for name, options in (("gtypist -t", "-t "), ("gtypist", "")):
+    g = b.Tmux("gtypist " + options + drill, work)
+    try:
+        time.sleep(1.5)
+        typist[name] = bytes_per_key(g, list("the quick brown fox"[:count]))
+    finally:
+        g.close()
 
 print("Terminal front end beside gtypist:")
 print(f"  start-up to the first screen (median of {runs}): tutor {tutor_start * 1000:.1f} ms, "
       f"gtypist {typist_start * 1000:.1f} ms: {tutor_start / typist_start:.2f}x")
-print(f"  bytes written per answered blank / typed key ({count} keys): tutor {tutor_bytes:.0f}, "
-      f"gtypist {typist_bytes:.0f}: {tutor_bytes / typist_bytes:.2f}x "
-      f"(idle output in the same time: {tutor_idle:.0f} and {typist_idle:.0f} a key)")
+print(f"  bytes written per answered blank / typed key ({count} keys), less the idle output of as long:")
+print(f"    tutor {tutor_bytes:.0f} (idle: {tutor_idle:.0f})")
+for name, (per_key, idle) in typist.items():
+    print(f"    {name} in a drill {per_key:.0f} (idle: {idle:.0f}): tutor {tutor_bytes / per_key:.2f}x")
+print("    (-t: the terminal's own cursor; without it gtypist flashes a cursor of its own)")
 shutil.rmtree(work, ignore_errors=True)
