@@ -6,7 +6,8 @@ a read (the floor). Also the peak memory (VmHWM) of each when measured.
 Usage: bench/idle-beside-gtypist.py [BUILD_DIR] [SECONDS]   (default: build, 10)"""
 import os, shutil, subprocess, sys, time
 
-import benchlib as b
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+import benchlib as b  # noqa: E402
 
 build = b.build_dir(sys.argv)
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0

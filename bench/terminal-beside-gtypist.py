@@ -8,7 +8,8 @@
 Usage: bench/terminal-beside-gtypist.py [BUILD_DIR] [RUNS] [KEYS]   (default: build, 10, 5)"""
 import os, shutil, statistics, sys, time
 
-import benchlib as b
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+import benchlib as b  # noqa: E402
 
 build = b.build_dir(sys.argv)
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
