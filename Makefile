@@ -2,7 +2,7 @@
 #   make run   - set up, build and start the tutor on the bundled course
 #   make test  - set up, build and pass every test (normal and sanitizer builds)
 JOBS ?= $(shell nproc)
-.PHONY: all deps build build-asan run test test-dev test-asan soak install clean
+.PHONY: all deps build build-asan run test test-dev test-asan soak install package clean
 
 all: build
 
@@ -33,6 +33,9 @@ soak: build-asan
 
 install: build
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX))
+
+package: build
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan
