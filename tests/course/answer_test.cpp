@@ -209,6 +209,16 @@ TEST_F(AnswerTest, FullStopCapitalisesTheNextPlainLetter) {
   EXPECT_EQ(machine.Attr(7, 7), 0x1F);
 }
 
+TEST_F(AnswerTest, EveryKeyClicksAndThePassEndsWithTuneOne) {
+  ShowPage(0, kBV, {"_ _"});
+  Type("x");  // refused
+  Right();    // no function
+  Type("b");
+  Type("v");
+  ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
+  EXPECT_EQ(NewSounds(), "k k k k 1");
+}
+
 TEST_F(AnswerTest, WrongAnswersAreRecordedWithTheirCells) {
   // More blanks than the solution has answers: the extra one counts as wrong.
   ShowPage(0, Exercise{"b|v", "bV", ""}, {"_ _", "  _"});

@@ -217,6 +217,49 @@ class CourseTest : public ::testing::Test {
     }
   }
 
+  // What sounded since the last call, one word each: "1" to "6" for the
+  // tunes, "k" for the click of a key, "w" for the two sweeps over a word,
+  // "?" otherwise.
+  std::string NewSounds() {
+    struct Note {
+      unsigned hz, ms;
+    };
+    // The notes each tune sounds; those of 18 Hz or less are silent.
+    static const std::vector<std::pair<const char*, std::vector<Note>>> kKnown = {
+        {"1", {{130, 20}, {180, 30}, {400, 20}}},
+        {"2", {{200, 10}, {800, 30}, {1000, 10}, {700, 20}, {1180, 50}, {2400, 40}}},
+        {"3", {{20, 5}, {80, 40}, {70, 10}}},
+        {"4", {{19, 120}, {90, 11}, {7200, 120}, {1000, 3}}},
+        {"5", {{19, 220}, {90, 411}}},
+        {"6", {{50, 10}, {200, 10}, {100, 10}}},
+        {"k", {{170, 10}}},
+    };
+    const std::vector<pc::testing::ToneRecord>& tones = machine.Tones();
+    std::string out;
+    for (std::size_t& i = soundsHeard; i < tones.size();) {
+      std::string word = "?";
+      std::size_t length = 1;
+      for (const auto& [name, notes] : kKnown) {
+        bool match = i + notes.size() <= tones.size();
+        for (std::size_t n = 0; match && n < notes.size(); ++n) {
+          match = tones[i + n].hz == notes[n].hz && tones[i + n].lengthMs == notes[n].ms;
+        }
+        if (match) {
+          word = name;
+          length = notes.size();
+          break;
+        }
+      }
+      if (word == "?" && i + 1 < tones.size() && tones[i].hz == 60 && tones[i + 1].hz == 500) {
+        word = "w";
+        length = 2;
+      }
+      out += (out.empty() ? "" : " ") + word;
+      i += length;
+    }
+    return out;
+  }
+
   // The characters of a stretch of a row, as code page 437 bytes.
   std::string Cells(int column, int row, int count) const {
     std::string out;
@@ -238,6 +281,7 @@ class CourseTest : public ::testing::Test {
   }
 
   CourseFolder folder;
+  std::size_t soundsHeard = 0;
   bool graphics = false;  // the graphic screens can be shown
   pc::testing::TestMachine machine{"vga", folder.Path()};
   tutor::Course course;

@@ -55,6 +55,10 @@ TEST_F(EvaluationTest, ProgressBarAndFinalNumber) {
     Graded(c.total, c.errors);
     EXPECT_FALSE(RunUntilKeysEnd([&] { course.GradeExercise(); }));  // waits at the end
     EXPECT_EQ(MarkedBarCells(), c.cells) << c.total << "/" << c.errors;
+    // Tune 6 with every step of the bar, and nothing else.
+    std::string steps;
+    for (int i = 0; i < c.cells; ++i) steps += i == 0 ? "6" : " 6";
+    EXPECT_EQ(NewSounds(), steps);
     EXPECT_EQ(Cells(37, 8, 6), c.shown);
     EXPECT_EQ(Cells(14, 10, 2), "0%");
     EXPECT_EQ(Cells(62, 10, 4), "100%");

@@ -74,6 +74,23 @@ TEST_F(PracticeTest, AWrongAnswerIsCountedAndItsWordBlinks) {
   EXPECT_EQ(Row(25), "");
 }
 
+TEST_F(PracticeTest, ResultsPlayTheirTunesInOrder) {
+  // Right: tunes 2, 3, one of 1 to 5 drawn at random, and 2 after the dialog.
+  Type("bvb\r");
+  ASSERT_TRUE(Practise(2));
+  const std::string right = NewSounds();
+  ASSERT_EQ(right.size(), 7u) << right;
+  EXPECT_EQ(right.substr(0, 4), "2 3 ");
+  EXPECT_GE(right[4], '1');
+  EXPECT_LE(right[4], '5');
+  EXPECT_EQ(right.substr(5), " 2");
+  // Wrong: tune 4 twice, once more after the dialog, then the word's sweeps.
+  Type("bbb\r");
+  Type("x");  // the prompt to go back to the rule
+  ASSERT_TRUE(Practise(2));
+  EXPECT_EQ(NewSounds(), "4 4 4 w");
+}
+
 TEST_F(PracticeTest, RefusedKeysStayVisibleAndAreNotRecorded) {
   Type("x");
   EXPECT_FALSE(Practise(2));

@@ -52,6 +52,7 @@ TEST_F(ReviewTest, MarkWordPaintsTheWordAroundTheAnswer) {
   EXPECT_EQ(machine.Attr(9, 6), 0x1F);   // the cell itself is not repainted
   for (int c = 10; c <= 12; ++c) EXPECT_EQ(machine.Attr(c, 6), 0xF1) << c;
   EXPECT_EQ(machine.Attr(13, 6), 0x1F);
+  EXPECT_EQ(NewSounds(), "w");                // 60 Hz leftwards, then 500 Hz rightwards
   course.MarkWord(15, 6, false);          // "vino" ends at the semicolon
   for (int c = 14; c <= 17; ++c) EXPECT_EQ(machine.Attr(c, 6), c == 15 ? 0x1F : 0x74) << c;
   EXPECT_EQ(machine.Attr(18, 6), 0x1F);
@@ -136,6 +137,7 @@ TEST_F(ReviewTest, PerfectGradeGoesStraightToTheStageEnd) {
   ASSERT_TRUE(RunUntilKeysEnd([&] { outcome = course.ReviewAndDecide(); }));
   EXPECT_EQ(outcome, AttemptOutcome::kFinished);
   EXPECT_EQ(machine.PendingEvents(), 0u);
+  EXPECT_EQ(NewSounds(), "4 2");  // after the stage-end picture
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ def main():
     # ---- key scripts
     seed("key_script", "typical", b"# start\nkey Enter\nwait 250\nkeys b\\xA4\\r\nkey F3\nkeys \\e\nkey pgdn\n")
     seed("key_script", "utf8", "keys ¿Dónde está?\\t\\\\\nkey Space\n".encode())
-    seed("key_script", "waits", b"wait 4294967295\nwait 4294967295\nkeys a\nwait 0\nkey up\n")
+    seed("key_script", "regress-waits-wrap-round", b"wait 4294967295\nwait 4294967295\nkeys a\nwait 0\nkey up\n")
     seed("key_script", "faults", b"keys \\x4\nkey Nothing\nwait x\nkeys\n")
     seed("key_script", "crlf", b"  key Esc  \r\n\tkeys \xc3\xb1\r\n#\r\n")
 
@@ -157,7 +157,7 @@ def main():
     seed("input_decoder", "utf8", "áéíóúñü¿¡€\x7f\n".encode())
     seed("input_decoder", "cut-short", b"\x1b[1;5\xc3")
     seed("input_decoder", "linux-console", b"\x1b[[A\x1b[[E\x1b[[Z\x1bOM\x1bx")
-    seed("input_decoder", "nul-and-controls", b"\x00H\x01\x1b\x1b[\x00\x9b")
+    seed("input_decoder", "regress-nul-byte-pairs-with-next-key", b"\x00H\x01\x1b\x1b[\x00\x9b")
     seed("input_decoder", "long-csi", b"\x1b[" + b"9" * 40 + b";" * 40 + b"~")
 
     # ---- course compiler sources: selector = file

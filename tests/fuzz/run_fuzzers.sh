@@ -45,7 +45,7 @@ for t in "${targets[@]}"; do
     (cd "$work/$t" && "$build/fuzz/${t}_fuzz" -merge=1 -use_counters=0 -timeout=10 merged corpus > merge.log 2>&1)
     # The real files and named cases of the corpus stay, whatever smaller
     # inputs cover the same code.
-    find "$here/$t/corpus" -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "$work/$t/kept/" \;
+    find "$here/$t/corpus" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$work/$t/kept/" \;
     rm -f "$here/$t/corpus/"*
     cp "$work/$t/merged/"* "$work/$t/kept/"* "$here/$t/corpus/" 2>/dev/null
   fi

@@ -73,6 +73,12 @@ TEST(Terminfo, StringsOfKnownTerminals) {
       EXPECT_EQ(text->find("$<"), std::string::npos) << c.type << ": padding left in " << *text;
     }
   }
+  // A terminal that cannot move its cursor is told apart, for the front end to refuse.
+  auto dumb = ReadTerminalDescription("dumb", nullptr);
+  if (dumb.known) {
+    EXPECT_FALSE(dumb.addressable);
+    EXPECT_TRUE(dumb.strings.moves.empty());
+  }
   if (read == 0) GTEST_SKIP() << "no terminfo entries to read";
 }
 
