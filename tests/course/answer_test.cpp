@@ -188,6 +188,34 @@ TEST_F(AnswerTest, CapitalKeys) {
   EXPECT_EQ(course.errorPos, 0u);
 }
 
+TEST_F(AnswerTest, ARefusedKeyGivesWayToTheLetterWhenSteppingBack) {
+  // "x" is refused at blank 2 and stays shown there; stepping back from it
+  // must not leave it as the letter the blank's answer is formed from.
+  struct Case {
+    std::uint8_t index;
+    Exercise exercise;
+    std::string page;
+    std::string first, second;  // the answers of blanks 1 and 2
+    std::string shown;
+  };
+  const Case cases[] = {
+      {8, {"'|^", "' ", ""}, "caf\xFD" "e\xFD \xFD" "a\xFDrbol", "'", "\r", Cp("café arbol")},
+      {10, {"+", "++", ""}, "\xFD" "m\xFD" "adrid y \xFD" "p\xFD" "aris", "+", "+", "Madrid y Paris"},
+  };
+  for (const Case& c : cases) {
+    ShowPage(c.index, c.exercise, {c.page});
+    course.blankIndex = 0;
+    Type(c.first);
+    Type("x");
+    Left();
+    Enter();  // blank 1 confirmed
+    Type(c.second);
+    ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << int(c.index);
+    EXPECT_EQ(AreaText(6), c.shown) << int(c.index);
+    EXPECT_EQ(course.errorPos, 0u) << int(c.index);
+  }
+}
+
 TEST_F(AnswerTest, QuestionMarksOpenAndClose) {
   ShowPage(11, Exercise{"?|!|.|,", "??", ""}, {"\xFD_\xFDQu\x82 tal\xFD_\xFD"});
   Type("?");

@@ -159,6 +159,12 @@ TEST_F(PracticeTest, AccentKeys) {
   Type("\r\r\r");
   ASSERT_TRUE(Practise(6));
   EXPECT_EQ(Row(8), "     cafe arbol");
+  // A refused key shown in a blank leaves it when stepping back from there.
+  Type("'x");
+  Left();
+  Type("'\r\r");
+  ASSERT_TRUE(Practise(5));
+  EXPECT_EQ(Row(8), "     café arbol");
 }
 
 TEST_F(PracticeTest, TextBeyondRowTwentyIsNotShownAndDoesNotStall) {

@@ -137,6 +137,10 @@ void Course::StepBack() {
     readMode = true;
     blankMark = '_';
   } else {
+    // A refused key shown in the blank gives way to the blank's own letter,
+    // from which the accent and capital answers are formed when it is
+    // reached again.
+    if (exerciseIndex >= 8) WriteCell(cursorCol, cursorRow, cellLetter, kCharacter);
     MoveToPreviousBlank();
     cellLetter = ReadCell(cursorCol, cursorRow, kCharacter);
   }

@@ -119,7 +119,13 @@ bool Course::RulePractice(int recordNumber) {
           cursorCol = static_cast<std::uint8_t>(x);
           cursorRow = static_cast<std::uint8_t>(y);
           readMode = false;
-          if (byCharacter) WriteChar(x, y, '_');
+          // The blank gives up a refused key shown in it: "_" again, or
+          // its own letter, from which the accent answers are formed.
+          if (byCharacter) {
+            WriteChar(x, y, '_');
+          } else {
+            WriteCell(x, y, cellLetter, kCharacter);
+          }
           const int before = blankIndex;
           MoveToPreviousBlank();
           if (blankIndex != before) {
