@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <system_error>
 
 #include "pc/pc.h"
@@ -120,33 +119,23 @@ Workspace::Workspace() {
   for (const auto& [name, bytes] : originals_) WriteBytes(fs::path(path_) / name, bytes);
 }
 
-std::string Workspace::Original(const std::string& name) const {
-  const auto it = originals_.find(name);
-  return it == originals_.end() ? std::string() : it->second;
-}
-
 void Workspace::Prepare(const Files& files) {
   // Whatever the last run changed or made goes back to the course as shipped.
-  static std::set<std::string> touched;
   for (const auto& entry : fs::directory_iterator(path_)) {
-    const std::string name = entry.path().filename().string();
-    if (originals_.count(name) == 0) {
+    if (originals_.count(entry.path().filename().string()) == 0) {
       std::error_code ec;
       fs::remove_all(entry.path(), ec);
     }
   }
-  for (const std::string& name : touched) {
-    if (files.count(name) != 0) continue;
+  for (const std::string& name : touched_) {
     const auto it = originals_.find(name);
-    if (it != originals_.end()) WriteBytes(fs::path(path_) / name, it->second);
+    if (files.count(name) == 0 && it != originals_.end()) WriteBytes(fs::path(path_) / name, it->second);
   }
-  touched.clear();
+  touched_.clear();
   for (const auto& [name, bytes] : files) {
     WriteBytes(fs::path(path_) / name, bytes);
-    touched.insert(name);
+    touched_.push_back(name);
   }
-  // The saved exercise is written by the program itself.
-  touched.insert("Paused.Dat");
 }
 
 // ---------------------------------------------------------------- scripts

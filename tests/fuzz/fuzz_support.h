@@ -36,13 +36,12 @@ class Workspace {
   static Workspace& Get();
   const std::string& Path() const { return path_; }
   void Prepare(const Files& files);
-  // A file of the bundled course as shipped ("" when it has none).
-  std::string Original(const std::string& name) const;
 
  private:
   Workspace();
   std::string path_;
   std::map<std::string, std::string> originals_;
+  std::vector<std::string> touched_;  // written over by the last run
 };
 
 // A key script: each event's keys arrive together, either when the program

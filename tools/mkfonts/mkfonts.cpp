@@ -152,6 +152,15 @@ class FontMaker {
     }
     Add(0xFA, dot);  // ·
     Add(0xF9, dot);  // ∙
+    // The Hershey sets hold an arrow where ASCII has "^": the caret is drawn
+    // here, as the accent exercises show it in their circles and panels.
+    Shape caret{12 * Scale(), {}};
+    for (int pass = 0; pass < weight_; ++pass) {
+      caret.lines.push_back({{2 * Scale() + pass, capHeight_ - 9 * Scale()},
+                             {6 * Scale() + pass, capHeight_},
+                             {10 * Scale() + pass, capHeight_ - 9 * Scale()}});
+    }
+    Add('^', caret);
   }
 
   StrokedFontData Data(const std::string& name) const {

@@ -87,14 +87,19 @@ void Course::MarkWord(std::uint8_t column, std::uint8_t row, bool blink) {
   if (blink) BlinkScheme(1);
   const std::uint8_t attribute = pc::TextAttr();
   // The cell itself already shows the answer in the mark colours.
+  // Each cell takes a moment to repaint, as on the machines the design was
+  // made for, so that the two tones sweep audibly over the word.
+  constexpr unsigned kSweepCellMs = 8;
   pc::Sound(60);
   for (int x = column - 1; x >= 1 && ReadCell(x, row, kCharacter) != ' '; --x) {
     WriteCell(x, row, attribute, kAttribute);
+    pc::Delay(kSweepCellMs);
   }
   pc::NoSound();
   pc::Sound(500);
   for (int x = column + 1; x <= pc::kColumns && !EndsWordRight(ReadCell(x, row, kCharacter)); ++x) {
     WriteCell(x, row, attribute, kAttribute);
+    pc::Delay(kSweepCellMs);
   }
   pc::NoSound();
 }
