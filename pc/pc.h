@@ -213,6 +213,8 @@ char32_t UnicodeOf(std::uint8_t byte);
 std::string Cp437FromUtf8(std::string_view utf8, bool* ok = nullptr);
 // The code page 437 byte of one Unicode character, or -1 when it has none.
 int Cp437Of(char32_t ch);
+// Appends one Unicode character in UTF-8 (nothing past U+10FFFF).
+void AppendUtf8(std::string& out, char32_t ch);
 
 // Scan codes of the extended keys.
 namespace scan {

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -211,65 +213,286 @@ std::string RenderBlank(int cols, int rows, ColourDepth depth) {
   return writer.Finish();
 }
 
-// The quadrant symbols by pattern: bit 0 top left, 1 top right, 2 bottom
-// left, 3 bottom right.
-constexpr char32_t kQuadrants[16] = {U' ', U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛',
-                                     U'▗', U'▚', U'▐', U'▜', U'▄', U'▙', U'▟', U'█'};
+// The symbols a cell may show, each as the part of the cell it covers on a
+// grid of kSampleCols x kSampleRows samples. Blocks, eighths and heavy lines
+// are in every common terminal font (the sextants of U+1FB00 are not, so
+// they are not used). Earlier entries win ties, so plain blocks come first.
+constexpr int kSampleCols = 8;
+constexpr int kSampleRows = 16;
 
-// A quarter of a cell shows the ink when at least this share of its pixels
-// is ink: low, so that one-pixel strokes of lettering survive the reduction.
+struct SampleMask {
+  std::uint64_t top = 0, bottom = 0;  // rows 0-7 and 8-15, 8 bits a row
+  void Set(int col, int row) {
+    (row < 8 ? top : bottom) |= std::uint64_t{1} << ((row & 7) * 8 + col);
+  }
+};
+
+int Mismatches(const SampleMask& a, const SampleMask& b) {
+  return std::popcount(a.top ^ b.top) + std::popcount(a.bottom ^ b.bottom);
+}
+
+struct Rect {
+  int x0, y0, x1, y1;  // in samples, exclusive ends
+};
+
+struct CellSymbol {
+  char32_t symbol;
+  SampleMask mask;
+};
+
+CellSymbol MakeSymbol(char32_t symbol, std::initializer_list<Rect> rects) {
+  CellSymbol made{symbol, {}};
+  for (const Rect& r : rects) {
+    for (int y = r.y0; y < r.y1; ++y) {
+      for (int x = r.x0; x < r.x1; ++x) made.mask.Set(x, y);
+    }
+  }
+  return made;
+}
+
+// The diagonals, one sample and a half wide, corner to corner.
+CellSymbol MakeDiagonal(char32_t symbol, bool rising) {
+  CellSymbol made{symbol, {}};
+  for (int y = 0; y < kSampleRows; ++y) {
+    const int x = rising ? (kSampleRows - 1 - y) / 2 : y / 2;
+    made.mask.Set(x, y);
+    if (y % 2 == (rising ? 0 : 1) && x + (rising ? -1 : 1) >= 0 && x + (rising ? -1 : 1) < kSampleCols) {
+      made.mask.Set(x + (rising ? -1 : 1), y);
+    }
+  }
+  return made;
+}
+
+const std::vector<CellSymbol>& CellSymbols() {
+  // Heavy lines run through samples 3-4 across and 7-8 down, as wide as a
+  // one-pixel stroke of the 640x480 screen in a 160x50 terminal.
+  constexpr Rect kLeft{0, 7, 5, 9}, kRight{3, 7, 8, 9}, kUp{3, 0, 5, 9}, kDown{3, 7, 5, 16};
+  constexpr Rect kAcross{0, 7, 8, 9}, kUpDown{3, 0, 5, 16};
+  static const std::vector<CellSymbol> symbols = {
+      MakeSymbol(U' ', {}),
+      MakeSymbol(U'▀', {{0, 0, 8, 8}}),
+      MakeSymbol(U'▌', {{0, 0, 4, 16}}),
+      MakeSymbol(U'▘', {{0, 0, 4, 8}}),
+      MakeSymbol(U'▝', {{4, 0, 8, 8}}),
+      MakeSymbol(U'▖', {{0, 8, 4, 16}}),
+      MakeSymbol(U'▗', {{4, 8, 8, 16}}),
+      MakeSymbol(U'▚', {{0, 0, 4, 8}, {4, 8, 8, 16}}),
+      MakeSymbol(U'▞', {{4, 0, 8, 8}, {0, 8, 4, 16}}),
+      MakeSymbol(U'▔', {{0, 0, 8, 2}}),
+      MakeSymbol(U'▁', {{0, 14, 8, 16}}),
+      MakeSymbol(U'▂', {{0, 12, 8, 16}}),
+      MakeSymbol(U'▃', {{0, 10, 8, 16}}),
+      MakeSymbol(U'▅', {{0, 6, 8, 16}}),
+      MakeSymbol(U'▆', {{0, 4, 8, 16}}),
+      MakeSymbol(U'▇', {{0, 2, 8, 16}}),
+      MakeSymbol(U'▎', {{0, 0, 2, 16}}),
+      MakeSymbol(U'▊', {{0, 0, 6, 16}}),
+      MakeSymbol(U'━', {kAcross}),
+      MakeSymbol(U'┃', {kUpDown}),
+      MakeSymbol(U'┏', {kRight, kDown}),
+      MakeSymbol(U'┓', {kLeft, kDown}),
+      MakeSymbol(U'┗', {kRight, kUp}),
+      MakeSymbol(U'┛', {kLeft, kUp}),
+      MakeSymbol(U'┣', {kUpDown, kRight}),
+      MakeSymbol(U'┫', {kUpDown, kLeft}),
+      MakeSymbol(U'┳', {kAcross, kDown}),
+      MakeSymbol(U'┻', {kAcross, kUp}),
+      MakeSymbol(U'╋', {kAcross, kUpDown}),
+      MakeSymbol(U'╸', {kLeft}),
+      MakeSymbol(U'╹', {kUp}),
+      MakeSymbol(U'╺', {kRight}),
+      MakeSymbol(U'╻', {kDown}),
+      MakeDiagonal(U'╱', true),
+      MakeDiagonal(U'╲', false),
+  };
+  return symbols;
+}
+
+// A sample shows the ink when at least this share of its pixels is ink: low,
+// so that one-pixel strokes survive where a cell holds many pixels.
 constexpr int kInkPercent = 20;
 
+// Colour classes of the pixels: the 16 palette colours, then the fine fill
+// patterns found on the screen, each shown as its average colour.
+constexpr int kPaletteClasses = 16;
+constexpr int kMaxPatterns = 4;
+constexpr int kClasses = kPaletteClasses + kMaxPatterns;
+constexpr int kTile = 8;
+
+struct ClassedScreen {
+  std::vector<std::uint8_t> classes;  // one a pixel
+  std::array<std::uint32_t, kClasses> colours{};
+};
+
+// Fill patterns repeat every 8 pixels from the screen's corner. A tile of two
+// or more colours that covers a good part of the screen is such a pattern:
+// its pixels, where they agree with the tile, stand for the tile's average
+// colour, so the pattern's dots stop passing for ink.
+ClassedScreen ClassifyPixels(const Framebuffer& framebuffer) {
+  ClassedScreen screen;
+  const int w = framebuffer.width, h = framebuffer.height;
+  screen.classes.assign(framebuffer.pixels.begin(), framebuffer.pixels.begin() + static_cast<std::ptrdiff_t>(w) * h);
+  for (auto& c : screen.classes) c &= 0x0F;
+  for (int c = 0; c < kPaletteClasses; ++c) screen.colours[c] = ColourOf(framebuffer, static_cast<std::uint8_t>(c));
+  using Tile = std::array<std::uint8_t, kTile * kTile>;
+  std::map<Tile, int> tiles;
+  for (int ty = 0; ty + kTile <= h; ty += kTile) {
+    for (int tx = 0; tx + kTile <= w; tx += kTile) {
+      Tile tile;
+      bool mixed = false;
+      for (int y = 0; y < kTile; ++y) {
+        for (int x = 0; x < kTile; ++x) {
+          tile[y * kTile + x] = screen.classes[static_cast<std::size_t>(ty + y) * w + tx + x];
+          mixed = mixed || tile[y * kTile + x] != tile[0];
+        }
+      }
+      if (mixed) ++tiles[tile];
+    }
+  }
+  const int blocks = (w / kTile) * (h / kTile);
+  std::vector<std::pair<int, Tile>> common;
+  for (const auto& [tile, count] : tiles) {
+    if (count * 16 >= blocks && count >= 4) common.emplace_back(-count, tile);
+  }
+  std::sort(common.begin(), common.end());
+  if (common.size() > kMaxPatterns) common.resize(kMaxPatterns);
+  std::vector<std::uint8_t> patternAt(static_cast<std::size_t>(w) * h, 0);
+  for (std::size_t k = 0; k < common.size(); ++k) {
+    const Tile& tile = common[k].second;
+    std::uint32_t r = 0, g = 0, b = 0;
+    for (std::uint8_t c : tile) {
+      r += (screen.colours[c] >> 16) & 0xFF;
+      g += (screen.colours[c] >> 8) & 0xFF;
+      b += screen.colours[c] & 0xFF;
+    }
+    const std::uint32_t n = kTile * kTile;
+    screen.colours[kPaletteClasses + k] = ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n);
+  }
+  // A pixel joins a pattern where its tile-sized neighbourhood matches it,
+  // so that lettering over the pattern keeps its own colour.
+  for (int ty = 0; ty + kTile <= h; ty += kTile) {
+    for (int tx = 0; tx + kTile <= w; tx += kTile) {
+      for (std::size_t k = 0; k < common.size(); ++k) {
+        const Tile& tile = common[k].second;
+        int agree = 0;
+        for (int y = 0; y < kTile; ++y) {
+          for (int x = 0; x < kTile; ++x) {
+            agree += screen.classes[static_cast<std::size_t>(ty + y) * w + tx + x] == tile[y * kTile + x];
+          }
+        }
+        // Where most of a block follows the pattern, its agreeing pixels are
+        // the pattern and the rest is drawn over it.
+        if (agree * 2 < kTile * kTile) continue;
+        for (int y = 0; y < kTile; ++y) {
+          for (int x = 0; x < kTile; ++x) {
+            const std::size_t i = static_cast<std::size_t>(ty + y) * w + tx + x;
+            if (screen.classes[i] == tile[y * kTile + x]) patternAt[i] = static_cast<std::uint8_t>(k + 1);
+          }
+        }
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < patternAt.size(); ++i) {
+    if (patternAt[i] != 0) screen.classes[i] = static_cast<std::uint8_t>(kPaletteClasses + patternAt[i] - 1);
+  }
+  return screen;
+}
+
 // Block symbols for the graphic screens' flat colours and thin lettering.
-// Each cell takes its area's most common colour as background and the most
-// common other colour as ink, and shows as ink each quarter of the cell
-// that holds enough of it. Block elements are in every terminal font.
+// Each cell shows two colours: its commonest as paper, and as ink the colour
+// that stands out most against it (its share times its distance), so white
+// lettering wins over shading. Every other colour goes with the nearer of the
+// two. The symbol is the one whose shape (or its inverse) best covers the
+// cell's ink, sample by sample.
 class BlockGraphics final : public TerminalGraphics {
  public:
   explicit BlockGraphics(ColourDepth depth) : depth_(depth) {}
   std::string Render(const Framebuffer& framebuffer, int cols, int rows) override {
     if (cols <= 0 || rows <= 0) return "";
     if (!Usable(framebuffer)) return RenderBlank(cols, rows, depth_);
+    const ClassedScreen screen = ClassifyPixels(framebuffer);
+    const std::vector<CellSymbol>& symbols = CellSymbols();
     CellWriter writer(depth_);
     const long long w = framebuffer.width;
     const long long h = framebuffer.height;
-    // Sub-cell edges: two columns and two rows of quarters per cell.
-    std::vector<int> xs(2 * cols + 1), ys(2 * rows + 1);
-    for (int i = 0; i <= 2 * cols; ++i) xs[i] = static_cast<int>(i * w / (2 * cols));
-    for (int i = 0; i <= 2 * rows; ++i) ys[i] = static_cast<int>(i * h / (2 * rows));
+    // Sample edges in pixels; a sample narrower than a pixel takes the pixel
+    // it starts in.
+    std::vector<int> xs(kSampleCols * cols + 1), ys(kSampleRows * rows + 1);
+    for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<int>(i * w / (kSampleCols * cols));
+    for (std::size_t i = 0; i < ys.size(); ++i) ys[i] = static_cast<int>(i * h / (kSampleRows * rows));
+    auto end = [](const std::vector<int>& edges, std::size_t i, long long limit) {
+      return static_cast<int>(std::min<long long>(limit, std::max(edges[i + 1], edges[i] + 1)));
+    };
     for (int row = 0; row < rows; ++row) {
       writer.StartRow(row);
       for (int col = 0; col < cols; ++col) {
-        // Colour counts of each quarter, then of the whole cell.
-        std::array<std::array<int, 16>, 4> counts{};
-        std::array<int, 4> sizes{};
-        std::array<int, 16> cell{};
-        for (int q = 0; q < 4; ++q) {
-          const int qx = 2 * col + (q & 1), qy = 2 * row + (q >> 1);
-          for (int y = ys[qy]; y < ys[qy + 1]; ++y) {
-            const std::uint8_t* line = &framebuffer.pixels[static_cast<std::size_t>(y) * w];
-            for (int x = xs[qx]; x < xs[qx + 1]; ++x) ++counts[q][line[x] & 0x0F];
-          }
-          for (int c = 0; c < 16; ++c) {
-            sizes[q] += counts[q][c];
-            cell[c] += counts[q][c];
-          }
+        const int x0 = xs[col * kSampleCols], x1 = end(xs, (col + 1) * kSampleCols - 1, w);
+        const int y0 = ys[row * kSampleRows], y1 = end(ys, (row + 1) * kSampleRows - 1, h);
+        std::array<int, kClasses> counts{};
+        for (int y = y0; y < y1; ++y) {
+          const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(y) * w];
+          for (int x = x0; x < x1; ++x) ++counts[line[x]];
         }
         int paper = 0;
-        for (int c = 1; c < 16; ++c) {
-          if (cell[c] > cell[paper]) paper = c;
+        for (int c = 1; c < kClasses; ++c) {
+          if (counts[c] > counts[paper]) paper = c;
         }
         int ink = paper;
-        for (int c = 0; c < 16; ++c) {
-          if (c != paper && cell[c] > 0 && (ink == paper || cell[c] > cell[ink])) ink = c;
+        long long inkWeight = 0;
+        for (int c = 0; c < kClasses; ++c) {
+          const long long weight = static_cast<long long>(counts[c]) * Distance(screen.colours[c], screen.colours[paper]);
+          if (c != paper && counts[c] > 0 && weight > inkWeight) {
+            ink = c;
+            inkWeight = weight;
+          }
         }
-        int pattern = 0;
-        for (int q = 0; q < 4; ++q) {
-          const int inked = sizes[q] - counts[q][paper];
-          if (inked > 0 && inked * 100 >= kInkPercent * sizes[q]) pattern |= 1 << q;
+        std::array<bool, kClasses> isInk{};
+        for (int c = 0; c < kClasses; ++c) {
+          isInk[c] = c == ink || (c != paper && counts[c] > 0 &&
+                                  Distance(screen.colours[c], screen.colours[ink]) <
+                                      Distance(screen.colours[c], screen.colours[paper]));
         }
-        writer.Cell(kQuadrants[pattern], Quantised(ColourOf(framebuffer, static_cast<std::uint8_t>(ink)), depth_),
-                    Quantised(ColourOf(framebuffer, static_cast<std::uint8_t>(paper)), depth_));
+        SampleMask mask;
+        for (int sy = 0; sy < kSampleRows; ++sy) {
+          const std::size_t yi = static_cast<std::size_t>(row * kSampleRows + sy);
+          const int sy0 = ys[yi], sy1 = end(ys, yi, h);
+          for (int sx = 0; sx < kSampleCols; ++sx) {
+            const std::size_t xi = static_cast<std::size_t>(col * kSampleCols + sx);
+            const int sx0 = xs[xi], sx1 = end(xs, xi, w);
+            int inked = 0;
+            for (int y = sy0; y < sy1; ++y) {
+              const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(y) * w];
+              for (int x = sx0; x < sx1; ++x) inked += isInk[line[x]];
+            }
+            if (inked > 0 && inked * 100 >= kInkPercent * (sy1 - sy0) * (sx1 - sx0)) mask.Set(sx, sy);
+          }
+        }
+        // The best shape, drawn in ink on paper or inverted.
+        const int samples = kSampleCols * kSampleRows;
+        std::size_t best = 0;
+        bool inverted = false;
+        int bestCost = samples + 1;
+        for (std::size_t s = 0; s < symbols.size(); ++s) {
+          const int cost = Mismatches(mask, symbols[s].mask);
+          if (cost < bestCost) {
+            best = s;
+            inverted = false;
+            bestCost = cost;
+          }
+          if (samples - cost < bestCost) {
+            best = s;
+            inverted = true;
+            bestCost = samples - cost;
+          }
+        }
+        const CellColour inkColour = Quantised(screen.colours[ink], depth_);
+        const CellColour paperColour = Quantised(screen.colours[paper], depth_);
+        if (inverted) {
+          writer.Cell(symbols[best].symbol, paperColour, inkColour);
+        } else {
+          writer.Cell(symbols[best].symbol, inkColour, paperColour);
+        }
       }
     }
     return writer.Finish();

@@ -1,31 +1,16 @@
 // The record ladder and the grammar of rule codes.
 #include "tools/coursec/ladder.h"
 
-#include <array>
 #include <cctype>
 #include <utility>
+
+#include "tutor/rules/ladder.h"
 
 namespace coursec {
 
 namespace {
 
 constexpr char kTen = static_cast<char>(0xFE);  // "■" in a code stands for "10"
-
-// Each step: when r is greater than the first value, add the second.
-constexpr std::array<std::pair<int, int>, 14> kLadder = {{{18, 3},
-                                                          {22, 4},
-                                                          {39, 1},
-                                                          {44, 1},
-                                                          {65, 1},
-                                                          {67, 2},
-                                                          {80, 1},
-                                                          {82, 2},
-                                                          {85, 3},
-                                                          {105, 1},
-                                                          {107, 3},
-                                                          {111, 1},
-                                                          {120, 1},
-                                                          {129, 2}}};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -58,13 +43,7 @@ std::optional<RuleCode> ParseBody(std::string_view body, bool hundred, std::stri
 
 }  // namespace
 
-int FirstRecordOfRule(int number) {
-  int r = number;
-  for (const auto& [above, add] : kLadder) {
-    if (r > above) r += add;
-  }
-  return r;
-}
+int FirstRecordOfRule(int number) { return tutor::RuleToRecord(number); }
 
 int SubRuleCount(int number) { return FirstRecordOfRule(number + 1) - FirstRecordOfRule(number); }
 

@@ -7,6 +7,7 @@
 
 #include "pc/pc.h"
 #include "tutor/course/course_state.h"
+#include "tutor/rules/ladder.h"
 #include "tutor/rules/layout.h"
 #include "tutor/rules/practice.h"
 #include "tutor/rules/text.h"
@@ -19,28 +20,6 @@ namespace {
 
 constexpr std::uint8_t kSeparator = 0xFE;  // "■": "10" in a code, words to watch in a record
 
-struct LadderStep {
-  int above;
-  int add;
-};
-
-// Rules with lettered sub-rules take one record per sub-rule; each step
-// makes room for the extra records of the rules below it.
-constexpr std::array<LadderStep, 14> kLadder{{{18, 3},
-                                              {22, 4},
-                                              {39, 1},
-                                              {44, 1},
-                                              {65, 1},
-                                              {67, 2},
-                                              {80, 1},
-                                              {82, 2},
-                                              {85, 3},
-                                              {105, 1},
-                                              {107, 3},
-                                              {111, 1},
-                                              {120, 1},
-                                              {129, 2}}};
-
 std::string_view PrefixedText(std::span<const std::uint8_t> bytes, std::size_t offset) {
   if (offset >= bytes.size()) return {};
   const std::size_t length = std::min<std::size_t>(bytes[offset], bytes.size() - offset - 1);
@@ -48,14 +27,6 @@ std::string_view PrefixedText(std::span<const std::uint8_t> bytes, std::size_t o
 }
 
 }  // namespace
-
-int RuleToRecord(int ruleNumber) {
-  int r = ruleNumber;
-  for (const LadderStep& step : kLadder) {
-    if (r > step.above) r += step.add;
-  }
-  return r;
-}
 
 int RuleCode::RecordNumber() const {
   return ruleNumber > 0 ? RuleToRecord(ruleNumber) + letterOffset : 0;

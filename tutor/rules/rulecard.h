@@ -8,6 +8,7 @@
 #include <span>
 
 #include "tutor/rules/bounded_text.h"
+#include "tutor/rules/ladder.h"
 
 namespace tutor {
 
@@ -23,9 +24,6 @@ struct RuleCode {
 
 // The code of blank `blankNumber` (from 1): characters 3k-2 to 3k of ruleCodes.
 RuleCode ReadRuleCode(const Text& ruleCodes, int blankNumber);
-
-// The record number of a rule's first record.
-int RuleToRecord(int ruleNumber);
 
 struct RuleRecord {
   Text statement;
