@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -227,9 +228,16 @@ struct SampleMask {
   }
 };
 
-int Mismatches(const SampleMask& a, const SampleMask& b) {
-  return std::popcount(a.top ^ b.top) + std::popcount(a.bottom ^ b.bottom);
+// How badly a shape shows a cell's ink: a sample of ink left out costs more
+// than one added, so strokes of lettering are kept rather than dropped.
+constexpr int kMissedInkCost = 3;
+
+int Cost(const SampleMask& ink, const SampleMask& shown) {
+  return kMissedInkCost * (std::popcount(ink.top & ~shown.top) + std::popcount(ink.bottom & ~shown.bottom)) +
+         std::popcount(shown.top & ~ink.top) + std::popcount(shown.bottom & ~ink.bottom);
 }
+
+SampleMask Inverse(const SampleMask& mask) { return {~mask.top, ~mask.bottom}; }
 
 struct Rect {
   int x0, y0, x1, y1;  // in samples, exclusive ends
@@ -469,21 +477,21 @@ class BlockGraphics final : public TerminalGraphics {
           }
         }
         // The best shape, drawn in ink on paper or inverted.
-        const int samples = kSampleCols * kSampleRows;
         std::size_t best = 0;
         bool inverted = false;
-        int bestCost = samples + 1;
+        int bestCost = std::numeric_limits<int>::max();
         for (std::size_t s = 0; s < symbols.size(); ++s) {
-          const int cost = Mismatches(mask, symbols[s].mask);
+          const int cost = Cost(mask, symbols[s].mask);
           if (cost < bestCost) {
             best = s;
             inverted = false;
             bestCost = cost;
           }
-          if (samples - cost < bestCost) {
+          const int inverseCost = Cost(mask, Inverse(symbols[s].mask));
+          if (inverseCost < bestCost) {
             best = s;
             inverted = true;
-            bestCost = samples - cost;
+            bestCost = inverseCost;
           }
         }
         const CellColour inkColour = Quantised(screen.colours[ink], depth_);
