@@ -178,6 +178,10 @@ class CellWriter {
     out_ += "\x1b[" + std::to_string(row + 1) + ";1H";
   }
   void Cell(char32_t symbol, CellColour fg, CellColour bg) {
+    // A blank shows only its background and a full block only its
+    // foreground: the other colour stays as it is.
+    if (started_ && symbol == U' ') fg = fg_;
+    if (started_ && symbol == U'█') bg = bg_;
     if (!started_ || !(fg == fg_) || !(bg == bg_)) {
       AppendSgr(out_, depth_, fg, bg);
       fg_ = fg;
@@ -230,7 +234,7 @@ struct SampleMask {
 
 // How badly a shape shows a cell's ink: a sample of ink left out costs more
 // than one added, so strokes of lettering are kept rather than dropped.
-constexpr int kMissedInkCost = 3;
+constexpr int kMissedInkCost = 4;
 
 int Cost(const SampleMask& ink, const SampleMask& shown) {
   return kMissedInkCost * (std::popcount(ink.top & ~shown.top) + std::popcount(ink.bottom & ~shown.bottom)) +
@@ -278,14 +282,21 @@ const std::vector<CellSymbol>& CellSymbols() {
   constexpr Rect kAcross{0, 7, 8, 9}, kUpDown{3, 0, 5, 16};
   static const std::vector<CellSymbol> symbols = {
       MakeSymbol(U' ', {}),
+      MakeSymbol(U'█', {{0, 0, 8, 16}}),
       MakeSymbol(U'▀', {{0, 0, 8, 8}}),
+      MakeSymbol(U'▄', {{0, 8, 8, 16}}),
       MakeSymbol(U'▌', {{0, 0, 4, 16}}),
+      MakeSymbol(U'▐', {{4, 0, 8, 16}}),
       MakeSymbol(U'▘', {{0, 0, 4, 8}}),
       MakeSymbol(U'▝', {{4, 0, 8, 8}}),
       MakeSymbol(U'▖', {{0, 8, 4, 16}}),
       MakeSymbol(U'▗', {{4, 8, 8, 16}}),
       MakeSymbol(U'▚', {{0, 0, 4, 8}, {4, 8, 8, 16}}),
       MakeSymbol(U'▞', {{4, 0, 8, 8}, {0, 8, 4, 16}}),
+      MakeSymbol(U'▙', {{0, 0, 4, 16}, {4, 8, 8, 16}}),
+      MakeSymbol(U'▛', {{0, 0, 8, 8}, {0, 8, 4, 16}}),
+      MakeSymbol(U'▜', {{0, 0, 8, 8}, {4, 8, 8, 16}}),
+      MakeSymbol(U'▟', {{4, 0, 8, 16}, {0, 8, 4, 16}}),
       MakeSymbol(U'▔', {{0, 0, 8, 2}}),
       MakeSymbol(U'▁', {{0, 14, 8, 16}}),
       MakeSymbol(U'▂', {{0, 12, 8, 16}}),
@@ -323,86 +334,136 @@ constexpr int kInkPercent = 20;
 // Colour classes of the pixels: the 16 palette colours, then the fine fill
 // patterns found on the screen, each shown as its average colour.
 constexpr int kPaletteClasses = 16;
-constexpr int kMaxPatterns = 4;
-constexpr int kClasses = kPaletteClasses + kMaxPatterns;
+constexpr int kMaxPatterns = 240;
 constexpr int kTile = 8;
 
 struct ClassedScreen {
   std::vector<std::uint8_t> classes;  // one a pixel
-  std::array<std::uint32_t, kClasses> colours{};
+  std::vector<std::uint32_t> colours;  // 0xRRGGBB of each class
 };
 
-// Fill patterns repeat every 8 pixels from the screen's corner. A tile of two
-// or more colours that covers a good part of the screen is such a pattern:
-// its pixels, where they agree with the tile, stand for the tile's average
-// colour, so the pattern's dots stop passing for ink.
+// Fill patterns repeat every 8 pixels from the screen's corner, so an
+// 8x8 block of two or more colours that equals a neighbouring block is part
+// of a patterned area. Its pixels, and those of a block beside it that
+// follow the same pattern (lettering drawn over it, the edge of the area),
+// take the pattern's class, shown as the pattern's average colour: the dots
+// of a pattern then stop passing for ink.
 ClassedScreen ClassifyPixels(const Framebuffer& framebuffer) {
   ClassedScreen screen;
   const int w = framebuffer.width, h = framebuffer.height;
   screen.classes.assign(framebuffer.pixels.begin(), framebuffer.pixels.begin() + static_cast<std::ptrdiff_t>(w) * h);
   for (auto& c : screen.classes) c &= 0x0F;
-  for (int c = 0; c < kPaletteClasses; ++c) screen.colours[c] = ColourOf(framebuffer, static_cast<std::uint8_t>(c));
+  for (int c = 0; c < kPaletteClasses; ++c) screen.colours.push_back(ColourOf(framebuffer, static_cast<std::uint8_t>(c)));
+  const int bw = w / kTile, bh = h / kTile;
+  if (bw == 0 || bh == 0) return screen;
   using Tile = std::array<std::uint8_t, kTile * kTile>;
-  std::map<Tile, int> tiles;
-  for (int ty = 0; ty + kTile <= h; ty += kTile) {
-    for (int tx = 0; tx + kTile <= w; tx += kTile) {
-      Tile tile;
-      bool mixed = false;
+  std::vector<Tile> blocks(static_cast<std::size_t>(bw) * bh);
+  for (int by = 0; by < bh; ++by) {
+    for (int bx = 0; bx < bw; ++bx) {
+      Tile& tile = blocks[static_cast<std::size_t>(by) * bw + bx];
       for (int y = 0; y < kTile; ++y) {
         for (int x = 0; x < kTile; ++x) {
-          tile[y * kTile + x] = screen.classes[static_cast<std::size_t>(ty + y) * w + tx + x];
-          mixed = mixed || tile[y * kTile + x] != tile[0];
+          tile[y * kTile + x] = screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile + x];
         }
       }
-      if (mixed) ++tiles[tile];
     }
   }
-  const int blocks = (w / kTile) * (h / kTile);
-  std::vector<std::pair<int, Tile>> common;
-  for (const auto& [tile, count] : tiles) {
-    if (count * 16 >= blocks && count >= 4) common.emplace_back(-count, tile);
-  }
-  std::sort(common.begin(), common.end());
-  if (common.size() > kMaxPatterns) common.resize(kMaxPatterns);
-  std::vector<std::uint8_t> patternAt(static_cast<std::size_t>(w) * h, 0);
-  for (std::size_t k = 0; k < common.size(); ++k) {
-    const Tile& tile = common[k].second;
-    std::uint32_t r = 0, g = 0, b = 0;
-    for (std::uint8_t c : tile) {
-      r += (screen.colours[c] >> 16) & 0xFF;
-      g += (screen.colours[c] >> 8) & 0xFF;
-      b += screen.colours[c] & 0xFF;
+  auto mixed = [](const Tile& tile) {
+    return std::any_of(tile.begin(), tile.end(), [&](std::uint8_t c) { return c != tile[0]; });
+  };
+  // The pattern of each block (0 for none), numbered in order of first sight.
+  std::vector<int> patternOf(blocks.size(), 0);
+  std::map<Tile, int> patterns;
+  for (int by = 0; by < bh; ++by) {
+    for (int bx = 0; bx < bw; ++bx) {
+      const Tile& tile = blocks[static_cast<std::size_t>(by) * bw + bx];
+      // Repeated across and down: the edge of a flat area repeats one way only.
+      const bool repeated = ((bx > 0 && blocks[by * bw + bx - 1] == tile) ||
+                             (bx + 1 < bw && blocks[by * bw + bx + 1] == tile)) &&
+                            ((by > 0 && blocks[(by - 1) * bw + bx] == tile) ||
+                             (by + 1 < bh && blocks[(by + 1) * bw + bx] == tile));
+      if (!repeated || !mixed(tile)) continue;
+      auto found = patterns.find(tile);
+      if (found == patterns.end()) {
+        if (static_cast<int>(patterns.size()) == kMaxPatterns) continue;
+        found = patterns.emplace(tile, static_cast<int>(patterns.size()) + 1).first;
+        std::uint32_t r = 0, g = 0, b = 0;
+        for (std::uint8_t c : tile) {
+          r += (screen.colours[c] >> 16) & 0xFF;
+          g += (screen.colours[c] >> 8) & 0xFF;
+          b += screen.colours[c] & 0xFF;
+        }
+        constexpr std::uint32_t n = kTile * kTile;
+        screen.colours.push_back(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
+      }
+      patternOf[static_cast<std::size_t>(by) * bw + bx] = found->second;
     }
-    const std::uint32_t n = kTile * kTile;
-    screen.colours[kPaletteClasses + k] = ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n);
   }
-  // A pixel joins a pattern where its tile-sized neighbourhood matches it,
-  // so that lettering over the pattern keeps its own colour.
-  for (int ty = 0; ty + kTile <= h; ty += kTile) {
-    for (int tx = 0; tx + kTile <= w; tx += kTile) {
-      for (std::size_t k = 0; k < common.size(); ++k) {
-        const Tile& tile = common[k].second;
-        int agree = 0;
-        for (int y = 0; y < kTile; ++y) {
-          for (int x = 0; x < kTile; ++x) {
-            agree += screen.classes[static_cast<std::size_t>(ty + y) * w + tx + x] == tile[y * kTile + x];
-          }
+  if (patterns.empty()) return screen;
+  std::vector<const Tile*> tileOf(patterns.size() + 1, nullptr);
+  for (const auto& [tile, number] : patterns) tileOf[number] = &tile;
+  auto agreement = [](const Tile& a, const Tile& b) {
+    int agree = 0;
+    for (int i = 0; i < kTile * kTile; ++i) agree += a[i] == b[i];
+    return agree;
+  };
+  // A patterned area spreads to the blocks beside it that mostly follow its
+  // pattern, so that a pattern under lettering is found across the lettering.
+  std::vector<std::size_t> spread;
+  for (std::size_t at = 0; at < patternOf.size(); ++at) {
+    if (patternOf[at] != 0) spread.push_back(at);
+  }
+  for (std::size_t next = 0; next < spread.size(); ++next) {
+    const std::size_t from = spread[next];
+    const int bx = static_cast<int>(from % bw), by = static_cast<int>(from / bw);
+    const int p = patternOf[from];
+    for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+      const int nx = bx + dx, ny = by + dy;
+      if (nx < 0 || ny < 0 || nx >= bw || ny >= bh) continue;
+      const std::size_t to = static_cast<std::size_t>(ny) * bw + nx;
+      if (patternOf[to] != 0 || agreement(blocks[to], *tileOf[p]) * 2 < kTile * kTile) continue;
+      patternOf[to] = p;
+      spread.push_back(to);
+    }
+  }
+  // The screen's commonest pattern (its background, as a rule) is looked
+  // for everywhere, also in lettering too tall to have a patterned neighbour.
+  std::vector<int> blocksOf(patterns.size() + 1, 0);
+  for (int p : patternOf) ++blocksOf[p];
+  const int commonest = static_cast<int>(std::max_element(blocksOf.begin() + 1, blocksOf.end()) - blocksOf.begin());
+  for (int by = 0; by < bh; ++by) {
+    for (int bx = 0; bx < bw; ++bx) {
+      const std::size_t at = static_cast<std::size_t>(by) * bw + bx;
+      // A block's pixels take its own pattern, then those of the blocks round
+      // it that it follows for at least a quarter of its pixels.
+      std::array<int, 10> candidates{};
+      int count = 0;
+      auto consider = [&](int p) {
+        if (p != 0 && std::find(candidates.begin(), candidates.begin() + count, p) == candidates.begin() + count) {
+          candidates[count++] = p;
         }
-        // Where most of a block follows the pattern, its agreeing pixels are
-        // the pattern and the rest is drawn over it.
-        if (agree * 2 < kTile * kTile) continue;
-        for (int y = 0; y < kTile; ++y) {
-          for (int x = 0; x < kTile; ++x) {
-            const std::size_t i = static_cast<std::size_t>(ty + y) * w + tx + x;
-            if (screen.classes[i] == tile[y * kTile + x]) patternAt[i] = static_cast<std::uint8_t>(k + 1);
-          }
+      };
+      consider(patternOf[at]);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = bx + dx, ny = by + dy;
+          if (nx >= 0 && ny >= 0 && nx < bw && ny < bh) consider(patternOf[static_cast<std::size_t>(ny) * bw + nx]);
         }
-        break;
+      }
+      consider(commonest);
+      const Tile& tile = blocks[at];
+      std::array<bool, kTile * kTile> taken{};
+      for (int k = 0; k < count; ++k) {
+        const Tile& pattern = *tileOf[candidates[k]];
+        if (agreement(tile, pattern) * 4 < kTile * kTile) continue;
+        for (int i = 0; i < kTile * kTile; ++i) {
+          if (taken[i] || tile[i] != pattern[i]) continue;
+          taken[i] = true;
+          screen.classes[static_cast<std::size_t>(by * kTile + i / kTile) * w + bx * kTile + i % kTile] =
+              static_cast<std::uint8_t>(kPaletteClasses - 1 + candidates[k]);
+        }
       }
     }
-  }
-  for (std::size_t i = 0; i < patternAt.size(); ++i) {
-    if (patternAt[i] != 0) screen.classes[i] = static_cast<std::uint8_t>(kPaletteClasses + patternAt[i] - 1);
   }
   return screen;
 }
@@ -432,34 +493,40 @@ class BlockGraphics final : public TerminalGraphics {
     auto end = [](const std::vector<int>& edges, std::size_t i, long long limit) {
       return static_cast<int>(std::min<long long>(limit, std::max(edges[i + 1], edges[i] + 1)));
     };
+    std::array<int, 256> counts{};
+    std::array<bool, 256> isInk{};
+    std::vector<int> present;
     for (int row = 0; row < rows; ++row) {
       writer.StartRow(row);
       for (int col = 0; col < cols; ++col) {
         const int x0 = xs[col * kSampleCols], x1 = end(xs, (col + 1) * kSampleCols - 1, w);
         const int y0 = ys[row * kSampleRows], y1 = end(ys, (row + 1) * kSampleRows - 1, h);
-        std::array<int, kClasses> counts{};
+        // The classes present in the cell and their pixel counts.
+        present.clear();
         for (int y = y0; y < y1; ++y) {
           const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(y) * w];
-          for (int x = x0; x < x1; ++x) ++counts[line[x]];
+          for (int x = x0; x < x1; ++x) {
+            if (counts[line[x]]++ == 0) present.push_back(line[x]);
+          }
         }
-        int paper = 0;
-        for (int c = 1; c < kClasses; ++c) {
+        std::sort(present.begin(), present.end());
+        int paper = present[0];
+        for (int c : present) {
           if (counts[c] > counts[paper]) paper = c;
         }
         int ink = paper;
         long long inkWeight = 0;
-        for (int c = 0; c < kClasses; ++c) {
+        for (int c : present) {
           const long long weight = static_cast<long long>(counts[c]) * Distance(screen.colours[c], screen.colours[paper]);
-          if (c != paper && counts[c] > 0 && weight > inkWeight) {
+          if (weight > inkWeight) {
             ink = c;
             inkWeight = weight;
           }
         }
-        std::array<bool, kClasses> isInk{};
-        for (int c = 0; c < kClasses; ++c) {
-          isInk[c] = c == ink || (c != paper && counts[c] > 0 &&
-                                  Distance(screen.colours[c], screen.colours[ink]) <
-                                      Distance(screen.colours[c], screen.colours[paper]));
+        for (int c : present) {
+          isInk[c] = c != paper && (c == ink || Distance(screen.colours[c], screen.colours[ink]) <
+                                                    Distance(screen.colours[c], screen.colours[paper]));
+          counts[c] = 0;
         }
         SampleMask mask;
         for (int sy = 0; sy < kSampleRows; ++sy) {
@@ -477,21 +544,18 @@ class BlockGraphics final : public TerminalGraphics {
           }
         }
         // The best shape, drawn in ink on paper or inverted.
+        // On a tie the plain form wins, ink in the foreground.
         std::size_t best = 0;
         bool inverted = false;
         int bestCost = std::numeric_limits<int>::max();
-        for (std::size_t s = 0; s < symbols.size(); ++s) {
-          const int cost = Cost(mask, symbols[s].mask);
-          if (cost < bestCost) {
-            best = s;
-            inverted = false;
-            bestCost = cost;
-          }
-          const int inverseCost = Cost(mask, Inverse(symbols[s].mask));
-          if (inverseCost < bestCost) {
-            best = s;
-            inverted = true;
-            bestCost = inverseCost;
+        for (bool inverse : {false, true}) {
+          for (std::size_t s = 0; s < symbols.size(); ++s) {
+            const int cost = Cost(mask, inverse ? Inverse(symbols[s].mask) : symbols[s].mask);
+            if (cost < bestCost) {
+              best = s;
+              inverted = inverse;
+              bestCost = cost;
+            }
           }
         }
         const CellColour inkColour = Quantised(screen.colours[ink], depth_);
@@ -512,14 +576,23 @@ class BlockGraphics final : public TerminalGraphics {
 
 #if GRAFOLIN_WITH_CHAFA
 
-std::vector<std::uint8_t> RgbaOf(const Framebuffer& framebuffer) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(framebuffer.width) * framebuffer.height * 4);
-  for (std::size_t i = 0; i * 4 < rgba.size(); ++i) {
-    const std::uint32_t c = ColourOf(framebuffer, framebuffer.pixels[i]);
-    rgba[i * 4] = static_cast<std::uint8_t>(c >> 16);
-    rgba[i * 4 + 1] = static_cast<std::uint8_t>(c >> 8);
-    rgba[i * 4 + 2] = static_cast<std::uint8_t>(c);
-    rgba[i * 4 + 3] = 0xFF;
+// The framebuffer scaled to width x height pixels, nearest pixel first, so
+// the image keeps the screen's 16 colours and its lettering stays crisp.
+std::vector<std::uint8_t> ScaledRgba(const Framebuffer& framebuffer, int left, int top, int width, int height,
+                                     int fullWidth, int fullHeight) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+  std::uint8_t* out = rgba.data();
+  for (int y = 0; y < height; ++y) {
+    const long long sy = static_cast<long long>(top + y) * framebuffer.height / fullHeight;
+    const std::uint8_t* line = &framebuffer.pixels[static_cast<std::size_t>(sy) * framebuffer.width];
+    for (int x = 0; x < width; ++x) {
+      const long long sx = static_cast<long long>(left + x) * framebuffer.width / fullWidth;
+      const std::uint32_t c = ColourOf(framebuffer, line[sx]);
+      *out++ = static_cast<std::uint8_t>(c >> 16);
+      *out++ = static_cast<std::uint8_t>(c >> 8);
+      *out++ = static_cast<std::uint8_t>(c);
+      *out++ = 0xFF;
+    }
   }
   return rgba;
 }
@@ -537,6 +610,11 @@ void CellPixels(int& cellW, int& cellH) {
   }
 }
 
+// xterm drops a sixel image wider or taller than 1000 pixels (its default
+// maxGraphicSize), so a larger picture goes as tiles no larger than that,
+// each placed at its own cell.
+constexpr int kMaxSixelSide = 1000;
+
 // Sixel or kitty images through libchafa, with the sequences of a terminal
 // known to take them.
 class ChafaImageGraphics final : public TerminalGraphics {
@@ -551,7 +629,7 @@ class ChafaImageGraphics final : public TerminalGraphics {
     if (termInfo_ != nullptr) chafa_term_info_unref(termInfo_);
   }
 
-  // One image over the terminal but its last row, so drawing it never
+  // The picture over the terminal but its last row, so drawing it never
   // scrolls the screen.
   std::string Render(const Framebuffer& framebuffer, int cols, int rows) override {
     if (cols <= 0 || rows <= 0) return "";
@@ -559,30 +637,49 @@ class ChafaImageGraphics final : public TerminalGraphics {
     if (termInfo_ == nullptr) return blocks_.Render(framebuffer, cols, rows);
     int cellW, cellH;
     CellPixels(cellW, cellH);
+    const int imageRows = std::max(1, rows - 1);
+    int tileCols = cols, tileRows = imageRows;
+    if (form_ == GraphicsForm::kSixel) {
+      tileCols = std::clamp(kMaxSixelSide / cellW, 1, cols);
+      tileRows = std::clamp(kMaxSixelSide / cellH, 1, imageRows);
+    }
+    std::string out = "\x1b[0m";
+    // Kitty keeps every image it was sent; the previous one goes first.
+    if (form_ == GraphicsForm::kKitty) out += "\x1b_Ga=d\x1b\\";
+    for (int top = 0; top < imageRows; top += tileRows) {
+      for (int left = 0; left < cols; left += tileCols) {
+        const int tc = std::min(tileCols, cols - left), tr = std::min(tileRows, imageRows - top);
+        out += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(left + 1) + "H";
+        AppendTile(out, framebuffer, left * cellW, top * cellH, tc, tr, cellW, cellH, cols * cellW,
+                   imageRows * cellH);
+      }
+    }
+    return out;
+  }
+
+ private:
+  // One image of cols x rows cells, its pixels already at the terminal's
+  // size so that libchafa only encodes them.
+  void AppendTile(std::string& out, const Framebuffer& framebuffer, int left, int top, int cols, int rows,
+                  int cellW, int cellH, int fullWidth, int fullHeight) {
+    const int width = cols * cellW, height = rows * cellH;
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, cols, std::max(1, rows - 1));
+    chafa_canvas_config_set_geometry(config, cols, rows);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_pixel_mode(
         config, form_ == GraphicsForm::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
     chafa_canvas_config_set_cell_geometry(config, cellW, cellH);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     ChafaCanvas* canvas = chafa_canvas_new(config);
-    const std::vector<std::uint8_t> rgba = RgbaOf(framebuffer);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                                 framebuffer.width, framebuffer.height, framebuffer.width * 4);
+    const std::vector<std::uint8_t> rgba = ScaledRgba(framebuffer, left, top, width, height, fullWidth, fullHeight);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
     GString* printed = chafa_canvas_print(canvas, termInfo_);
-    std::string out = "\x1b[0m";
-    // Kitty keeps every image it was sent; the previous one goes first.
-    if (form_ == GraphicsForm::kKitty) out += "\x1b_Ga=d\x1b\\";
-    out += "\x1b[H";
     out.append(printed->str, printed->len);
     g_string_free(printed, TRUE);
     chafa_canvas_unref(canvas);
     chafa_canvas_config_unref(config);
-    return out;
   }
 
- private:
   GraphicsForm form_;
   BlockGraphics blocks_;
   ColourDepth depth_;

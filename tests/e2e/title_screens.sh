@@ -49,11 +49,12 @@ else
   tmux -L "grafolin$$" capture-pane -p -e >"$work/pane"
   tmux -L "grafolin$$" capture-pane -p >"$work/plain"
   # Nearly every row is drawn in block symbols, in the colours of the screen:
-  # the white frame (255;255;255) and the blue pattern (0;0;170).
+  # the white frame (255;255;255) and the blue pattern, shown as its average
+  # (13 blue dots in 64: 0;0;35).
   rows=$(grep -c '[▀▄▌▐█▖▗▘▝▙▛▜▟▚▞]' "$work/plain")
   echo "rows drawn in block symbols: $rows of 50"
   [ "$rows" -ge 45 ] || { echo "FAIL: the graphic screen is not drawn"; cat "$work/plain"; exit 1; }
-  grep -q '255;255;255' "$work/pane" && grep -q '0;0;170' "$work/pane" ||
+  grep -q '255;255;255' "$work/pane" && grep -q '0;0;35m' "$work/pane" ||
     { echo "FAIL: the screen's colours are missing"; exit 1; }
   echo "terminal shows the title screen in symbols"
 fi

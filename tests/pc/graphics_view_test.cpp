@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <array>
 #include <map>
@@ -147,16 +149,17 @@ TEST(TerminalGraphics, SymbolsFillEveryCellWithTheColoursOfItsArea) {
   }
 }
 
-TEST(TerminalGraphics, EachQuarterOfACellShowsTheInkItHolds) {
-  // One 8x8 cell: paper is the commonest colour, ink the next, and a quarter
-  // is inked from a fifth of its pixels on, so a one-pixel stroke shows.
+TEST(TerminalGraphics, EachCellTakesTheShapeThatBestCoversItsInk) {
+  // One cell of a 640x480 screen in a 160x50 terminal: 4x10 pixels. Paper
+  // is the commonest colour and ink the other; a shape may also be shown
+  // inverted (paper in the foreground) where that fits the ink better.
   TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
   // Rectangles of ink, {x0, y0, x1, y1} exclusive.
   auto frame = [](std::initializer_list<std::array<int, 4>> rects) {
-    Framebuffer fb{8, 8, 15, std::vector<std::uint8_t>(64, 1)};  // blue paper
+    Framebuffer fb{4, 10, 15, std::vector<std::uint8_t>(40, 1)};  // blue paper
     for (const auto& r : rects) {
       for (int y = r[1]; y < r[3]; ++y) {
-        for (int x = r[0]; x < r[2]; ++x) fb.pixels[y * 8 + x] = 14;  // yellow ink
+        for (int x = r[0]; x < r[2]; ++x) fb.pixels[y * 4 + x] = 14;  // yellow ink
       }
     }
     return fb;
@@ -165,24 +168,97 @@ TEST(TerminalGraphics, EachQuarterOfACellShowsTheInkItHolds) {
     const char* name;
     Framebuffer fb;
     char32_t symbol;
+    bool inverted;
   } cases[] = {
-      {"top left quarter", frame({{0, 0, 4, 4}}), U'▘'},
-      {"bottom half", frame({{0, 4, 8, 7}}), U'▄'},
-      {"left half", frame({{0, 0, 3, 8}}), U'▌'},
-      {"diagonal quarters", frame({{0, 0, 4, 4}, {4, 4, 8, 8}}), U'▚'},
-      {"one-pixel vertical stroke", frame({{5, 0, 6, 8}}), U'▐'},
-      {"one-pixel horizontal stroke", frame({{0, 1, 8, 2}}), U'▀'},
-      {"a single pixel is too little", frame({{2, 2, 3, 3}}), U' '},
+      {"top left quarter", frame({{0, 0, 2, 5}}), U'▘', false},
+      {"bottom half", frame({{0, 5, 4, 10}}), U'▄', false},
+      {"three columns of four", frame({{0, 0, 3, 10}}), U'▊', false},
+      {"diagonal quarters", frame({{0, 0, 2, 5}, {2, 5, 4, 10}}), U'▚', false},
+      {"one-pixel stroke along the top", frame({{0, 0, 4, 1}}), U'▔', false},
+      {"one-pixel stroke along the bottom", frame({{0, 9, 4, 10}}), U'▁', false},
+      {"two-pixel stroke across the middle", frame({{0, 4, 4, 6}}), U'━', false},
+      {"one-pixel stroke down the right edge", frame({{3, 0, 4, 10}}), U'▊', true},
+      {"a single pixel is too little", frame({{1, 3, 2, 4}}), U' ', false},
   };
   for (const auto& c : cases) {
     const auto grid = ParseCells(MakeTerminalGraphics("symbols")->Render(c.fb, 1, 1), 1);
     ASSERT_EQ(grid[0].size(), 1u) << c.name;
     const Cell& cell = grid[0][0];
     EXPECT_EQ(cell.symbol, c.symbol) << c.name;
-    EXPECT_EQ(cell.bg, True(0x0000AA, false)) << c.name;
+    const std::uint32_t paper = 0x0000AA, ink = 0xFFFF55;
+    EXPECT_EQ(cell.bg, True(c.inverted ? ink : paper, false)) << c.name;
     if (c.symbol != U' ') {
-      EXPECT_EQ(cell.fg, True(0xFFFF55, true)) << c.name;
+      EXPECT_EQ(cell.fg, True(c.inverted ? paper : ink, true)) << c.name;
     }
+  }
+}
+
+// A diagonal hatch of 8x8 pixels, light blue dots on black, 12 dots a tile,
+// repeated from the screen's corner as a fill pattern is.
+Framebuffer Hatched(int width, int height) {
+  Framebuffer fb{width, height, 15, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 0)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int d = (x + y) % 8;
+      if (d == 0 || (d == 1 && y % 2 == 0)) fb.pixels[y * width + x] = 9;
+    }
+  }
+  return fb;
+}
+
+TEST(TerminalGraphics, AFinePatternShowsAsItsAverageColourUnderTheLettering) {
+  // Without this the pattern's dots pass for ink: noise in every cell, and
+  // the lettering over it loses its colour.
+  TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  Framebuffer fb = Hatched(64, 64);
+  int dots = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) dots += fb.pixels[y * 64 + x] == 9;
+  }
+  for (int x = 4; x < 60; ++x) fb.pixels[33 * 64 + x] = 15;  // a white stroke
+  // Light blue is 0x5555FF; the average over 64 pixels, rounded.
+  const int r = (0x55 * dots + 32) / 64, b = (0xFF * dots + 32) / 64;
+  const std::vector<int> average{48, 2, r, r, b};
+  const auto grid = ParseCells(MakeTerminalGraphics("symbols")->Render(fb, 16, 8), 8);
+  for (int row = 0; row < 8; ++row) {
+    ASSERT_EQ(grid[row].size(), 16u);
+    for (int col = 0; col < 16; ++col) {
+      SCOPED_TRACE(testing::Message() << "cell " << col << "," << row);
+      const Cell& cell = grid[row][col];
+      if (row == 4 && col >= 1 && col < 15) {
+        // The stroke in white on the average, either way round.
+        EXPECT_NE(cell.symbol, U' ');
+        std::vector<int> fg = cell.fg, bg = cell.bg;
+        if (cell.bg[2] == 255) {
+          std::swap(fg, bg);
+          fg[0] = 38;
+          bg[0] = 48;
+        }
+        EXPECT_EQ(fg, True(0xFFFFFF, true));
+        EXPECT_EQ(bg, average);
+      } else {
+        EXPECT_EQ(cell.symbol, U' ');
+        EXPECT_EQ(cell.bg, average);
+      }
+    }
+  }
+}
+
+TEST(TerminalGraphics, TheStraightEdgeOfAFlatAreaIsNoPattern) {
+  // Blocks on the edge repeat down the screen but not across it: they keep
+  // their two colours rather than turning into a grey average.
+  TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  Framebuffer fb{64, 64, 15, std::vector<std::uint8_t>(64 * 64, 0)};
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 30; ++x) fb.pixels[y * 64 + x] = 15;
+  }
+  const auto grid = ParseCells(MakeTerminalGraphics("symbols")->Render(fb, 16, 8), 8);
+  for (int row = 0; row < 8; ++row) {
+    ASSERT_EQ(grid[row].size(), 16u);
+    const Cell& edge = grid[row][7];  // pixels 28-31: two white, two black
+    EXPECT_EQ(edge.symbol, U'▌') << "row " << row;
+    EXPECT_EQ(edge.fg, True(0xFFFFFF, true)) << "row " << row;
+    EXPECT_EQ(edge.bg, True(0x000000, false)) << "row " << row;
   }
 }
 
@@ -276,6 +352,68 @@ TEST(TerminalGraphics, ImagesOnlyWhereTheTerminalShowsThem) {
     const bool kitty = out.find("\x1b_G") != std::string::npos;
     const Form form = sixel ? kSixel : kitty ? kKitty : kSymbols;
     EXPECT_EQ(form, c.expected) << "TERM=" << c.env.at("TERM") << " mode " << c.mode;
+  }
+}
+
+TEST(TerminalGraphics, SixelPicturesFitXtermAndKeepTheScreensOwnColours) {
+  // xterm drops a sixel image over 1000 pixels a side, so a full screen goes
+  // as tiles placed side by side; scaled pixel for pixel, the tiles hold
+  // the four colours of the screen (as libchafa's palette rounds them), not
+  // blends of them.
+  TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  Framebuffer fb{640, 480, 15, std::vector<std::uint8_t>(640 * 480)};
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) fb.pixels[y * 640 + x] = y < 240 ? (x < 320 ? 1 : 4) : (x < 320 ? 2 : 15);
+  }
+  const std::string out = MakeTerminalGraphics("sixel")->Render(fb, 160, 50);
+  struct Tile {
+    int row, col, width, height;
+    std::vector<std::array<int, 3>> colours;  // in percent, as sixel gives them
+  };
+  std::vector<Tile> tiles;
+  std::size_t at = 0;
+  while ((at = out.find("\x1bP", at)) != std::string::npos) {
+    // The cursor is placed just before each image.
+    const std::size_t place = out.rfind("\x1b[", at);
+    ASSERT_NE(place, std::string::npos);
+    Tile tile{};
+    ASSERT_EQ(std::sscanf(out.c_str() + place, "\x1b[%d;%dH", &tile.row, &tile.col), 2);
+    const std::size_t raster = out.find('"', at);
+    ASSERT_EQ(std::sscanf(out.c_str() + raster, "\"1;1;%d;%d", &tile.width, &tile.height), 2);
+    const std::size_t end = out.find("\x1b\\", at);
+    ASSERT_NE(end, std::string::npos);
+    for (std::size_t c = out.find('#', at); c < end; c = out.find('#', c + 1)) {
+      int index, r, g, b;
+      if (std::sscanf(out.c_str() + c, "#%d;2;%d;%d;%d", &index, &r, &g, &b) == 4) {
+        tile.colours.push_back({r, g, b});
+      }
+    }
+    tiles.push_back(tile);
+    at = end;
+  }
+  ASSERT_GE(tiles.size(), 1u);
+  int width = 0;
+  for (const Tile& tile : tiles) {
+    SCOPED_TRACE(testing::Message() << "tile at " << tile.col << "," << tile.row);
+    EXPECT_LE(tile.width, 1000);
+    EXPECT_LE(tile.height, 1000);
+    // Blue, red, green and white of the VGA palette, in percent.
+    const std::array<int, 3> screen[] = {{0, 0, 67}, {67, 0, 0}, {0, 67, 0}, {100, 100, 100}};
+    EXPECT_FALSE(tile.colours.empty());
+    for (const auto& colour : tile.colours) {
+      const bool near = std::any_of(std::begin(screen), std::end(screen), [&](const std::array<int, 3>& c) {
+        return std::abs(colour[0] - c[0]) <= 10 && std::abs(colour[1] - c[1]) <= 10 && std::abs(colour[2] - c[2]) <= 10;
+      });
+      EXPECT_TRUE(near) << colour[0] << ";" << colour[1] << ";" << colour[2];
+    }
+    if (tile.row == 1) width += tile.width;
+  }
+  EXPECT_EQ(tiles[0].row, 1);
+  EXPECT_EQ(tiles[0].col, 1);
+  if (tiles.size() > 1) {
+    // The tiles of the first row span all 160 columns.
+    const int cellWidth = tiles[0].width / (tiles[1].col - 1);
+    EXPECT_EQ(width, 160 * cellWidth);
   }
 }
 #endif
