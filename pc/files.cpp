@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "pc/machine.h"
 
@@ -119,6 +121,31 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// Temporaries that a save killed between writing and renaming left beside
+// `path` ("NAME.XXXXXX") are removed by the next save: only those a minute
+// old or more, so that another save still in progress keeps its own.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& path) {
+  const std::string base = path.substr(path.rfind('/') + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string_view n = entry->d_name;
+    if (n.size() != base.size() + 7 || n.substr(0, base.size()) != base || n[base.size()] != '.') continue;
+    const std::string_view suffix = n.substr(base.size() + 1);
+    if (!std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+      continue;
+    }
+    const std::string stale = folder + "/" + std::string(n);
+    struct stat st{};
+    if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= 60) {
+      ::unlink(stale.c_str());
+    }
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 bool FileExists(std::string_view name) {
@@ -166,6 +193,7 @@ int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
+  RemoveStaleTemporaries(folder, path);
   return kOk;
 }
 

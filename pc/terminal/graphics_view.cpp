@@ -1,8 +1,8 @@
 // Graphic screens in a terminal: the framebuffer as a sixel or kitty image
-// (libchafa) where the terminal shows one, else as coloured quadrant block
-// symbols over every cell, made here from the palette indices so that thin
-// lettering stays readable; their bytes depend only on the framebuffer, the
-// size and the colour depth.
+// (libchafa) where the terminal shows one, else as two-coloured block and
+// line symbols over every cell, made here from the palette indices so that
+// thin lettering stays readable; their bytes depend only on the framebuffer,
+// the size and the colour depth.
 #include "pc/terminal/graphics_view.h"
 
 #include <sys/ioctl.h>

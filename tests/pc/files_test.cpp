@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -125,6 +126,19 @@ TEST_F(FilesTest, ReplaceFileKeepsTheExistingSpellingAndLeavesNoTemporary) {
   EXPECT_EQ(pc::ReplaceFile("NEW.DAT", std::span<const std::uint8_t>()), pc::kOk);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"NEW.DAT", "Paused.Dat"}));
   EXPECT_EQ(Get("NEW.DAT"), "");
+}
+
+TEST_F(FilesTest, ASaveRemovesTheStaleTemporariesOfAKilledOne) {
+  Put("Paused.Dat", "\x02");
+  Put("Paused.Dat.aB3xY9", "");  // left by a save killed before its rename
+  Put("Paused.Dat.Qw7Er2", "");  // a save of another tutor, still in progress
+  Put("Paused.Dat.keep", "");    // not a temporary's name
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  fs::last_write_time(dir_ / "Paused.Dat.aB3xY9", old);
+  fs::last_write_time(dir_ / "Paused.Dat.keep", old);
+  const std::uint8_t one[] = {4};
+  EXPECT_EQ(pc::ReplaceFile("Paused.Dat", one), pc::kOk);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"Paused.Dat", "Paused.Dat.Qw7Er2", "Paused.Dat.keep"}));
 }
 
 TEST_F(FilesTest, AFailedReplaceLeavesNoTemporaryBehind) {
