@@ -9,7 +9,7 @@ packages=(
   libncurses-dev libsdl2-dev libchafa-dev libvterm-dev
   hershey-fonts-data
   hunspell hunspell-es
-  tmux xvfb xauth
+  tmux xvfb xauth xterm imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
