@@ -249,9 +249,14 @@ class TutorTerminalTest : public TutorBinaryTest {
     }
     ASSERT_TRUE(WaitFor("Desea corregir alguna palabra")) << Pane();
   }
-  // The welcome, the instructions and the title: extra Enter keys on the
-  // way are refused at the first blank.
-  void StartExercise1() const { ASSERT_TRUE(EnterUntil("Ejercicio # 1", 400)) << Pane(); }
+  // The welcome, the instructions and the title, until the first page shows
+  // its blanks (the header is drawn before the title screen, so it alone
+  // does not mean the page is there): extra Enter keys on the way are
+  // refused at the first blank.
+  void StartExercise1() const {
+    ASSERT_TRUE(EnterUntil("Ejercicio # 1", 400)) << Pane();
+    ASSERT_TRUE(EnterUntil("_", 400)) << Pane();
+  }
 
   std::string socket_;
 };
