@@ -87,14 +87,17 @@ packaging::ManPage NavhintPage() {
       "arrows, then \" para navegar y <Esc> para empezar\") on columns 1 to 47 of the two top rows, "
       "in white on black, rewritten 18.2 times a second, until Esc is pressed. Every key typed "
       "goes on to the programs first. After Esc the banner stays until the programs write over it.",
-      "navhint takes no options. It ends, handing the terminal back, when the shell ends.",
+      "navhint takes no options but --help and --version, which print and exit. It ends, "
+      "handing the terminal back, when the shell ends.",
   };
   page.environment = {
       {"SHELL", "the shell to start (/bin/sh when unset)"},
       {"COLORTERM", "truecolor or 24bit: exact colours in the terminal"},
       {"NAVHINT_LEVEL", "set for the shell: how many navhint banners it runs under"},
   };
-  page.exitStatus = {{"0", "the shell ended"}, {"1", "no pseudo-terminal could be opened"}};
+  page.exitStatus = {{"0", "the shell ended"},
+                     {"1", "no pseudo-terminal could be opened"},
+                     {"64", "an argument other than --help or --version"}};
   page.seeAlso = {"tutor(6)"};
   return page;
 }

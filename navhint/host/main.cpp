@@ -95,7 +95,28 @@ timespec Timespec(Clock::duration d) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // No options change what navhint does; --help and --version answer as a
+  // Linux program should, and anything else is refused before a shell starts.
+  if (argc > 1) {
+    const std::string option = argv[1];
+    if (argc == 2 && option == "--help") {
+      std::printf(
+          "Usage: navhint\n"
+          "Starts your shell ($SHELL, else /bin/sh) in a pseudo-terminal and keeps a\n"
+          "navigation hint on the two top rows of the screen, over whatever runs there,\n"
+          "until Esc is pressed. It ends when the shell ends.\n\n"
+          "  --help     show this help and exit\n"
+          "  --version  show the version and exit\n");
+      return 0;
+    }
+    if (argc == 2 && option == "--version") {
+      std::printf("navhint (Grafolin) %s\n", GRAFOLIN_VERSION);
+      return 0;
+    }
+    std::fprintf(stderr, "navhint: takes no arguments (see navhint --help)\n");
+    return 64;
+  }
   sigset_t handled, previous;
   sigemptyset(&handled);
   for (int s : {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&handled, s);
