@@ -50,6 +50,23 @@ BiosKey AsciiKey(std::uint8_t c) {
   return {c, kScan[c]};
 }
 
+// The cursor and function keys that CSI and SS3 sequences both end in.
+bool FinalKey(std::uint8_t final, BiosKey& key) {
+  switch (final) {
+    case 'A': key = {kGrey, 0x48}; return true;
+    case 'B': key = {kGrey, 0x50}; return true;
+    case 'C': key = {kGrey, 0x4D}; return true;
+    case 'D': key = {kGrey, 0x4B}; return true;
+    case 'H': key = {kGrey, 0x47}; return true;
+    case 'F': key = {kGrey, 0x4F}; return true;
+    case 'P': key = {0x00, 0x3B}; return true;
+    case 'Q': key = {0x00, 0x3C}; return true;
+    case 'R': key = {0x00, 0x3D}; return true;
+    case 'S': key = {0x00, 0x3E}; return true;
+    default: return false;
+  }
+}
+
 // The key of a complete CSI sequence, or false when it stands for none.
 bool CsiKey(std::span<const std::uint8_t> params, std::uint8_t final, BiosKey& key) {
   int first = -1;
@@ -59,21 +76,11 @@ bool CsiKey(std::span<const std::uint8_t> params, std::uint8_t final, BiosKey& k
     if (first > 9999) return false;
   }
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) return false;  // private: mouse, etc.
-  switch (final) {
-    case 'A': key = {kGrey, 0x48}; return true;
-    case 'B': key = {kGrey, 0x50}; return true;
-    case 'C': key = {kGrey, 0x4D}; return true;
-    case 'D': key = {kGrey, 0x4B}; return true;
-    case 'H': key = {kGrey, 0x47}; return true;
-    case 'F': key = {kGrey, 0x4F}; return true;
-    case 'Z': key = {0x00, 0x0F}; return true;  // Shift+Tab
-    case 'P': key = {0x00, 0x3B}; return true;
-    case 'Q': key = {0x00, 0x3C}; return true;
-    case 'R': key = {0x00, 0x3D}; return true;
-    case 'S': key = {0x00, 0x3E}; return true;
-    case '~': break;
-    default: return false;
+  if (final == 'Z') {
+    key = {0x00, 0x0F};  // Shift+Tab
+    return true;
   }
+  if (final != '~') return FinalKey(final, key);
   switch (first) {
     case 1: case 7: key = {kGrey, 0x47}; return true;
     case 2: key = {kGrey, 0x52}; return true;
@@ -94,20 +101,11 @@ bool CsiKey(std::span<const std::uint8_t> params, std::uint8_t final, BiosKey& k
 }
 
 bool Ss3Key(std::uint8_t final, BiosKey& key) {
-  switch (final) {
-    case 'A': key = {kGrey, 0x48}; return true;
-    case 'B': key = {kGrey, 0x50}; return true;
-    case 'C': key = {kGrey, 0x4D}; return true;
-    case 'D': key = {kGrey, 0x4B}; return true;
-    case 'H': key = {kGrey, 0x47}; return true;
-    case 'F': key = {kGrey, 0x4F}; return true;
-    case 'P': key = {0x00, 0x3B}; return true;
-    case 'Q': key = {0x00, 0x3C}; return true;
-    case 'R': key = {0x00, 0x3D}; return true;
-    case 'S': key = {0x00, 0x3E}; return true;
-    case 'M': key = {0x0D, 0x1C}; return true;  // keypad Enter
-    default: return false;
+  if (final == 'M') {
+    key = {0x0D, 0x1C};  // keypad Enter
+    return true;
   }
+  return FinalKey(final, key);
 }
 
 // Length of the escape sequence at bytes[0] == ESC: > 0 when complete (its
