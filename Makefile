@@ -2,6 +2,8 @@
 #   make run   - set up, build and start the tutor on the bundled course
 #   make test  - set up, build and pass every test (normal and sanitizer builds)
 JOBS ?= $(shell nproc)
+# Under CI warnings are errors (the ci preset builds into the same build/).
+PRESET ?= $(if $(CI),ci,dev)
 .PHONY: all deps build build-asan run test test-dev test-asan soak install package clean
 
 all: build
@@ -10,8 +12,8 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake --preset dev >/dev/null
-	cmake --build --preset dev -j $(JOBS)
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET) -j $(JOBS)
 
 build-asan: deps
 	cmake --preset asan >/dev/null
