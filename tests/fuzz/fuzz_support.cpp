@@ -74,6 +74,15 @@ Input SplitTwo(const std::uint8_t* data, std::size_t size) {
   return in;
 }
 
+bool OpenCourseAt(tutor::Course& course, std::uint8_t index) {
+  pc::SetVideoMode(3);
+  if (course.catalogue.Open("GF_EXA.DAT", tutor::kExerciseRecordSize) != pc::kOk) return false;
+  course.exerciseIndex = index;
+  course.ReadExerciseRecord(index);
+  tutor::LoadScreenFile("GF_PRES.SCR");
+  return true;
+}
+
 std::string Ext(std::uint8_t scanCode) {
   std::string bytes(1, '\0');
   bytes += static_cast<char>(scanCode);

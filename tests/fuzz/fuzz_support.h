@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tutor {
+class Course;
+}  // namespace tutor
+
 namespace fuzz {
 
 // The input split into the file to read and a selector byte (its last byte),
@@ -90,6 +94,11 @@ Script AttemptScript(std::uint8_t index, bool restoreFirst = false);
 // A short exercise text: twelve sections of a few blanks each, so that a
 // short script reaches the grade, the review and the rule cards.
 std::string TinyExerciseTexts();
+
+// A course standing at exercise `index` (0-11) on its page background, in
+// text mode 3, as an attempt leaves it for the rule cards and practices.
+// False when the catalogue cannot be opened.
+bool OpenCourseAt(tutor::Course& course, std::uint8_t index);
 
 // Extended-key bytes.
 std::string Ext(std::uint8_t scanCode);

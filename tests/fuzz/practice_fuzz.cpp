@@ -4,7 +4,6 @@
 #include "pc/pc.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tutor/course/course_state.h"
-#include "tutor/screen/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::Input in = fuzz::SplitTwo(data, size);
@@ -19,12 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.Repeat(4, [&](fuzz::Script& s) { s.Each(answers); });
   script.Repeat(4, [](fuzz::Script& s) { s.AtBlock("\r"); });
   fuzz::RunProgram(script, [&] {
-    pc::SetVideoMode(3);
     tutor::Course course;
-    if (course.catalogue.Open("GF_EXA.DAT", tutor::kExerciseRecordSize) != pc::kOk) return;
-    course.exerciseIndex = exercise;
-    course.ReadExerciseRecord(exercise);
-    tutor::LoadScreenFile("GF_PRES.SCR");
+    if (!fuzz::OpenCourseAt(course, exercise)) return;
     course.RulePractice(record);
   });
   return 0;

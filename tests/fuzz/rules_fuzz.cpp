@@ -5,7 +5,6 @@
 #include "pc/pc.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tutor/course/course_state.h"
-#include "tutor/screen/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::Input in = fuzz::SplitTwo(data, size);
@@ -20,12 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.Repeat(3, [&](fuzz::Script& s) { s.Each(answers); });
   script.AtBlock("\r").AtBlock("\r").AtBlock("\x1b").AtBlock("\x1b");
   fuzz::RunProgram(script, [&] {
-    pc::SetVideoMode(3);
     tutor::Course course;
-    if (course.catalogue.Open("GF_EXA.DAT", tutor::kExerciseRecordSize) != pc::kOk) return;
-    course.exerciseIndex = exercise;
-    course.ReadExerciseRecord(exercise);
-    tutor::LoadScreenFile("GF_PRES.SCR");
+    if (!fuzz::OpenCourseAt(course, exercise)) return;
     const int blanks = static_cast<int>(course.record.solution.Length());
     course.RuleCard(in.selector2 % (blanks + 2), exercise < 11);
   });
