@@ -1,0 +1,40 @@
+// A shared library opened at run time, so that a program linked without it
+// still starts where it is missing (the window and the speaker need SDL2,
+// pixel graphics in a terminal need libchafa; the terminal tutor needs
+// neither). Only front ends use it.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace pc {
+
+class DynamicLibrary {
+ public:
+  DynamicLibrary() = default;
+  ~DynamicLibrary();
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+  // Opens the first of `sonames` that loads ("libSDL2-2.0.so.0", ...).
+  // Returns false, with the loader's reason in Error(), when none does.
+  bool Open(std::initializer_list<const char*> sonames);
+  bool IsOpen() const { return handle_ != nullptr; }
+  const std::string& Error() const { return error_; }
+
+  // The address of `name`, or nullptr (the reason then in Error()).
+  void* Symbol(const char* name);
+
+  // Resolves `name` into `fn`; false when it is missing.
+  template <typename Fn>
+  bool Bind(Fn*& fn, const char* name) {
+    fn = reinterpret_cast<Fn*>(Symbol(name));
+    return fn != nullptr;
+  }
+
+ private:
+  void* handle_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace pc
