@@ -36,7 +36,23 @@ class HostScreen : public SimPc {
   // Replies of the model to the programs' queries (cursor position, device
   // attributes), to be written back to them.
   std::string TakeReplies();
+  // Sizes are clamped to what the model can hold safely: at least two
+  // columns (libvterm faults on a wide character in one) and at most
+  // kMaxColumns x kMaxRows.
   void Resize(int columns, int rows);
+  static constexpr int kMinColumns = 2;
+  static constexpr int kMaxColumns = 1024;
+  static constexpr int kMaxRows = 512;
+  static int ClampColumns(int columns);
+  static int ClampRows(int rows);
+  // The programs wrote over a cell of the banner's, or the screen was
+  // resized, since the last call: a tick of an active banner would draw
+  // something again. Ticks at other times change nothing that is shown.
+  bool TakeBannerCovered() {
+    const bool covered = bannerCovered_;
+    bannerCovered_ = false;
+    return covered;
+  }
   // A key typed: a keyboard interrupt stores it (and runs the handlers on
   // vector 09h); then the programs, which read their keys from the
   // pseudo-terminal, take it out of the ring, so the ring never fills.
@@ -61,6 +77,7 @@ class HostScreen : public SimPc {
   struct Callbacks;  // libvterm's, in the source file
   friend struct Callbacks;
 
+  void WriteModel(const char* bytes, std::size_t length);
   void Damage(int startRow, int endRow, int startColumn, int endColumn);
   void SyncBiosGeometry();
   TermCursor CursorToShow() const;
@@ -76,6 +93,8 @@ class HostScreen : public SimPc {
   std::vector<std::uint8_t> rowOverlay_; // per row: some cell has the overlay
   std::vector<std::uint8_t> dirty_;      // per row
   bool anyDirty_ = true;
+  bool bannerCovered_ = true;
+  bool heldC2_ = false;  // output ended with a 0xC2 byte: it waits for the next
   int modelColumn_ = 0;
   int modelRow_ = 0;
   bool cursorVisible_ = true;
