@@ -363,6 +363,12 @@ TermCursor HostScreen::CursorToShow() const {
   return {column, row, cursorVisible_};
 }
 
+void HostScreen::RedrawAll() {
+  std::fill(dirty_.begin(), dirty_.end(), 1);
+  anyDirty_ = true;
+  lastCursor_ = {-1, -1, false};
+}
+
 void HostScreen::Render(TerminalWriter& writer, std::string& out) {
   if (anyDirty_) {
     for (int r = 0; r < rows_; ++r) {

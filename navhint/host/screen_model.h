@@ -61,6 +61,8 @@ class HostScreen : public SimPc {
   // Brings the terminal to the screen: changed rows, then the cursor.
   // `out` gets nothing when nothing changed since the last call.
   void Render(TerminalWriter& writer, std::string& out);
+  // Every row is drawn again at the next Render (the terminal was cleared).
+  void RedrawAll();
   bool NeedsRender() const { return anyDirty_ || CursorToShow() != lastCursor_; }
   bool bellRung = false;
   std::size_t bytesLeftOut = 0;  // plain text FeedOutput found scrolling off
