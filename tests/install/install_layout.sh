@@ -37,10 +37,9 @@ done
 check_roff() {
   local page=$1 warnings
   [ -f "$page" ] || fail "$page missing"
-  if command -v groff >/dev/null; then
-    warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff cannot read $page"
-    [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
-  fi
+  command -v groff >/dev/null || fail "groff missing (scripts/install-deps.sh installs it): this test cannot run"
+  warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff cannot read $page"
+  [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
 }
 page=$root/share/man/man6/tutor.6
 check_roff "$page"
@@ -64,9 +63,8 @@ for line in 'Exec=tutor --display=window' 'Terminal=false' 'Categories=Education
   grep -qxF "$line" "$desktop" || fail "desktop entry lacks '$line'"
 done
 [ -s "$root/share/icons/hicolor/scalable/apps/grafolin.svg" ] || fail "no icon"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the entry"
-fi
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate missing (scripts/install-deps.sh installs it): this test cannot run"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the entry"
 
 check_first_start "$root" "$build" "$work/run"
 echo "install layout ok"

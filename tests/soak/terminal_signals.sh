@@ -3,12 +3,12 @@
 # while it shows its screens: each time the terminal must be handed back
 # sane (stty -a as before: icanon, echo; the cursor visible; the alternate
 # screen left) and the shell must take commands again.
-# Usage: terminal_signals.sh PATH/TO/tutor COURSE_DIR   (77: no tmux)
+# Usage: terminal_signals.sh PATH/TO/tutor COURSE_DIR   (fails without tmux)
 set -u
 tutor=$(realpath "$1")
 course=$(realpath "$2")
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
-[ -f "$course/GF_EXA.DAT" ] || { echo "SKIP: the course is not built"; exit 77; }
+command -v tmux >/dev/null 2>&1 || { echo "FAIL: tmux is not installed (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
+[ -f "$course/GF_EXA.DAT" ] || { echo "FAIL: the course is not built: this test cannot run"; exit 1; }
 
 work=$(mktemp -d)
 socket="grafolin-signals-$$"
