@@ -85,10 +85,12 @@ packaging::ManPage NavhintPage() {
       "navhint starts your shell in a pseudo-terminal and returns its prompt at once. Over "
       "whatever the shell and its programs draw, it keeps a navigation hint (\"Use \", the four "
       "arrows, then \" para navegar y <Esc> para empezar\") on columns 1 to 47 of the two top rows, "
-      "in white on black, rewritten 18.2 times a second, until Esc is pressed. Every key typed "
-      "goes on to the programs first. After Esc the banner stays until the programs write over it.",
-      "navhint takes no options but --help and --version, which print and exit. It ends, "
-      "handing the terminal back, when the shell ends.",
+      "in white on black, written again within a tick of the PC timer (18.2 a second) of any "
+      "program writing over it, until Esc is pressed. Every key typed goes on to the programs "
+      "first. After Esc the banner stays until the programs write over it.",
+      "navhint takes no options but --help and --version, which print and exit. Its standard "
+      "input must be a terminal. It ends, handing the terminal back, when the shell ends; "
+      "stopped (SIGTSTP), it hands the terminal back until it goes on.",
   };
   page.environment = {
       {"SHELL", "the shell to start (/bin/sh when unset)"},
@@ -96,7 +98,8 @@ packaging::ManPage NavhintPage() {
       {"NAVHINT_LEVEL", "set for the shell: how many navhint banners it runs under"},
   };
   page.exitStatus = {{"0", "the shell ended"},
-                     {"1", "no pseudo-terminal could be opened"},
+                     {"1", "the standard input is not a terminal, no pseudo-terminal could be opened, "
+                           "or the screen model stopped answering"},
                      {"64", "an argument other than --help or --version"}};
   page.seeAlso = {"tutor(6)"};
   return page;
