@@ -80,6 +80,7 @@ class HostScreen : public SimPc {
   friend struct Callbacks;
 
   void WriteModel(const char* bytes, std::size_t length);
+  bool LimitCsiArguments(const char* bytes, std::size_t length, std::string& limited);
   void Damage(int startRow, int endRow, int startColumn, int endColumn);
   void SyncBiosGeometry();
   TermCursor CursorToShow() const;
@@ -97,6 +98,11 @@ class HostScreen : public SimPc {
   bool anyDirty_ = true;
   bool bannerCovered_ = true;
   bool heldC2_ = false;  // output ended with a 0xC2 byte: it waits for the next
+  // Where the output stands for counting a CSI sequence's arguments.
+  enum class CsiState { Ground, Escape, Csi };
+  CsiState csi_ = CsiState::Ground;
+  int csiSeparators_ = 0;
+  static constexpr int kMaxCsiArguments = 16;
   int modelColumn_ = 0;
   int modelRow_ = 0;
   bool cursorVisible_ = true;

@@ -117,6 +117,11 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
     std::vector<Step> steps;
   };
   const std::string lineFeeds(30, '\n');
+  const auto many = [](const std::string& piece) {
+    std::string out;
+    for (int i = 0; i < 40; ++i) out += piece;
+    return out;
+  };
   const std::vector<Case> cases = {
       {"the terminal grows by one row", 80, 24, {{"", 80, 25}}},
       {"it grows and shrinks a lot", 80, 25, {{"", 300, 200}, {"", 1, 1}, {"", 80, 25}}},
@@ -131,6 +136,9 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
       {"a wide character, then one column", 80, 25, {{"x\xe4\xb8\x96"}, {"", 1, 25}, {"\xe4\xb8\x96"}}},
       {"no rows or columns at all", 0, 0, {{"abc"}, {"", 0, 0}, {"\xe4\xb8\x96"}}},
       {"a size beyond any terminal", 65535, 65535, {{"\x1b[9999;9999Hx"}, {"", 70000, 3}}},
+      {"a CSI of 41 arguments", 80, 25, {{"\x1b[1" + many(";1") + "m"}}},
+      {"a CSI of 21 sub-parameters, cut", 80, 25, {{"x\x1b[2" + many(":").substr(0, 10)}, {many(":") + "5b"}}},
+      {"a private CSI of 41 arguments", 80, 25, {{"\x1b[>1" + many(";1") + "c\x1b[?1" + many(";1") + "h"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,6 +185,23 @@ TEST(HostScreenGuards, AC1ControlActsAsItsEscapeSequence) {
   screen.Feed("\xa1x", 2);
   EXPECT_EQ(screen.CellAt(0, 0).chars[0], U'¡');
   EXPECT_EQ(screen.CellAt(1, 0).chars[0], U'x');
+}
+
+TEST(HostScreenGuards, ACsiKeepsItsFirstSixteenArguments) {
+  // Sixteen SGR arguments ending in red; then seventeen and more, the
+  // extra ones (which would make the text green, then blue) left out, also
+  // after a control inside the escape sequence.
+  const std::string zeros = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
+  const std::string output = "\x1b[" + zeros + "31mA\x1b[" + zeros + "31;32;34mB" + std::string("\x1b\0[0;", 5) + zeros + "32mC";
+  for (std::size_t cut : {output.size(), std::size_t{20}, std::size_t{40}}) {
+    HostScreen screen(80, 25, false);
+    screen.Feed(output.data(), cut);
+    screen.Feed(output.data() + cut, output.size() - cut);
+    EXPECT_EQ(screen.CellAt(0, 0).fg, colour::Indexed(1)) << cut;
+    EXPECT_EQ(screen.CellAt(1, 0).chars[0], U'B') << cut;
+    EXPECT_EQ(screen.CellAt(1, 0).fg, colour::Indexed(1)) << cut;
+    EXPECT_EQ(screen.CellAt(2, 0).fg, colour::kDefault) << cut;
+  }
 }
 
 TEST_F(HostScreenTest, TheBannerIsCoveredOnlyWhenTheProgramsWriteItsCellsOrTheSizeChanges) {
