@@ -91,6 +91,29 @@ def idle(navhint):
     print(f"bytes written per second, banner active and nothing changing: {active_bytes / WINDOW:.1f}")
     print(f"bytes written per second after Esc, nothing changing:         "
           f"{silent_bytes / WINDOW:.1f} (target 0)")
+    if shutil.which("tmux"):
+        tmux_idle(env)
+
+
+def tmux_idle(env):
+    """The peer: a tmux server with an idle shell, in the same kind of pty."""
+    socket = f"navhint-bench-idle-{os.getpid()}"
+    env = dict(env)
+    env.pop("TMUX", None)
+    pid, fd = spawn(["tmux", "-L", socket, "-f", "/dev/null", "new-session", "/bin/sh"], env)
+    try:
+        drain(fd, 2.0)
+        server = int(subprocess.run(["tmux", "-L", socket, "display", "-p", "#{pid}"],
+                                    capture_output=True, text=True).stdout.strip())
+        hz = os.sysconf("SC_CLK_TCK")
+        t0, w0 = cpu_ticks(server), wakeups(server)
+        drain(fd, WINDOW)
+        t1, w1 = cpu_ticks(server), wakeups(server)
+        print(f"tmux server, shell idle (peer):  {(t1 - t0) / hz / WINDOW * 100:.2f}% of a core, "
+              f"{(w1 - w0) / WINDOW:.1f} wake-ups per second")
+    finally:
+        subprocess.run(["tmux", "-L", socket, "kill-server"], stderr=subprocess.DEVNULL)
+        os.waitpid(pid, 0)
 
 
 def timed_run(argv, env):
