@@ -7,7 +7,7 @@
 // sizes are clamped, damage rectangles checked, C1 controls sent in their
 // 7-bit form, the scroll region reset before the screen shrinks under it,
 // the state primed so that a repeat (CSI b) has a character to repeat, and
-// CSI sequences cut to the 16 arguments libvterm has room for.
+// the sequences that fault it made harmless (sequence_guard.h).
 #include "navhint/host/screen_model.h"
 
 #include <vterm.h>
@@ -223,59 +223,17 @@ void HostScreen::Feed(const char* bytes, std::size_t length) {
     bytes = edited.data();
     length = edited.size();
   }
-  std::string limited;
-  if (LimitCsiArguments(bytes, length, limited)) {
-    WriteModel(limited.data(), limited.size());
-  } else {
-    WriteModel(bytes, length);
-  }
-}
-
-bool HostScreen::LimitCsiArguments(const char* bytes, std::size_t length, std::string& limited) {
-  // libvterm writes past its array of 16 arguments when a CSI sequence has
-  // a 17th: the separator that would start it, and every parameter byte
-  // after it, are left out, as a terminal ignores parameters beyond its own
-  // limit. Only the bytes after an ESC need a look.
-  const char* end = bytes + length;
-  const char* from = bytes;  // the part not yet copied into `limited`
-  bool edited = false;
-  for (const char* at = bytes; at < end;) {
-    if (csi_ == CsiState::Ground) {
-      at = static_cast<const char*>(std::memchr(at, 0x1B, static_cast<std::size_t>(end - at)));
-      if (at == nullptr) break;
-      csi_ = CsiState::Escape;
-      ++at;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(*at);
-    if (csi_ == CsiState::Escape) {
-      // Controls other than CAN and SUB are carried out inside a sequence
-      // without ending it, DEL is ignored: ESC NUL [ still begins a CSI.
-      const bool inside = (c < 0x20 && c != 0x18 && c != 0x1A) || c == 0x7F;
-      if (!inside) csi_ = c == '[' ? CsiState::Csi : CsiState::Ground;
-      csiSeparators_ = 0;
-      ++at;
-      continue;
-    }
-    if (c >= 0x30 && c <= 0x3F) {
-      if ((c == ';' || c == ':') && csiSeparators_ < kMaxCsiArguments) ++csiSeparators_;
-      if (csiSeparators_ >= kMaxCsiArguments) {
-        limited.append(from, at);
-        from = at + 1;
-        edited = true;
-      }
-    } else if (c == 0x1B) {
-      csi_ = CsiState::Escape;
-    } else if (c == 0x18 || c == 0x1A || (c >= 0x40 && c <= 0x7E)) {
-      csi_ = CsiState::Ground;  // cancelled, or ended by its final byte
-    }
-    ++at;
-  }
-  if (edited) limited.append(from, end);
-  return edited;
+  guard_.Filter(
+      bytes, length, [this](const char* piece, std::size_t n) { WriteModel(piece, n); },
+      [this] {
+        VTermPos at;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
+        return columns_ - at.col;
+      });
 }
 
 void HostScreen::WriteModel(const char* bytes, std::size_t length) {
+  if (length == 0) return;
   vterm_input_write(vt_, bytes, length);
   vterm_screen_flush_damage(screen_);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "navhint/host/mode_mirror.h"
+#include "navhint/host/sequence_guard.h"
 #include "navhint/host/terminal_writer.h"
 #include "navhint/sim_pc.h"
 
@@ -80,7 +81,6 @@ class HostScreen : public SimPc {
   friend struct Callbacks;
 
   void WriteModel(const char* bytes, std::size_t length);
-  bool LimitCsiArguments(const char* bytes, std::size_t length, std::string& limited);
   void Damage(int startRow, int endRow, int startColumn, int endColumn);
   void SyncBiosGeometry();
   TermCursor CursorToShow() const;
@@ -98,11 +98,7 @@ class HostScreen : public SimPc {
   bool anyDirty_ = true;
   bool bannerCovered_ = true;
   bool heldC2_ = false;  // output ended with a 0xC2 byte: it waits for the next
-  // Where the output stands for counting a CSI sequence's arguments.
-  enum class CsiState { Ground, Escape, Csi };
-  CsiState csi_ = CsiState::Ground;
-  int csiSeparators_ = 0;
-  static constexpr int kMaxCsiArguments = 16;
+  SequenceGuard guard_;
   int modelColumn_ = 0;
   int modelRow_ = 0;
   bool cursorVisible_ = true;

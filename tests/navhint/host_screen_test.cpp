@@ -137,6 +137,12 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
       {"no rows or columns at all", 0, 0, {{"abc"}, {"", 0, 0}, {"\xe4\xb8\x96"}}},
       {"a size beyond any terminal", 65535, 65535, {{"\x1b[9999;9999Hx"}, {"", 70000, 3}}},
       {"a CSI of 41 arguments", 80, 25, {{"\x1b[1" + many(";1") + "m"}}},
+      {"a repeat of a wide character near the right margin", 80, 25,
+       {{"\x1b[1;78H\xe4\xb8\x96\x1b[b"}, {"\x1b[2;79H\xe4\xb8\x96\x1b[b\x1b[b"}, {"\x1b[3;77H\xe4\xb8\x96\x1b[1b\x1b[b"}}},
+      {"a repeat of a wide character after a title and a move", 80, 25,
+       {{"\xe4\xb8\x96\x1b]0;abc\x07\x1b[4;78H\x1b[b\x1b[9b"}}},
+      {"a repeat of a wide character on two columns", 2, 1, {{"\xe4\xb8\x96\x1b[b\x1b[b"}}},
+      {"a repeat of a character cut in two", 80, 25, {{"\x1b[1;78H\xe4\xb8"}, {"\x96\x1b[b"}}},
       {"a CSI of 21 sub-parameters, cut", 80, 25, {{"x\x1b[2" + many(":").substr(0, 10)}, {many(":") + "5b"}}},
       {"a private CSI of 41 arguments", 80, 25, {{"\x1b[>1" + many(";1") + "c\x1b[?1" + many(";1") + "h"}}},
   };
@@ -201,6 +207,29 @@ TEST(HostScreenGuards, ACsiKeepsItsFirstSixteenArguments) {
     EXPECT_EQ(screen.CellAt(1, 0).chars[0], U'B') << cut;
     EXPECT_EQ(screen.CellAt(1, 0).fg, colour::Indexed(1)) << cut;
     EXPECT_EQ(screen.CellAt(2, 0).fg, colour::kDefault) << cut;
+  }
+}
+
+TEST(HostScreenGuards, ARepeatRepeatsAnyCharacterToTheEndOfTheRowAtMost) {
+  struct Case {
+    std::string output;
+    std::u32string row;  // the row the output is on, from its first column
+  };
+  const std::vector<Case> cases = {
+      {"x\x1b[3b|", U"xxxx|"},
+      {"\xc3\xa9\x1b[3b|", U"éééé|"},
+      {"\xe2\x94\x80\x1b[4b", U"─────"},
+      {"\xc3\xa9\x1b[31m\x1b[2b", U"ééé"},           // a colour between: still é
+      {"\xc3\xa9\x1b]0;t\x07\x1b[b", U"éé"},        // a title between: still é
+      {"\x1b[1;8H\xc3\xa9\x1b[99b", U"\0\0\0\0\0\0\0ééé"},  // cut at the row's end
+  };
+  for (const Case& c : cases) {
+    HostScreen screen(10, 3, false);
+    screen.Feed(c.output.data(), c.output.size());
+    std::u32string row;
+    for (int col = 0; col < static_cast<int>(c.row.size()); ++col) row += screen.CellAt(col, 0).chars[0];
+    EXPECT_EQ(row, c.row) << c.output;
+    EXPECT_EQ(screen.CellAt(0, 1).chars[0], 0U) << c.output << ": nothing wraps to the next row";
   }
 }
 

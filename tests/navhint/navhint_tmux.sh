@@ -155,8 +155,8 @@ sleep 0.3
 t resize-window -x 80 -y 25
 sleep 0.3
 # A C1 control on the banner's rows, cut after its lead byte; a repeat; a
-# CSI sequence of 40 arguments.
-t send-keys "clear; printf '\\033[H\\302'; sleep 0.2; printf '\\224'; sleep 0.2; printf '\\033[1;1H\\302\\200\\033[b'; sleep 0.2; printf '\\033[1'; printf ';1%.0s' \$(seq 40); printf 'm'; sleep 0.2; echo; echo; echo alive=\$NAVHINT_LEVEL" Enter
+# CSI sequence of 40 arguments; repeats of a wide character at the margin.
+t send-keys "clear; printf '\\033[H\\302'; sleep 0.2; printf '\\224'; sleep 0.2; printf '\\033[1;1H\\302\\200\\033[b'; sleep 0.2; printf '\\033[1'; printf ';1%.0s' \$(seq 40); printf 'm'; printf '\\033[5;78H\\344\\270\\226\\033[b\\033[b'; sleep 0.2; echo; echo; echo alive=\$NAVHINT_LEVEL" Enter
 wait_for "alive=1" 5 || { fail "navhint died on a resize or a C1 control"; show; }
 wait_row 1 "$banner1" 2 || { fail "run 3: no banner after the resizes"; show; }
 # Stopped from outside: the terminal is as before while it is stopped, and
