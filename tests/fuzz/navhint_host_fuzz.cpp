@@ -8,10 +8,12 @@
 // The input is a list of events, each an opcode byte and its operands:
 //   0-2  output: a length byte (op 2: times 64), then that many bytes
 //   3    typed bytes: a length byte, then the bytes (odd length: flushed)
-//   4    resize: a column byte and a row byte (255: a huge size)
+//   4    resize: a column byte and a row byte (255: a huge size; rows at
+//        most 40 with huge columns)
 //   5    a timer tick
 //   6    render, the writer reset as after a resize when the operand is odd
 //   7    the terminal stopped and taken again: modes suspended, all redrawn
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 4: {
         const int columns = SizeFrom(events.Byte(), 70000);
-        const int rows = SizeFrom(events.Byte(), 70000);
+        int rows = SizeFrom(events.Byte(), 70000);
+        // Beyond the model's limits in one direction at a time, so that a
+        // run stays fast (the unit tests take both at once).
+        if (columns > 255) rows = std::min(rows, 40);
         screen.Resize(columns, rows);
         if (screen.columns() < navhint::HostScreen::kMinColumns || screen.columns() > navhint::HostScreen::kMaxColumns ||
             screen.rows() < 1 || screen.rows() > navhint::HostScreen::kMaxRows)
