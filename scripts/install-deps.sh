@@ -12,7 +12,7 @@ packages=(
   hershey-fonts-data
   hunspell hunspell-es
   tmux xvfb xauth xterm imagemagick
-  dpkg-dev file groff-base desktop-file-utils
+  dpkg-dev file groff-base desktop-file-utils valgrind
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -157,14 +157,22 @@ int HostScreen::ClampRows(int rows) { return std::clamp(rows, 1, kMaxRows); }
 void HostScreen::Resize(int columns, int rows) {
   columns = ClampColumns(columns);
   rows = ClampRows(rows);
-  // libvterm frees twice when the screen shrinks under the top of the scroll
-  // region and lines are fed: the region goes back to the whole screen, as
-  // a terminal's does at a resize, and the cursor stays where it was.
+  // Shrinking, libvterm frees twice when the screen ends above the top of
+  // the scroll region and lines are fed, and reads past its rows later when
+  // rows it drops below the cursor hold text: the region goes back to the
+  // whole screen (as a terminal's does at a resize), the rows to be dropped
+  // are cleared first, and the cursor stays where it was.
   if (rows < rows_) {
     VTermPos at;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
-    const std::string reset = "\x1b[r\x1b[" + std::to_string(at.row + 1) + ";" + std::to_string(at.col + 1) + "H";
-    vterm_input_write(vt_, reset.data(), reset.size());
+    const auto place = [](int row, int column) {
+      return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    };
+    std::string prepare = "\x1b[r";
+    const int firstDropped = std::max(rows, at.row + 1);
+    if (firstDropped < rows_) prepare += place(firstDropped, 0) + "\x1b[J";
+    prepare += place(at.row, at.col);
+    vterm_input_write(vt_, prepare.data(), prepare.size());
   }
   // Our per-row buffers take the new size before libvterm reports damage in it.
   columns_ = columns;

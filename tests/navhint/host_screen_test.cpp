@@ -132,6 +132,8 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
       {"a repeat after a screen alignment test", 80, 25, {{"\x1b#8\x1b[5b"}}},
       {"shrinking under the scroll region's top", 80, 25,
        {{"\x1b[10;20r\x1b[15H"}, {"", 80, 8}, {lineFeeds}, {"", 80, 25}, {lineFeeds}}},
+      {"shrinking with text below the new bottom and the cursor above it", 80, 25,
+       {{"\x1b[25;1HX\x1b[H"}, {"", 80, 20}, {"abc\r\nxyz"}, {"\x1b#8"}, {"", 80, 12}, {"abc"}}},
       {"a wide character in one column", 1, 25, {{"\xe4\xb8\x96\xe4\xb8\x96"}, {"", 1, 1}, {"\xe4\xb8\x96"}}},
       {"a wide character, then one column", 80, 25, {{"x\xe4\xb8\x96"}, {"", 1, 25}, {"\xe4\xb8\x96"}}},
       {"no rows or columns at all", 0, 0, {{"abc"}, {"", 0, 0}, {"\xe4\xb8\x96"}}},
