@@ -192,39 +192,46 @@ void HostScreen::Resize(int columns, int rows) {
 
 void HostScreen::Feed(const char* bytes, std::size_t length) {
   // U+0080-U+009F in UTF-8 make libvterm print a glyph of width -1 (and
-  // report damage that ends before it starts): each goes in as the escape
-  // sequence that stands for the same control. Same length, so the output
-  // is edited in a copy only where one occurs; a 0xC2 at the end of the
-  // output waits for the byte that follows it.
+  // report damage that ends before it starts; the cursor then stands at
+  // column -1): each goes in as the escape sequence that stands for the same
+  // control. libvterm keeps a 0xC2 lead byte waiting across controls and
+  // escape sequences, so a 0xC2 not followed at once by its second byte goes
+  // in as U+FFFD, as libvterm shows it when text follows. The output is
+  // edited in a copy only where a 0xC2 occurs; one at the end waits for the
+  // byte that follows it.
   if (length == 0) return;
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
   std::string edited;
   const char* end = bytes + length;
   const char* from = bytes;
+  // A 0xC2 and the byte after it, in `edited`: true when that byte is used.
+  const auto lead = [&edited](unsigned char next) {
+    if (next >= 0x80 && next <= 0x9F) {
+      edited += '\x1b';
+      edited += static_cast<char>(next - 0x40);
+      return true;
+    }
+    if (next >= 0xA0 && next <= 0xBF) {
+      edited += '\xC2';
+      edited += static_cast<char>(next);
+      return true;
+    }
+    edited += kReplacement;
+    return false;
+  };
   if (heldC2_) {
     heldC2_ = false;
-    const auto first = static_cast<unsigned char>(bytes[0]);
-    if (first >= 0x80 && first <= 0x9F) {
-      edited = {'\x1b', static_cast<char>(first - 0x40)};
-      ++from;
-    } else {
-      edited.assign(1, '\xC2');
-    }
+    if (lead(static_cast<unsigned char>(bytes[0]))) ++from;
   }
   for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '\xC2', end - at))) != nullptr;) {
+    edited.append(from, at);
     if (at + 1 == end) {
-      edited.append(from, at);
       from = end;
       heldC2_ = true;
       break;
     }
-    const auto next = static_cast<unsigned char>(at[1]);
-    if (next >= 0x80 && next <= 0x9F) {
-      edited.append(from, at);
-      edited += '\x1b';
-      edited += static_cast<char>(next - 0x40);
-      from = at + 2;
-    }
-    at += next >= 0x80 && next <= 0x9F ? 2 : 1;
+    from = lead(static_cast<unsigned char>(at[1])) ? at + 2 : at + 1;
+    at = from;
   }
   if (!edited.empty() || heldC2_) {
     edited.append(from, end);

@@ -127,6 +127,8 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
       {"it grows and shrinks a lot", 80, 25, {{"", 300, 200}, {"", 1, 1}, {"", 80, 25}}},
       {"a C1 control cut from its lead byte", 80, 25, {{"\x1b[H\xc2"}, {"\x94"}}},
       {"a C1 control at 40 columns", 40, 25, {{"\x1b[H\xc2\x80"}}},
+      {"a C1 control whose bytes a reset and controls part", 80, 25,
+       {{"\xc2\x1b" "c\x9e\x1bH"}, {"\xc2\x1b[m\x9e\x1bH\xc2\r"}, {"\x9e\x1bH"}}},
       {"every C1 control on the banner's rows", 80, 25, {{"\x1b[H\xc2\x80\xc2\x85\xc2\x8d\xc2\x94\xc2\x9f"}}},
       {"a repeat as the very first output", 80, 25, {{"\x1b[b"}}},
       {"a repeat after a screen alignment test", 80, 25, {{"\x1b#8\x1b[5b"}}},
@@ -187,12 +189,20 @@ TEST(HostScreenGuards, AC1ControlActsAsItsEscapeSequence) {
     EXPECT_EQ(screen.CellAt(4, 1).chars[0], U'e');
     EXPECT_EQ(screen.CellAt(2, 0).chars[0], 0U);
   }
-  // A 0xC2 that leads a printable character stays one.
+  // A 0xC2 that leads a printable character stays one; a lone one shows
+  // as U+FFFD, and the byte that libvterm would have joined to it later
+  // as another.
   HostScreen screen(80, 25, false);
   screen.Feed("\xc2", 1);
   screen.Feed("\xa1x", 2);
   EXPECT_EQ(screen.CellAt(0, 0).chars[0], U'¡');
   EXPECT_EQ(screen.CellAt(1, 0).chars[0], U'x');
+  const std::string parted = "\x1b[2;1H\xc2\x1b[m\x9ey";
+  screen.Feed(parted.data(), parted.size());
+  EXPECT_EQ(screen.CellAt(0, 1).chars[0], U'\uFFFD');
+  EXPECT_EQ(screen.CellAt(1, 1).chars[0], U'\uFFFD');
+  EXPECT_EQ(screen.CellAt(2, 1).chars[0], U'y');
+  EXPECT_EQ(screen.ReadCursor(), (CursorPosition{3, 1}));
 }
 
 TEST(HostScreenGuards, ACsiKeepsItsFirstSixteenArguments) {
