@@ -156,6 +156,9 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
        card3 + "practice: Canta{b}a y{_}.\n",
        "rules/letras.txt:5: the practice accepts only the keys \"b|v\" (no space bar, no Enter): every blank "
        "needs one of them"},
+      {"practice blank that decides nothing", "rules/letras.txt",
+       "kind: letters\nrule 60\nstatement: Regla.\nexamples: jefe\npractice: Me lo di{j}o y me lo di{j}eron.\n",
+       "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i"},
       {"practice of the wrong kind", "rules/acentos.txt",
        "kind: letters\nrule 75\nstatement: Regla.\nexamples: canción\npractice: Canta{b}a.\n",
        "rules/acentos.txt:5: rule 75 is used in exercise 9 (accents), but its practice is of letters"},

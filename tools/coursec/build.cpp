@@ -400,6 +400,7 @@ void CheckCourse(const Course& course, Diagnostics& d) {
   for (const Card& card : course.cards) {
     const auto it = users.find(card.Record());
     CheckCard(card, it == users.end() ? std::set<int>{} : it->second, course, d);
+    if (it != users.end()) CheckPracticeDoubts(card, course.exercises[*it->second.begin()], d);
   }
   CheckScreen(course.screen, d);
 }

@@ -147,4 +147,15 @@ void CheckDoubts(const Exercise& exercise, Diagnostics& diagnostics) {
   }
 }
 
+void CheckPracticeDoubts(const Card& card, const Exercise& exercise, Diagnostics& diagnostics) {
+  if (exercise.index > 10 || KindOfExercise(exercise.index) != card.kind) return;
+  const std::string letters = Utf8Of(exercise.letters);
+  for (const Paragraph& p : card.practice) {
+    for (const Blank& b : p.blanks) {
+      const std::string why = UndecidedReason(card.kind, letters, p, b);
+      if (!why.empty()) diagnostics.Error(card.file, b.line, why);
+    }
+  }
+}
+
 }  // namespace coursec

@@ -18,4 +18,8 @@ std::string UndecidedReason(Kind kind, const std::string& letters, const Paragra
 // Reports every blank of the exercise that decides nothing.
 void CheckDoubts(const Exercise& exercise, Diagnostics& diagnostics);
 
+// The same for the practice of a card that `exercise` (0-10) leads to: the
+// practice is answered with that exercise's letters.
+void CheckPracticeDoubts(const Card& card, const Exercise& exercise, Diagnostics& diagnostics);
+
 }  // namespace coursec
