@@ -4,6 +4,8 @@
 // which it never moves. Capitals and signs are not heard at all.
 #include "tools/coursec/doubts.h"
 
+#include <vector>
+
 #include "tools/coursec/text_codec.h"
 
 namespace coursec {
