@@ -286,5 +286,56 @@ TEST_F(CourseRunTest, AnErrorItsReviewAndItsRuleCard) {
   EXPECT_EQ(course.errorPos, 0u);
 }
 
+// The bundled exercise 12, answered by a learner who reads the screen: each
+// blank gets the key of the answer key, or a comma at the first blank where
+// no sign belongs; every page is left without correction.
+class BundledPunctuationTest : public CourseRunTest {
+ protected:
+  void AnswerEveryBlank(bool commaWhereNoSign) {
+    const std::filesystem::path bundled = std::getenv("GRAFOLIN_COURSE_DIR");
+    for (const char* name : {"GF_EXA.DAT", "GF_EJER.TXT"}) {
+      std::filesystem::copy_file(bundled / name, std::filesystem::path(folder.Path()) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    Begin(11);
+    const std::string key = course.record.solution.Str();
+    const std::size_t firstNoSign = key.find(' ');
+    ASSERT_NE(firstNoSign, std::string::npos);
+    int answered = 0;  // the blank last given its key
+    int pagesLeft = 0;
+    machine.FeedKeys([&](pc::testing::TestMachine& m) {
+      if (Row(13).find("¿ Desea corregir alguna palabra ?") != std::string::npos) {
+        ++pagesLeft;
+        m.Extended(pc::scan::Right, kAtBlock);
+        m.Keys("\r", kAtBlock);
+        return;
+      }
+      const int blank = course.blankIndex;
+      if (blank < 1 || blank == answered || static_cast<std::size_t>(blank) > key.size()) return;
+      answered = blank;
+      const bool wrong = commaWhereNoSign && static_cast<std::size_t>(blank) == firstNoSign + 1;
+      m.Keys(std::string(1, wrong ? ',' : key[static_cast<std::size_t>(blank) - 1]), kAtBlock);
+    });
+    Title();
+    EXPECT_FALSE(RunUntilKeysEnd([&] { course.Attempt(); }));  // at the result
+    EXPECT_EQ(answered, static_cast<int>(key.size()));
+    EXPECT_EQ(pagesLeft, course.pageCount);
+  }
+};
+
+TEST_F(BundledPunctuationTest, ItsOwnKeyEarnsFullMarks) {
+  NEEDS_GRAPHICS();
+  AnswerEveryBlank(false);
+  EXPECT_EQ(course.errorCount, 0);
+  EXPECT_EQ(course.grade, 100);
+}
+
+TEST_F(BundledPunctuationTest, ACommaWhereNoSignBelongsIsAnError) {
+  NEEDS_GRAPHICS();
+  AnswerEveryBlank(true);
+  EXPECT_EQ(course.errorCount, 1);
+  EXPECT_LT(course.grade, 100);
+}
+
 }  // namespace
 }  // namespace coursetest

@@ -156,6 +156,9 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
        card3 + "practice: Canta{b}a y{_}.\n",
        "rules/letras.txt:5: the practice accepts only the keys \"b|v\" (no space bar, no Enter): every blank "
        "needs one of them"},
+      {"practice blank that decides nothing", "rules/letras.txt",
+       "kind: letters\nrule 60\nstatement: Regla.\nexamples: jefe\npractice: Me lo di{j}o y me lo di{j}eron.\n",
+       "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i"},
       {"practice of the wrong kind", "rules/acentos.txt",
        "kind: letters\nrule 75\nstatement: Regla.\nexamples: canción\npractice: Canta{b}a.\n",
        "rules/acentos.txt:5: rule 75 is used in exercise 9 (accents), but its practice is of letters"},
@@ -207,6 +210,54 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
              for (const auto& f : faults) all += "  " + f + "\n";
              return all;
            }();
+  }
+}
+
+// Each case is one exercise text of one blank; "" where the blank is a real
+// doubt, else the reason the compiler gives for refusing it.
+TEST(CourseCompiler, ABlankThatDecidesNothingIsRefused) {
+  struct DoubtCase {
+    std::string file, letters, text, reason;
+  };
+  const std::string ex1 = "exercises/01.txt", ex3 = "exercises/03.txt", ex5 = "exercises/05.txt",
+                    ex7 = "exercises/07.txt", ex9 = "exercises/09.txt", ex11 = "exercises/11.txt",
+                    ex12 = "exercises/12.txt";
+  const std::string gj = "g and j sound alike only before e and i";
+  const std::string unstressed = "is not stressed, so a tilde there would change how the word is said";
+  const std::vector<DoubtCase> cases = {
+      {ex1, "b|v", "ha{b:3}ía", ""},
+      {ex7, "g|j", "di{j:60}o", "\"dijo\" decides nothing: " + gj},
+      {ex7, "g|j", "Jor{g:51}e di{j:60}eron", ""},
+      {ex7, "g|j", "{G:51}ato", "\"gato\" decides nothing: " + gj},
+      {ex7, "g|j", "relo{j:60}.", "\"reloj\" decides nothing: " + gj},
+      {ex7, "g|j", "ba{j:60}ísimo", ""},
+      {ex3, "ll|y", "Ho{y:25} es lunes.", "\"hoy\" decides nothing: y sounds like ll only before a vowel"},
+      {ex3, "ll|y", "pan {y:25} vino", "\"y\" decides nothing: y sounds like ll only before a vowel"},
+      {ex3, "ll|y", "la {y:25}egua y la ca{ll:20}e", ""},
+      {ex5, "r|rr", "t{r:37}es", "\"tres\" decides nothing: after \"t\" the r is soft and \"rr\" cannot stand"},
+      {ex5, "r|rr", "{r:37}osa, pe{r:37}o, pe{rr:40}o, hon{r:37}a, sub{r:37}ayar", ""},
+      {ex9, "'|^", "cu{i:75}dado", "\"cuidado\" decides nothing: its \"i\" " + unstressed},
+      {ex9, "'|^", "proh{i:75}bir", "\"prohibir\" decides nothing: its \"i\" " + unstressed},
+      {ex9, "'|^", "cas{a:75}", "\"casa\" decides nothing: its \"a\" " + unstressed},
+      {ex9, "'|^", "árb{o:75}l",
+       "\"árbol\" decides nothing: its \"o\" is not the stressed vowel, which has its tilde"},
+      {ex9, "'|^", "m{e:75}sa, canci{ó:75}n, virr{e:75}y, cu{í:75}date, {e:75}l, gui{o:75}n", ""},
+      {ex9, "'|^", "l{e:75}ntamente, r{á:75}pidamente, porqu{e:75}, ping{ü:75}ino, g{u:75}itarra", ""},
+      {ex11, "+", "{m:98}esa", ""},
+      {ex12, "?|!|.|,", "Mi hermano{_:109} vino{.:108}", ""},
+  };
+  for (const DoubtCase& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    WriteFile(dir.path() / c.file, Exercise(c.letters, c.text));
+    std::vector<std::string> refused;
+    for (const std::string& f : Faults(dir.path())) {
+      if (f.find("decides nothing") != std::string::npos) refused.push_back(f);
+    }
+    const std::vector<std::string> expected =
+        c.reason.empty() ? std::vector<std::string>{}
+                         : std::vector<std::string>{c.file + ":4: the blank of " + c.reason};
+    EXPECT_EQ(refused, expected) << c.text;
   }
 }
 

@@ -236,6 +236,7 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
         paragraph.bytes += blank.cell;
         paragraph.bytes += cp::kHighlight;
       }
+      blank.at = paragraph.solved.size();
       if (blank.answer != "_") paragraph.solved += blank.answer;
       paragraph.blanks.push_back(blank);
       continue;
