@@ -27,8 +27,6 @@ struct GradeEntry {
   int blanks = 0;
   long seconds = 0;
   std::vector<std::string> rules;  // one code per error
-
-  bool operator==(const GradeEntry&) const = default;
 };
 
 // The line of an entry, without its end of line.
