@@ -178,13 +178,14 @@ RunFolders PrepareFolders(const char* argv0, std::string_view program, std::stri
     err = LinkCourse(data, state);
     folders.workDir = state;
   } else {
-    // A build tree's course is the current directory's files.
+    // A build tree's course is the current directory's files, when it holds
+    // a course (else the start-up check says what is missing).
     std::error_code ec;
     if (data.empty()) data = fs::current_path(ec).string();
     folders.workDir = (fs::path(folders.learnersDir) / std::string(learner)).string();
     // Started in the learner's own folder, its links already are the course.
-    bool inside = fs::equivalent(data, folders.workDir, ec);
-    err = inside ? "" : LinkCourse(data, folders.workDir);
+    bool link = fs::exists(fs::path(data) / "GF_EXA.DAT", ec) && !fs::equivalent(data, folders.workDir, ec);
+    err = link ? LinkCourse(data, folders.workDir) : MakeFolders(folders.workDir);
   }
   if (!err.empty()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), err.c_str());
