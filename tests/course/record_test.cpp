@@ -109,5 +109,17 @@ TEST_F(RecordTest, AGradeAppendsOneLineWithTheCodesOfTheWrongBlanks) {
   EXPECT_EQ(entry.time.hour, 12) << "the machine's time of day";
 }
 
+TEST_F(RecordTest, ARecordThatCannotBeWrittenIsSaidAndTheTutorGoesOn) {
+  ShowPage(0, Exercise{"b|v", "b", " 1 "}, {"_"});
+  std::filesystem::create_directory(folder.Path() + "/Grades.csv");
+  EXPECT_FALSE(RunUntilKeysEnd([&] { course.RecordGrade(); })) << "the problem waits for its Ok";
+  EXPECT_NE(machine.TextRow(13).find("Problema : no se pudo anotar la calificación en Grades.csv"), std::string::npos)
+      << machine.TextRow(13);
+  ShowPage(0, Exercise{"b|v", "b", " 1 "}, {"_"});
+  Enter();
+  ASSERT_TRUE(RunUntilKeysEnd([&] { course.RecordGrade(); }));
+  EXPECT_EQ(Row(6), "     _") << "the page is back";
+}
+
 }  // namespace
 }  // namespace coursetest
