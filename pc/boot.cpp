@@ -58,8 +58,8 @@ void Boot(int argc, char** argv, std::string_view program) {
   }
   Options& options = parsed.options;
   // An installed program, or a named learner, runs in the learner's own
-  // folder (pc/install_dir.h).
-  // The report reads the learners' folders and makes none.
+  // folder (pc/install_dir.h); the report reads the learners' folders and
+  // makes none.
   const CourseOptions& course = options.course;
   RunFolders folders = PrepareFolders(argc > 0 ? argv[0] : nullptr, program, course.report ? "" : course.learner);
   // The report only prints: no display is opened for it.

@@ -47,20 +47,21 @@ std::string HelpText(std::string_view program) {
   std::string out = "Usage: " + std::string(program) + " [OPTION]...\n";
   out += program == "navhint" ? "Grafolin's navigation banner over your shell.\n"
                               : "Grafolin, a Spanish spelling tutor.\n";
+  // The course's options first; navhint has none of them.
   for (const bool course : {true, false}) {
-  if (program == "navhint" && course) continue;
-  out += course ? "\nOptions of the course:\n" : "\nOptions of the machine it runs on:\n";
-  for (const OptionSpec& o : OptionTable()) {
-    if (o.course != course) continue;
-    std::string left = "  --" + std::string(o.name);
-    if (!o.argument.empty()) left += "=" + std::string(o.argument);
-    if (left.size() < 34) {
-      left.resize(34, ' ');
-    } else {
-      left += "\n" + std::string(34, ' ');
+    if (program == "navhint" && course) continue;
+    out += course ? "\nOptions of the course:\n" : "\nOptions of the machine it runs on:\n";
+    for (const OptionSpec& o : OptionTable()) {
+      if (o.course != course) continue;
+      std::string left = "  --" + std::string(o.name);
+      if (!o.argument.empty()) left += "=" + std::string(o.argument);
+      if (left.size() < 34) {
+        left.resize(34, ' ');
+      } else {
+        left += "\n" + std::string(34, ' ');
+      }
+      out += left + std::string(o.help) + "\n";
     }
-    out += left + std::string(o.help) + "\n";
-  }
   }
   out += "\nWithout options it behaves as designed, with its files in the working\n"
          "directory. A script line is \"keys TEXT\", \"key NAME\" or \"wait MS\".\n";

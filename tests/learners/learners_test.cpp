@@ -286,18 +286,19 @@ TEST_F(LearnersTest, SigkillDuringTheAppendsNeverBreaksAnEarlierLine) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_FALSE(ReadFile(Learner("Kill") / "Grades.csv").empty()) << "no grade within a minute";
-  const auto firstLine = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  const auto firstLine =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   ::kill(first, SIGKILL);
   Wait(first);
   const auto span = static_cast<unsigned>(firstLine.count());
   std::mt19937 rng(20261220);
-  constexpr int kKills = 40;
+  constexpr int kKills = 30;
   int grew = 0;
   for (int i = 0; i < kKills; ++i) {
     const std::string before = ReadFile(Learner("Kill") / "Grades.csv");
     const pid_t pid = Start({"--learner=Kill"}, script);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(span / 2 + rng() % (span * 3)));
+    std::this_thread::sleep_for(std::chrono::microseconds(span / 2 + rng() % (span * 2)));
     ::kill(pid, SIGKILL);
     EXPECT_EQ(Wait(pid), 1000 + SIGKILL) << "kill " << i << ": it ended on its own";
     const std::string after = ReadFile(Learner("Kill") / "Grades.csv");

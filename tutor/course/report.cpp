@@ -13,7 +13,7 @@ namespace tutor {
 
 namespace {
 
-constexpr int kBarCells = 25;      // a grade of 100 fills them all
+constexpr int kBarCells = 25;  // a grade of 100 fills them all
 constexpr std::size_t kTopRules = 5;
 constexpr std::size_t kWidth = 80;
 
