@@ -1,5 +1,5 @@
-// The tutor program: the machine layer takes the front-end options, then the
-// tutor runs as designed.
+// The tutor program: the machine layer takes the command-line options, then
+// the tutor runs as designed, or prints the learners' report (--report).
 #include "pc/pc.h"
 #include "tutor/course/report.h"
 #include "tutor/course/startup.h"
