@@ -149,7 +149,8 @@ class LearnersTest : public ::testing::Test {
   fs::path Learner(const std::string& name) const { return state_ / "grafolin" / "learners" / name; }
 
   // Starts the tutor in the built course (a build tree: no folder of its own
-  // unless a learner is named), headless with `script` unless it is empty.
+  // unless a learner is named) or in cwd_, headless with `script` unless it
+  // is empty.
   pid_t Start(std::vector<std::string> args, const std::string& script, const fs::path& dumps = {}) {
     const fs::path scriptFile = root_ / ("script-" + std::to_string(++runs_) + ".txt");
     if (!script.empty()) {
@@ -163,7 +164,7 @@ class LearnersTest : public ::testing::Test {
     const std::string out = (root_ / "out").string(), err = (root_ / "err").string();
     const pid_t pid = ::fork();
     if (pid == 0) {
-      if (::chdir(course_.c_str()) != 0) ::_exit(120);
+      if (::chdir((cwd_.empty() ? course_ : cwd_).c_str()) != 0) ::_exit(120);
       ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
       ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
       ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
@@ -202,6 +203,7 @@ class LearnersTest : public ::testing::Test {
   }
 
   fs::path tutor_, course_, root_, state_;
+  fs::path cwd_;  // where the tutor starts; empty: the built course
   int runs_ = 0;
 };
 
@@ -334,6 +336,7 @@ TEST_F(LearnersTest, TheReportOfSeveralLearnersInTextAndCsv) {
   fs::create_directories(Learner("Ana"));
   fs::create_directories(Learner("Bob"));
   fs::create_directories(Learner("Carla Ruiz"));
+  fs::create_directories(Learner("no.learner"));  // no name a learner is given
   WriteFile(Learner("Ana") / "Grades.csv",
             "2026-12-01T10:00:00,1,70,6,20,300,12 12 17 12 20 18c\n"
             "2026-12-01T10:10:00,1,95,1,20,240,12\n"
@@ -373,6 +376,7 @@ TEST_F(LearnersTest, TheReportOfSeveralLearnersInTextAndCsv) {
   EXPECT_EQ(lines[11], "Bob: 1 ejercicio, 1 intento, 50 s");
   EXPECT_EQ(lines[13], "          2         1     100    100        50 s  █████████████████████████");
   EXPECT_EQ(lines[15], "Carla Ruiz: sin calificaciones anotadas");
+  EXPECT_EQ(lines.size(), 16u) << text.out;
   for (const std::string& line : lines) {
     EXPECT_LE(pc::UnicodeFromCp437(pc::Cp437FromUtf8(line)).size(), 79u) << line;
   }
@@ -459,6 +463,19 @@ TEST_F(LearnersTest, ShowAnswersPutsTheRightSpellingInTheMarkColours) {
     ASSERT_NE(at, std::u32string::npos) << c.word << " in " << screen[5];
     EXPECT_EQ(screen[25 + 5].substr(at * 2, 10), "7474747474") << c.word;
   }
+}
+
+TEST_F(LearnersTest, ALearnerStartedOutsideACourseGetsNoLinks) {
+  // A build tree's tutor started in a folder that holds no course: the
+  // start-up check names the first missing file, and nothing of the folder
+  // is linked into the learner's.
+  cwd_ = root_ / "elsewhere";
+  fs::create_directories(cwd_);
+  WriteFile(cwd_ / "notes.txt", "private");
+  const Result r = Tutor({"--learner=Zoe"}, "key Enter\n");
+  EXPECT_EQ(r.status, 0);
+  ASSERT_TRUE(fs::is_directory(Learner("Zoe")));
+  EXPECT_TRUE(fs::is_empty(Learner("Zoe")));
 }
 
 TEST_F(LearnersTest, BadNamesAndNumbersAreRefused) {
