@@ -34,6 +34,12 @@ packaging::ManPage TutorPage(const std::string& dataDir) {
       "its own: a folder under the user's state directory that holds links to the installed "
       "course and the learner's saved exercise. Started from a build tree, it uses the current "
       "directory.",
+      "Several learners can share one computer: with --learner=NAME each has a folder of their own "
+      "under the state directory, with their own saved exercise and a record of every grade "
+      "(Grades.csv, one line a grade, written to disk before the grade is shown). A name is made "
+      "of letters, digits, spaces, - and _, at most 32 characters. tutor --report prints, for each "
+      "learner, the exercises done, the last and best grade of each, the time spent and the rules "
+      "most often missed; --format=csv gives the whole class as one CSV table.",
   };
   for (const pc::OptionSpec& o : pc::OptionTable())
     page.options.push_back({std::string(o.name), std::string(o.argument), std::string(o.help)});
@@ -55,6 +61,12 @@ packaging::ManPage TutorPage(const std::string& dataDir) {
                                    "~/.local/state/grafolin): links to the course files, refreshed "
                                    "at every start, and the learner's Paused.Dat"},
       {"Paused.Dat", "the number of the exercise saved with F2"},
+      {"$XDG_STATE_HOME/grafolin/learners/NAME",
+       "the working directory of the learner named with --learner, installed or not: links to the "
+       "course, the learner's Paused.Dat and Grades.csv"},
+      {"Grades.csv", "a named learner's record: one line a grade, date and time (YYYY-MM-DDTHH:MM:SS), "
+                     "exercise, grade, errors, blanks, seconds spent, and the rule code of each wrong "
+                     "blank separated by spaces"},
   };
   page.environment = {
       {"XDG_STATE_HOME", "where the per-user working directory is made; ignored unless it is an "
@@ -64,8 +76,8 @@ packaging::ManPage TutorPage(const std::string& dataDir) {
       {"COLORTERM", "truecolor or 24bit: exact VGA colours in the terminal"},
   };
   page.exitStatus = {
-      {"0", "the course ended, or the learner left"},
-      {"64", "a bad option"},
+      {"0", "the course ended, or the learner left, or the report was printed"},
+      {"64", "a bad option, a learner's name or exercise number that is refused"},
       {"73", "the per-user working directory could not be made"},
       {"250", "a headless run whose key script ran out while the tutor waited for a key"},
       {"N", "\"Runtime error N\": a file or memory failure, with the error number as status "

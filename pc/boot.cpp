@@ -56,9 +56,14 @@ void Boot(int argc, char** argv, std::string_view program) {
     std::printf("%s (Grafolin) %s\n", name.c_str(), GRAFOLIN_VERSION);
     std::exit(0);
   }
-  // An installed program runs in the learner's own folder (pc/install_dir.h).
-  std::string workDir = PrepareWorkingDirectory(argc > 0 ? argv[0] : nullptr, program);
   Options& options = parsed.options;
+  // An installed program, or a named learner, runs in the learner's own
+  // folder (pc/install_dir.h); the report reads the learners' folders and
+  // makes none.
+  const CourseOptions& course = options.course;
+  RunFolders folders = PrepareFolders(argc > 0 ? argv[0] : nullptr, program, course.report ? "" : course.learner);
+  // The report only prints: no display is opened for it.
+  if (course.report) options.display = "headless";
   bool chosen = !options.display.empty();
   if (!chosen) options.display = DefaultDisplay();
   std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options.display, options);
@@ -70,7 +75,9 @@ void Boot(int argc, char** argv, std::string_view program) {
   // The machine lives until the process ends; Exit hands the display back.
   auto* machine = new Machine;
   machine->adapter = options.adapter;
-  machine->workDir = workDir;
+  machine->workDir = folders.workDir;
+  machine->learnersDir = folders.learnersDir;
+  machine->courseOptions = options.course;
   machine->SetFrontEnd(std::move(frontEnd));
   machine->MakeCurrent();
 }

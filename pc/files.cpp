@@ -263,4 +263,40 @@ void RecordFile::Close() {
   open_ = false;
 }
 
+// ---------------------------------------------------------------- AppendLine
+
+int AppendLine(std::string_view name, std::string_view line) {
+  std::string path;
+  if (int err = Resolve(name, path); err != kOk) return err;
+  const bool existed = ::access(path.c_str(), F_OK) == 0;
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return ErrorOf(errno);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  std::string bytes;
+  char last = '\n';
+  if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+  if (last != '\n') bytes += '\n';
+  bytes.append(line);
+  bytes += '\n';
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  bool ok = WriteAll(fd, std::span<const std::uint8_t>(data, bytes.size())) && ::fsync(fd) == 0;
+  // A line cut short by a full disk is taken back, so the file ends whole.
+  if (!ok && ::ftruncate(fd, st.st_size) == 0) ::fsync(fd);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) return kDiskWriteError;
+  if (!existed) {
+    // The new file's name is made durable by syncing the folder.
+    const int dirFd = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
+  }
+  return kOk;
+}
+
 }  // namespace pc

@@ -30,6 +30,22 @@ std::string StateDirectory(const char* xdgStateHome, const char* home);
 // "" on success, else why it failed, in one line.
 std::string LinkCourse(const std::string& dataDir, const std::string& stateDir);
 
+// The folders of one run: the working directory ("" for the current one)
+// and the folder that holds the named learners' folders ("" without a home).
+struct RunFolders {
+  std::string workDir;
+  std::string learnersDir;
+};
+
+// Boot's step before the machine starts, for a run with or without a named
+// learner (a name LearnerNameFault accepts). Without one, as
+// PrepareWorkingDirectory. With one, installed or in a build tree alike, the
+// working directory is the learner's own folder, learnersDir/NAME under the
+// per-user state folder, holding links to the course (the installed one, or
+// the current directory's files in a build tree) beside the learner's own
+// files. A folder that cannot be prepared ends the program with status 73.
+RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner);
+
 // Boot's step before the machine starts: for an installed program, prepares
 // the per-user folder and returns it (the machine's working directory); from
 // a build tree returns "" (the current directory). A folder that cannot be

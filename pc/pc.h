@@ -131,6 +131,12 @@ TimeOfDay GetTime();
 // Milliseconds since the machine started (virtual in the headless front end).
 std::uint64_t Millis();
 
+// Today's date on the host's clock.
+struct Date {
+  int year = 0, month = 0, day = 0;
+};
+Date GetDate();
+
 // ---------------------------------------------------------------- speaker
 
 // Interval-timer channel 2 with divisor 1193181 / hz, speaker on. 18 Hz or
@@ -194,6 +200,38 @@ class RecordFile {
   std::size_t recordSize_ = 0;
   bool open_ = false;
 };
+
+// Appends `line` and an end of line to the named file (made when missing),
+// flushed to disk before it returns, in one write, so that a crash leaves
+// every earlier line whole. When the file's last line was cut short (a crash
+// of an earlier writer), that line is ended first, so the new one stays whole
+// on its own line. Returns kOk or an IoError.
+int AppendLine(std::string_view name, std::string_view line);
+
+// ---------------------------------------------------------------- learners
+
+// What the command line asked of the course beyond its front end: a named
+// learner, where to start, the answers in the review, the report.
+struct CourseOptions {
+  std::string learner;                // --learner: a checked name (UTF-8); empty: the single learner
+  int exercise = 0;                   // --exercise: 1 to 12; 0: from the first
+  bool showAnswers = false;           // --show-answers
+  bool report = false;                // --report
+  std::string reportFormat = "text";  // --format: "text" or "csv"
+};
+const CourseOptions& GetCourseOptions();
+
+// The learners that have a folder of their own, in sorted order (UTF-8).
+std::vector<std::string> LearnerNames();
+
+// Reads a file of a learner's folder (kOk or an IoError; a bad learner or
+// file name gives kInvalidName).
+int ReadLearnerFile(std::string_view learner, std::string_view name, std::vector<std::uint8_t>& bytes);
+
+// Standard output and standard error, for the programs that print (the
+// report): UTF-8 text, written as it is.
+void WriteOutput(std::string_view text);
+void WriteWarning(std::string_view text);
 
 // ---------------------------------------------------------------- random
 

@@ -51,6 +51,12 @@ void SetTitleTextStyle(int lessOnColour) {
 
 void RunCourse() {
   Course course;
+  const pc::CourseOptions& options = pc::GetCourseOptions();
+  if (options.exercise >= 1 && options.exercise <= kExerciseCount) {
+    course.firstExercise = static_cast<std::uint8_t>(options.exercise - 1);
+  }
+  course.showAnswers = options.showAnswers;
+  course.keepRecord = !options.learner.empty();
   course.Run();
 }
 
@@ -75,7 +81,7 @@ void Course::Run() {
   if (const int rc = catalogue.Open("GF_EXA.DAT", kExerciseRecordSize); rc != pc::kOk) {
     pc::RunError(rc);
   }
-  exerciseIndex = 0;
+  exerciseIndex = firstExercise < kExerciseCount ? firstExercise : 0;
   while (exerciseIndex < kExerciseCount) {
     ReadExerciseRecord(exerciseIndex);
     AttemptOutcome outcome;
@@ -153,6 +159,7 @@ void Course::ShowTitleScreen() {
 }
 
 AttemptOutcome Course::Attempt() {
+  attemptStartMs = pc::Millis();
   answers.assign(256, ' ');
   errorList.clear();
   errorPos = 0;

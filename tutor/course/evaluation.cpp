@@ -54,6 +54,8 @@ void Course::GradeExercise() {
       std::count_if(errorList.begin(), errorList.begin() + static_cast<std::ptrdiff_t>(errorPos),
                     [](const ErrorEntry& e) { return !e.pageMark; }));
   grade = ComputeGrade(total, errorCount);
+  // On disk before anything of the grade is shown.
+  if (keepRecord) RecordGrade();
 
   const Text twenty = RepeatText(20, " ");
   MessageDialog(0, 6, twenty + "Evaluando... " + twenty, Text(), Text(), true);
