@@ -144,16 +144,32 @@ void NoSound();
 // Names are matched without regard to letter case; a name holding "/", "\\"
 // or "..", or an empty name, is refused with kInvalidName.
 
-// True when the named file can be opened for reading.
+// True when the named file can be opened for reading. Only regular files
+// (or links to them) count: a folder, FIFO or device is never opened, so it
+// can neither block nor be taken for a file.
 bool FileExists(std::string_view name);
 
 // Reads the whole file. Returns kOk or an IoError.
 int ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes);
 
+// Why a replace failed, finer than its IoError, so that a message can name
+// the cause.
+enum class SaveFault : std::uint8_t {
+  kNone,
+  kFolderReadOnly,  // the folder does not let a new file be made in it
+  kFileReadOnly,    // the file is marked read-only (no write permission)
+  kNotAFile,        // a folder, FIFO or device has the name
+  kDiskFull,        // no room left for the file
+  kDiskReadOnly,    // the file system is mounted read-only
+  kWriteError,      // any other failure of the disk
+};
+
 // Replaces the file atomically with `bytes` (a new file written, flushed and
 // renamed over the old name), so a crash leaves the old or the new content,
-// never a broken file. Returns kOk or an IoError (the file is then untouched).
-int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
+// never a broken file. A file marked read-only, and a name taken by anything
+// but a file (or a link to one), are refused. Returns kOk or an IoError (the
+// file is then untouched) and, when `fault` is given, why it failed.
+int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, SaveFault* fault = nullptr);
 
 // A text file read line by line: a line ends at CR LF, CR or LF; byte 26 ends
 // the file; a line longer than 255 bytes is cut to 255 and the rest skipped.

@@ -252,10 +252,12 @@ class TutorTerminalTest : public TutorBinaryTest {
   // The welcome, the instructions and the title, until the first page shows
   // its blanks (the header is drawn before the title screen, so it alone
   // does not mean the page is there): extra Enter keys on the way are
-  // refused at the first blank.
+  // refused at the first blank. A learner looks at the page before the first
+  // answer: a letter typed within a moment of the title is not taken.
   void StartExercise1() const {
     ASSERT_TRUE(EnterUntil("Ejercicio # 1", 400)) << Pane();
     ASSERT_TRUE(EnterUntil("_", 400)) << Pane();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   }
 
   std::string socket_;

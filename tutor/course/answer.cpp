@@ -92,6 +92,8 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
     SetCursorShape(1, 8);
     pc::GotoXY(cursorCol, cursorRow);
     const Key key = ReadFullKey();
+    // A plain key this soon after the title screen is its second press.
+    if (!key.extended && pc::Millis() < titleKeysUntilMs) continue;
     Tone(170, 10);
     if (!key.extended && key.code == 27) {
       if (MessageDialog(0, 12,
