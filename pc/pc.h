@@ -31,6 +31,11 @@ void Boot(int argc, char** argv, std::string_view program);
 // "Runtime error N" on stderr and ends with exit status N.
 [[noreturn]] void RunError(int code);
 
+// The start-up check found the file `name` missing: once the screen has been
+// handed back at the end, the program says on stderr where it looked and how
+// to start it where the course is.
+void ReportMissingFile(std::string_view name);
+
 // Exit status of a headless run whose key script ran out while the program
 // waited for a key.
 inline constexpr int kExitScriptEnded = 250;

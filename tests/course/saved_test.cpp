@@ -91,8 +91,11 @@ TEST_F(SavedTest, AFailedF2SaysWhyAndTheLearnerStaysAtTheBlank) {
     EXPECT_NE(machine.TextRow(14).find(c.reason), std::string::npos)
         << c.name << ": " << machine.TextRow(14);
     EXPECT_NE(machine.TextRow(16).find("Ok"), std::string::npos) << c.name;
-    if (c.kept) EXPECT_EQ(folder.Read("Paused.Dat"), *c.kept) << c.name;
-    if (!c.kept) EXPECT_FALSE(std::filesystem::is_regular_file(path)) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(folder.Read("Paused.Dat"), *c.kept) << c.name;
+    } else {
+      EXPECT_FALSE(std::filesystem::is_regular_file(path)) << c.name;
+    }
     // Ok: the same blank takes its answer, and the page goes on.
     ShowPage(2, kBV, {"_ _"});
     course.blankIndex = 0;
