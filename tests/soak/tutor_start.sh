@@ -3,7 +3,8 @@
 # no terminal and no display (a message and status 69, not a silent end),
 # TERM=dumb, a terminal of 40x10 (a notice that is not cut), and the build
 # tree's tutor started from another folder (it finds build/course; a copy
-# with no course beside it shows the missing file, then a hint on stderr).
+# with no course beside it shows the missing file, then a hint on stderr),
+# and a FIFO in place of a course file (refused at once, not waited on).
 # Usage: tutor_start.sh PATH/TO/build/bin/tutor   (77: no tmux)
 set -u
 tutor=$(realpath "$1")
@@ -65,6 +66,16 @@ status=$?
 grep -q "Archivo NO Existe" "$work/dump2/00001.txt" 2>/dev/null || fail "no course: no dialog"
 grep -q "ATT.BGI is missing: $work/empty" "$work/err" || fail "no course: no hint on stderr: $(cat "$work/err")"
 
+# A FIFO in place of a course file is refused as a missing file, at once:
+# opening it to read would wait for a writer for good.
+cp -r "$(dirname "$tutor")/../course" "$work/fifo"
+rm "$work/fifo/GF_EXA.DAT"
+mkfifo "$work/fifo/GF_EXA.DAT"
+(cd "$work/fifo" && timeout 20 "$tutor" --display=headless --script="$work/script" --dump="$work/dump3" >/dev/null 2>&1)
+status=$?
+[ "$status" = 0 ] || fail "FIFO course file: status $status (124: it hung)"
+grep -q "GF_EXA.DAT" "$work/dump3/00001.txt" 2>/dev/null || fail "FIFO course file: not reported as missing"
+
 # 3. In tmux: TERM=dumb, then a 40x10 terminal.
 t new-session -d -s dumb -x 80 -y 25 "cd '$work/empty'; TERM=dumb '$tutor' 2>'$work/err'; echo \"status \$?\" > '$work/status'; sleep 30"
 for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
@@ -86,7 +97,7 @@ for part in "The terminal is 40x10: Grafolin needs 80x25." "Please make it large
 done
 
 if [ "$failures" -eq 0 ]; then
-  echo "tutor start: no terminal, TERM=dumb, 40x10, from another folder: all said and found"
+  echo "tutor start: no terminal, TERM=dumb, 40x10, another folder, a FIFO: all said and found"
   exit 0
 fi
 exit 1
