@@ -223,7 +223,9 @@ int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, Save
       if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return fail(SaveFault::kNotAFile);
     } else if (!S_ISREG(entry.st_mode)) {
       return fail(SaveFault::kNotAFile);
-    } else if ((entry.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+    } else if ((entry.st_mode & 0222) == 0) {
+      return fail(SaveFault::kFileReadOnly);
+    } else if (::access(path.c_str(), W_OK) != 0) {
       return fail(errno == EROFS ? SaveFault::kDiskReadOnly : SaveFault::kFileReadOnly);
     }
   }

@@ -150,8 +150,8 @@ void NoSound();
 // or "..", or an empty name, is refused with kInvalidName.
 
 // True when the named file can be opened for reading. Only regular files
-// (or links to them) count: a folder, FIFO or device is never opened, so it
-// can neither block nor be taken for a file.
+// (or links to them) count: a folder, FIFO or device is refused without
+// waiting (every open here is made without blocking, then checked).
 bool FileExists(std::string_view name);
 
 // Reads the whole file. Returns kOk or an IoError.
