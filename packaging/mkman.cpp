@@ -57,8 +57,8 @@ packaging::ManPage TutorPage(const std::string& dataDir) {
                   "exclamation marks in turn; a full stop makes the next letter a capital"},
       {"Enter", "in a question or a choice, confirms the one selected; on a picture or a message, "
                 "goes on; at a blank of the accent, capitals and punctuation exercises, and when "
-                "correcting a page, keeps what the blank shows. A key pressed within a moment of "
-                "a title screen's end is the title's, not an answer"},
+                "correcting a page, keeps what the blank shows. An answer pressed within a moment "
+                "of a title screen's end is the title's and is dropped"},
       {"Left, Up", "go back to the previous blank"},
       {"Left, Right, Tab", "in a question or a choice, move between its answers"},
       {"F1", "the help page of the exercise"},

@@ -64,8 +64,8 @@ class Course {
   int pageRows = 6;       // next free row of the page when its rows were written
   int errorCount = 0;     // errors of the graded attempt
   bool leaving = false;   // the learner chose to leave the tutor
-  // Plain keys read before this (pc::Millis) are the title screen's second
-  // press, never an answer.
+  // A key that would answer a blank, read before this (pc::Millis), is the
+  // title screen's second press and is dropped.
   std::uint64_t titleKeysUntilMs = 0;
   pc::RecordFile catalogue;
   pc::TextReader exerciseText;
