@@ -40,7 +40,9 @@ TEST(SizeNotice, FitsEverySize) {
     const std::vector<std::string> lines = SizeNotice(c.columns, c.rows);
     const std::string at = std::to_string(c.columns) + "x" + std::to_string(c.rows);
     EXPECT_LE(lines.size(), static_cast<std::size_t>(std::max(c.rows, 1))) << at;
-    for (const std::string& line : lines) EXPECT_LE(Utf8Width(line), static_cast<std::size_t>(std::max(c.columns, 1))) << at << ": " << line;
+    for (const std::string& line : lines) {
+      EXPECT_LE(Utf8Width(line), static_cast<std::size_t>(std::max(c.columns, 1))) << at << ": " << line;
+    }
     EXPECT_NE(Joined(lines).find(c.mustSay), std::string::npos) << at << ": " << Joined(lines);
   }
 }
