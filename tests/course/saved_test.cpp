@@ -1,14 +1,13 @@
 // The saved exercise: F2 writes "Paused.Dat", F3 reads it back, and the
 // files that name no exercise are refused.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 
 #include "course_fixture.h"
+#include "no_room.h"
 
 namespace coursetest {
 namespace {
@@ -50,42 +49,34 @@ TEST_F(SavedTest, AFailedF2SaysWhyAndTheLearnerStaysAtTheBlank) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> setUp;
+    bool noRoom;
     const char* reason;
     std::optional<std::string> kept;  // what Paused.Dat still holds
   };
   const Case cases[] = {
-      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, false,
        "Paused.Dat no es un archivo.", std::nullopt},
-      {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, "Paused.Dat no es un archivo.",
+      {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, false, "Paused.Dat no es un archivo.",
        std::nullopt},
       {"read-only",
        [this](const std::string& p) {
          folder.Write("Paused.Dat", "\x05");
          ::chmod(p.c_str(), 0444);
        },
-       "Paused.Dat es de solo lectura.", "\x05"},
-      {"no room", [this](const std::string&) { folder.Write("Paused.Dat", "\x05"); },
+       false, "Paused.Dat es de solo lectura.", "\x05"},
+      {"no room", [this](const std::string&) { folder.Write("Paused.Dat", "\x05"); }, true,
        "No queda espacio en el disco.", "\x05"},
   };
   for (const Case& c : cases) {
     const std::string path = folder.Path() + "/Paused.Dat";
     std::filesystem::remove_all(path);
     c.setUp(path);
-    // No room: no file may grow past 0 bytes (and going past is no signal).
-    const bool noRoom = std::string(c.name) == "no room";
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    if (noRoom) {
-      rlimit none = saved;
-      none.rlim_cur = 0;
-      ::setrlimit(RLIMIT_FSIZE, &none);
-    }
     ShowPage(2, kBV, {"_ _"});
     Press(pc::scan::F2);
-    EXPECT_FALSE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << c.name;
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+      NoRoomForFiles full(c.noRoom);
+      EXPECT_FALSE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << c.name;
+    }
     EXPECT_NE(machine.TextRow(13).find("No se pudo grabar el ejercicio"), std::string::npos)
         << c.name << ": " << machine.TextRow(13);
     EXPECT_NE(machine.TextRow(14).find(c.reason), std::string::npos)
@@ -106,7 +97,6 @@ TEST_F(SavedTest, AFailedF2SaysWhyAndTheLearnerStaysAtTheBlank) {
     EXPECT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << c.name;
     EXPECT_EQ(Cells(6, 6, 3), "b v") << c.name;
     EXPECT_FALSE(course.endOfSection) << c.name;
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
     if (std::filesystem::exists(path)) ::chmod(path.c_str(), 0644);
   }
 }

@@ -1,17 +1,16 @@
 // Files of the working directory: name rules, case-insensitive lookup, text
 // lines, fixed-size records and the atomic replace.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "pc/pc.h"
+#include "no_room.h"
 #include "pc/testing.h"
 
 namespace {
@@ -201,20 +200,12 @@ TEST_F(FilesTest, AFailedReplaceSaysWhyAndKeepsTheOldFile) {
   const auto before = Entries();
   const std::uint8_t one[] = {7};
   for (const Case& c : cases) {
-    // No room: no file may grow (and going past the limit is no signal).
-    const bool full = c.fault == pc::SaveFault::kDiskFull;
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    if (full) {
-      rlimit none = saved;
-      none.rlim_cur = 0;
-      ::setrlimit(RLIMIT_FSIZE, &none);
-    }
     pc::SaveFault fault = pc::SaveFault::kNone;
-    const int rc = pc::ReplaceFile(c.name, one, &fault);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    int rc = pc::kOk;
+    {
+      NoRoomForFiles full(c.fault == pc::SaveFault::kDiskFull);
+      rc = pc::ReplaceFile(c.name, one, &fault);
+    }
     EXPECT_EQ(rc, c.error) << c.name;
     EXPECT_EQ(fault, c.fault) << c.name;
   }
