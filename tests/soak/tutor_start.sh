@@ -83,12 +83,12 @@ grep -q "status 69" "$work/status" 2>/dev/null || fail "TERM=dumb: $(cat "$work/
 grep -q "cannot move its cursor" "$work/err" || fail "TERM=dumb: no reason given: $(cat "$work/err")"
 grep -q -- "--script=FILE" "$work/err" || fail "TERM=dumb: no word of how to run it"
 
-t new-session -d -s small -x 40 -y 10 "cd '$work/empty'; TERM=tmux-256color '$tutor'; sleep 30"
 t set-option -g status off
+t new-session -d -s small -x 40 -y 10 "cd '$work/empty'; TERM=tmux-256color '$tutor'; sleep 30"
 notice=""
 for _ in $(seq 100); do
   notice=$(t capture-pane -t small -p | tr '\n' ' ' | tr -s ' ')
-  case $notice in *"por favor."*) break ;; esac
+  case $notice in *"40x10"*"por favor."*) break ;; esac
   sleep 0.1
 done
 for part in "The terminal is 40x10: Grafolin needs 80x25." "Please make it larger." \
