@@ -80,12 +80,16 @@ std::string programName = "tutor";
 
 void ReportMissingFile(std::string_view name) {
   Machine& m = Machine::Current();
-  std::string folder = m.workDir;
-  if (folder.empty()) {
-    char cwd[4096];
-    folder = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  const std::string file = Utf8FromCp437(name);
+  if (!m.workDir.empty()) {
+    // The course the program found for itself (installed, or built) is broken.
+    m.exitNote = programName + ": " + file + " is missing from the course in " + m.workDir +
+                 ".\nBuild or install the course again.\n";
+    return;
   }
-  m.exitNote = programName + ": " + Utf8FromCp437(name) + " is missing: " + folder +
+  char cwd[4096];
+  const std::string folder = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  m.exitNote = programName + ": " + file + " is missing: " + folder +
                " does not hold the whole course.\n"
                "Start it in the folder that holds the course; built from source, build/bin/" +
                programName + " finds build/course by itself.\n";
