@@ -131,6 +131,27 @@ std::string FindInstalledData(std::string_view exePath, std::string_view relativ
   return "";
 }
 
+std::string BuildTreeCourse(std::string_view exePath, const std::string& currentDir) {
+  if (exePath.empty()) return "";
+  std::error_code ec;
+  const fs::path course = fs::path(exePath).parent_path() / ".." / "course";
+  if (!IsFolder(course)) return "";
+  auto folded = [](std::string name) {
+    for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return name;
+  };
+  std::set<std::string> courseFiles;
+  for (const fs::directory_entry& entry : fs::directory_iterator(course, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(ec) && !IsLearnerFile(name)) courseFiles.insert(folded(name));
+  }
+  if (courseFiles.empty()) return "";
+  for (const fs::directory_entry& entry : fs::directory_iterator(currentDir, ec)) {
+    if (courseFiles.count(folded(entry.path().filename().string()))) return "";
+  }
+  return fs::canonical(course, ec).string();
+}
+
 std::string StateDirectory(const char* xdgStateHome, const char* home) {
   if (xdgStateHome && xdgStateHome[0] == '/') return (fs::path(xdgStateHome) / "grafolin").string();
   if (home && home[0] == '/') return (fs::path(home) / ".local" / "state" / "grafolin").string();
@@ -164,13 +185,18 @@ std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) 
 }
 
 RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner) {
-  std::string data = FindInstalledData(ExecutablePath(argv0), GRAFOLIN_RELATIVE_DATADIR, GRAFOLIN_DATADIR);
+  const std::string exe = ExecutablePath(argv0);
+  std::string data = FindInstalledData(exe, GRAFOLIN_RELATIVE_DATADIR, GRAFOLIN_DATADIR);
   std::string home = HomeFromPasswd();
   const char* homeVar = std::getenv("HOME");
   std::string state = StateDirectory(std::getenv("XDG_STATE_HOME"), homeVar && *homeVar ? homeVar : home.c_str());
   RunFolders folders;
   if (!state.empty()) folders.learnersDir = (fs::path(state) / "learners").string();
-  if (data.empty() && learner.empty()) return folders;  // a build tree: the current directory
+  if (data.empty() && learner.empty()) {
+    // A build tree: the current directory, or the course built beside bin/.
+    folders.workDir = BuildTreeCourse(exe, ".");
+    return folders;
+  }
   std::string err;
   if (state.empty()) {
     err = "no home folder to keep the learner's files in";
@@ -181,6 +207,7 @@ RunFolders PrepareFolders(const char* argv0, std::string_view program, std::stri
     // A build tree's course is the current directory's files, when it holds
     // a course (else the start-up check says what is missing).
     std::error_code ec;
+    if (data.empty()) data = BuildTreeCourse(exe, ".");
     if (data.empty()) data = fs::current_path(ec).string();
     folders.workDir = (fs::path(folders.learnersDir) / std::string(learner)).string();
     // Started in the learner's own folder, its links already are the course.

@@ -42,14 +42,22 @@ struct RunFolders {
 // PrepareWorkingDirectory. With one, installed or in a build tree alike, the
 // working directory is the learner's own folder, learnersDir/NAME under the
 // per-user state folder, holding links to the course (the installed one, or
-// the current directory's files in a build tree) beside the learner's own
+// a build tree's course) beside the learner's own
 // files. A folder that cannot be prepared ends the program with status 73.
 RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner);
 
+// A build tree's course: the "course" folder beside the executable's own
+// folder, when `currentDir` holds none of its files (names compared without
+// regard to case), so that the program started from anywhere finds it as an
+// installed one finds its share folder. "" when there is no such folder or
+// the current directory holds some of the course (it is used as it is).
+std::string BuildTreeCourse(std::string_view exePath, const std::string& currentDir);
+
 // Boot's step before the machine starts: for an installed program, prepares
 // the per-user folder and returns it (the machine's working directory); from
-// a build tree returns "" (the current directory). A folder that cannot be
-// prepared is reported on stderr and ends the program with status 73.
+// a build tree its course folder (BuildTreeCourse) or "" (the current
+// directory). A folder that cannot be prepared is reported on stderr and ends
+// the program with status 73.
 std::string PrepareWorkingDirectory(const char* argv0, std::string_view program);
 
 }  // namespace pc

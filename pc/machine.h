@@ -124,6 +124,9 @@ class Machine {
   int idlePolls = 0;
   std::uint64_t delayEndMicros = 0;
 
+  // Said on stderr after the display has been handed back at the end.
+  std::string exitNote;
+
   // Tests: Exit and RunError throw testing::ProgramExited instead of ending
   // the process (TestMachine::ThrowOnExit).
   bool throwOnExit = false;

@@ -211,6 +211,31 @@ TEST_F(CourseRunTest, TheTitleKeyDoesNotAnswerTheFirstColourBlank) {
   EXPECT_EQ(machine.PendingEvents(), 0u);
 }
 
+// The circles stop revolving by themselves after about 1.5 s; the first Enter
+// then ends the scattering and the page appears, and the second Enter of the
+// "Presione 2 veces <Enter>" comes a moment later, when the first blank
+// already waits. It is the title's key, not an answer; a key pressed once
+// the learner has had a look at the page is.
+TEST_F(CourseRunTest, TheSecondTitleKeyAfterThePageAppearsIsNoAnswer) {
+  NEEDS_GRAPHICS();
+  struct Case {
+    unsigned secondEnterMs;  // after the first
+    std::uint8_t firstAnswer;
+  };
+  const Case cases[] = {{1, '\''}, {200, '\''}, {600, '\''}, {1500, ' '}};
+  for (const Case& c : cases) {
+    Begin(8);
+    machine.Enter(5000);
+    machine.Enter(c.secondEnterMs);
+    Type("'");
+    NoCorrection();
+    Type("x");
+    Type("y");
+    RunUntilKeysEnd([&] { course.Attempt(); });
+    EXPECT_EQ(course.AnswerOf(1), c.firstAnswer) << c.secondEnterMs;
+  }
+}
+
 TEST_F(CourseRunTest, F2ThenEscGradesWhatWasShown) {
   NEEDS_GRAPHICS();
   // Two pages; the learner leaves the save confirmation with Esc on page 1.

@@ -17,6 +17,11 @@ namespace tutor {
 
 namespace {
 
+// How long after the title screen a key still counts as its own: longer
+// than the gap between two presses of a learner told to press twice, far
+// shorter than reading the page up to its first blank.
+constexpr std::uint64_t kTitleKeyMs = 750;
+
 // The letter items without their separators, or with each separator
 // replaced by `with`.
 Text ReplaceBars(Text text, std::string_view with) {
@@ -186,9 +191,11 @@ AttemptOutcome Course::Attempt() {
   restored = false;
   endOfSection = false;
   leaving = false;
-  // The key that ended the title screen is still waiting; in the colour
-  // exercises Enter is an answer, so it must not reach the first blank.
+  // The key that ended the title screen is still waiting, and the second of
+  // the "2 veces <Enter>" may come a moment after the page appears; in the
+  // colour exercises Enter is an answer, so neither may reach the first blank.
   FlushKeyboard();
+  titleKeysUntilMs = pc::Millis() + kTitleKeyMs;
   Pages();
   exerciseText.Close();
   if (leaving) return AttemptOutcome::kLeft;

@@ -69,6 +69,9 @@ class Course {
   bool showAnswers = false;        // the review shows each wrong word spelled right
   bool keepRecord = false;         // a named learner: every grade goes to the record
   std::uint64_t attemptStartMs = 0;
+  // A key that would answer a blank, read before this (pc::Millis), is the
+  // title screen's second press and is dropped.
+  std::uint64_t titleKeysUntilMs = 0;
   pc::RecordFile catalogue;
   pc::TextReader exerciseText;
 
