@@ -173,7 +173,7 @@ TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
   for (const auto& d : dumps) {
     sawCard = sawCard || d[5].find("Regla # " + code) != std::string::npos;
     sawMessage = sawMessage ||
-                 d[12].find("Usted ha cometido 1 faltas de un total de " +
+                 d[12].find("Usted ha cometido 1 falta de un total de " +
                             std::to_string(exercise_.solution.size()) + ".") != std::string::npos;
   }
   EXPECT_TRUE(sawMessage);
@@ -276,7 +276,7 @@ TEST_F(TutorTerminalTest, AnErrorItsReviewAndItsRuleCard) {
     Send("Right");
     Send("Enter");
   }
-  ASSERT_TRUE(WaitFor("Usted ha cometido 1 faltas")) << Pane();
+  ASSERT_TRUE(WaitFor("Usted ha cometido 1 falta")) << Pane();
   Send("Enter");
   ASSERT_TRUE(WaitFor("Con Reglas")) << Pane();
   Send("Right");
