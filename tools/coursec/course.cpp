@@ -56,12 +56,34 @@ std::string Card::PracticeKey() const {
 
 namespace {
 
-std::optional<std::string> ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+// The whole file; none when it cannot be read, with `why` saying what the
+// path is instead (a folder, a FIFO ...), or empty when there is nothing
+// there. Only a regular file is opened: a FIFO would block the compiler.
+std::optional<std::string> ReadWhole(const fs::path& path, std::string* why = nullptr) {
+  std::string reason;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  switch (status.type()) {
+    case fs::file_type::regular: break;
+    case fs::file_type::not_found: break;
+    case fs::file_type::directory: reason = "is a folder, not a file"; break;
+    case fs::file_type::fifo: reason = "is a named pipe (FIFO), not a file"; break;
+    case fs::file_type::socket: reason = "is a socket, not a file"; break;
+    case fs::file_type::block:
+    case fs::file_type::character: reason = "is a device, not a file"; break;
+    default: reason = "is not a regular file"; break;
+  }
+  if (reason.empty() && status.type() == fs::file_type::regular) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::ostringstream buffer;
+      buffer << in.rdbuf();
+      if (!in.bad()) return buffer.str();
+    }
+    reason = "cannot be read";
+  }
+  if (why) *why = reason;
+  return std::nullopt;
 }
 
 std::string Quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
@@ -309,7 +331,8 @@ std::vector<fs::path> FilesIn(const fs::path& dir, std::string_view ext) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return files;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (!entry.is_regular_file()) continue;
+    // Folders and other files that are not regular stay in, so that reading
+    // them says what they are.
     std::string e = entry.path().extension().string();
     std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
     if (e == ext) files.push_back(entry.path());
@@ -327,9 +350,10 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
   const std::string name = (index < 9 ? "0" : "") + std::to_string(index + 1) + ".txt";
   exercise.index = index;
   exercise.file = std::string("exercises/") + name;
-  const std::optional<std::string> text = ReadWhole(src / "exercises" / name);
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(src / "exercises" / name, &why);
   if (!text) {
-    d.Error(exercise.file, 0, "missing: the course needs the exercises 01 to 12");
+    d.Error(exercise.file, 0, why.empty() ? "missing: the course needs the exercises 01 to 12" : why);
     return;
   }
   exercise.present = true;
@@ -372,9 +396,10 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
 
 void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
   const std::string file = Rel("rules", path);
-  const std::optional<std::string> text = ReadWhole(path);
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(path, &why);
   if (!text) {
-    d.Error(file, 0, "cannot be read");
+    d.Error(file, 0, why.empty() ? "cannot be read" : why);
     return;
   }
   std::optional<Kind> kind;
@@ -467,9 +492,10 @@ void ReadHelp(const fs::path& path, const std::string& outName, Course& course, 
   HelpPage page;
   page.file = Rel("help", path);
   page.outName = outName;
-  const std::optional<std::string> text = ReadWhole(path);
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(path, &why);
   if (!text) {
-    d.Error(page.file, 0, "cannot be read");
+    d.Error(page.file, 0, why.empty() ? "cannot be read" : why);
     return;
   }
   const std::vector<std::string> lines = SplitLines(*text);
@@ -548,9 +574,10 @@ void ReadPicture(const fs::path& path, const std::string& outName, Course& cours
   Picture picture;
   picture.file = Rel("pictures", path);
   picture.outName = outName;
-  const std::optional<std::string> text = ReadWhole(path);
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(path, &why);
   if (!text) {
-    d.Error(picture.file, 0, "cannot be read");
+    d.Error(picture.file, 0, why.empty() ? "cannot be read" : why);
     return;
   }
   picture.rows = SplitLines(*text);
@@ -578,9 +605,10 @@ int ScreenByte(char32_t c) { return c == U'\u2400' ? 0 : ByteOf(c); }
 void ReadScreen(const fs::path& src, Course& course, Diagnostics& d) {
   Screen& screen = course.screen;
   screen.file = "screen/GF_PRES.txt";
-  const std::optional<std::string> text = ReadWhole(src / "screen" / "GF_PRES.txt");
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(src / "screen" / "GF_PRES.txt", &why);
   if (!text) {
-    d.Error(screen.file, 0, "missing: the page background is needed");
+    d.Error(screen.file, 0, why.empty() ? "missing: the page background is needed" : why);
     return;
   }
   screen.present = true;
