@@ -449,3 +449,45 @@ TEST(CoursecProgram, ShowsTheFirstDiagnosticsAndSaysHowManyWereLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CourseCompiler, APictureMustFitTheRowsItsMessageLeaves) {
+  // A picture of `rows` drawn rows (and the closing line, never drawn) with
+  // pixels on the rows from `from` to `to` - 1.
+  const auto picture = [](int from, int to, int rows) {
+    std::string text;
+    for (int r = 0; r < rows; ++r) text += r >= from && r < to ? "001100\n" : "000000\n";
+    return text + "000000\n";
+  };
+  const struct {
+    const char* file;
+    int from, to, rows;
+    std::string expected;  // empty: no fault about the picture
+  } cases[] = {
+      {"pictures/N#1.fts", 0, 38, 38, ""},
+      {"pictures/N#1.fts", 0, 39, 39,
+       "pictures/N#1.fts:39: the picture is 39 rows high; the stage-end message leaves it 38 (on CGA) "
+       "before its next line of text"},
+      // Empty rows below the drawing do not count.
+      {"pictures/N#1.fts", 2, 38, 60, ""},
+      {"pictures/Saludo.fts", 0, 51, 51,
+       "pictures/Saludo.fts:51: the picture is 51 rows high; the praise for a grade above 85 leaves it 50 "
+       "(on CGA) before its next line of text"},
+      {"pictures/Libro.fts", 7, 38, 38, ""},
+      {"pictures/Libro.fts", 3, 30, 30,
+       "pictures/Libro.fts:4: the picture draws on its row 3; the advice to read the rules has a line of "
+       "text down to row 6 (on CGA): leave the first 7 rows empty"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    WriteFile(dir.path() / c.file, picture(c.from, c.to, c.rows));
+    const std::vector<std::string> faults = Faults(dir.path());
+    const std::vector<std::string> expected =
+        c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected};
+    EXPECT_EQ(faults, expected) << c.file << " " << c.from << "-" << c.to << " of " << c.rows;
+  }
+}
+
+}  // namespace

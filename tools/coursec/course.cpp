@@ -570,6 +570,49 @@ void ReadHelp(const fs::path& path, const std::string& outName, Course& course, 
   course.help.push_back(page);
 }
 
+// The rows that a picture's message leaves empty for it, counted from the
+// picture's first row (30 pixels above the middle of the screen) on the
+// screen where they are fewest, CGA's: the picture must draw nothing outside
+// them, or it covers a word of its message.
+struct PicturePlace {
+  std::string_view outName;
+  int firstRow;  // the line above the picture reaches down to the row before
+  int endRow;    // the next line of the message starts here
+  std::string_view message;
+};
+constexpr PicturePlace kPicturePlaces[] = {
+    {"N#1.Fts", 0, 38, "the stage-end message"},
+    {"Diploma.Fts", 0, 50, "the praise for a grade above 85"},
+    {"Saludo.Fts", 0, 50, "the praise for a grade above 85"},
+    {"Libro.Fts", 7, 38, "the advice to read the rules"},
+};
+
+void CheckPicturePlace(const Picture& picture, Diagnostics& d) {
+  const auto place = std::find_if(std::begin(kPicturePlaces), std::end(kPicturePlaces),
+                                  [&](const PicturePlace& p) { return p.outName == picture.outName; });
+  if (place == std::end(kPicturePlaces)) return;
+  // The last line of the file is never drawn.
+  const int drawn = static_cast<int>(picture.rows.size()) - 1;
+  int first = -1, last = -1;
+  for (int n = 0; n < drawn; ++n) {
+    if (picture.rows[n].find_first_not_of('0') == std::string::npos) continue;
+    if (first < 0) first = n;
+    last = n;
+  }
+  if (first < 0) return;
+  if (first < place->firstRow) {
+    d.Error(picture.file, first + 1,
+            "the picture draws on its row " + std::to_string(first) + "; " + std::string(place->message) +
+                " has a line of text down to row " + std::to_string(place->firstRow - 1) +
+                " (on CGA): leave the first " + std::to_string(place->firstRow) + " rows empty");
+  }
+  if (last >= place->endRow) {
+    d.Error(picture.file, last + 1,
+            "the picture is " + std::to_string(last + 1) + " rows high; " + std::string(place->message) +
+                " leaves it " + std::to_string(place->endRow) + " (on CGA) before its next line of text");
+  }
+}
+
 void ReadPicture(const fs::path& path, const std::string& outName, Course& course, Diagnostics& d) {
   Picture picture;
   picture.file = Rel("pictures", path);
@@ -596,6 +639,7 @@ void ReadPicture(const fs::path& path, const std::string& outName, Course& cours
       }
     }
   }
+  CheckPicturePlace(picture, d);
   course.pictures.push_back(picture);
 }
 
