@@ -17,7 +17,7 @@ int TutorMain() {
   bool allPresent = true;
   for (const BoundedText<12>& name : StartupFiles) {
     if (!allPresent) break;
-    allPresent = CheckFile(name, "Archivo NO Existe|");
+    allPresent = CheckFile(name, "Archivo NO existe|");
   }
   StirRandom();
   if (!allPresent) return 0;
