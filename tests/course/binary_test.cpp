@@ -183,6 +183,22 @@ TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
       << dumps.back()[12];
 }
 
+TEST_F(TutorBinaryTest, TheRuleCardLeadsToItsPractice) {
+  const std::size_t pages = exercise_.blanksPerPage.size();
+  std::string script = Exercise1(pages, true);
+  script += Key("Right") + Key("Enter");  // no correction of the last page
+  script += Key("Enter");                  // the result message
+  script += Key("Right") + Key("Enter");  // "Con Reglas"
+  script += Key("Enter");                  // the praise picture
+  script += Key("Enter");                  // the prompt for the rule
+  script += Key("Enter");                  // the rule card: its practice
+  EXPECT_EQ(RunHeadless(script), pc::kExitScriptEnded);
+  const auto dumps = Dumps();
+  ASSERT_FALSE(dumps.empty());
+  EXPECT_NE(dumps.back()[5].find("│" + std::string(25, ' ') + "Práctica de la regla "), std::string::npos)
+      << dumps.back()[5];
+}
+
 TEST_F(TutorBinaryTest, EscAndYesEndTheRun) {
   const std::string script = TitleKeys() + "key Enter\n" + TitleKeys() + Key("Esc") + Key("Enter");
   EXPECT_EQ(RunHeadless(script), 0);  // the goodbye, not a script that ran out
