@@ -99,6 +99,7 @@ struct Adapter {
   int maxColour;
 };
 constexpr Adapter kAdapters[] = {{"vga", 15}, {"ega", 15}, {"cga", 1}, {"herc", 1}};
+void PrintTo(const Adapter& adapter, std::ostream* out) { *out << adapter.name; }
 
 // One graphic screen: its dump, the lines the tutor writes on it (exactly,
 // blanks included, as UTF-8), their character size, and its picture file.
@@ -111,7 +112,7 @@ struct Screen {
   std::string picture;  // empty: none
 };
 
-class GraphicScreens : public ::testing::Test {
+class GraphicScreens : public ::testing::TestWithParam<Adapter> {
  protected:
   void SetUp() override {
     const char* bin = std::getenv("GRAFOLIN_BIN_DIR");
@@ -207,8 +208,11 @@ Ink InkOf(const std::string& adapter, const std::string& workDir, const std::str
   pc::outtextxy(kAt, kAt, cp437);
   Ink ink;
   ink.width = pc::textwidth(cp437);
-  for (int y = 0; y <= pc::getmaxy(); ++y)
-    for (int x = 0; x <= pc::getmaxx(); ++x)
+  // The ink lies near the text's box.
+  const int bottom = std::min(pc::getmaxy(), kAt + 2 * pc::textheight(cp437));
+  const int right = std::min(pc::getmaxx(), kAt + ink.width + kAt);
+  for (int y = 0; y <= bottom; ++y)
+    for (int x = 0; x <= right; ++x)
       if (pc::getpixel(x, y) != 0) ink.pixels.emplace_back(x - kAt, y - kAt);
   return ink;
 }
@@ -282,17 +286,23 @@ void GraphicScreens::Check(const Adapter& adapter, const Screen& screen) {
     const bool plainBackground = screen.framed || adapter.maxColour > 1;
     const std::size_t needed = screen.framed ? ink.pixels.size() : ink.pixels.size() * 9 / 10;
     int found = -1;
+    const std::size_t missable = ink.pixels.size() - needed;
     for (int y = 10 - top; y + bottom <= maxY - 10 && found < 0; ++y) {
-      std::size_t shown = 0, stray = 0;
-      for (int py = top; py <= bottom; ++py) {
+      std::size_t missed = 0;
+      for (const auto& [dx, dy] : ink.pixels) {
+        const int px = x + dx;
+        if (px < left || px > right) continue;
+        missed += image.At(px, y + dy) != textColour;
+        if (missed > missable) break;
+      }
+      if (missed > missable) continue;
+      std::size_t stray = 0;
+      for (int py = top; py <= bottom && plainBackground; ++py) {
         for (int px = left; px <= right; ++px) {
-          const bool isInk = mask[(py - top) * (right - left + 1) + (px - left)];
-          const bool text = image.At(px, y + py) == textColour;
-          shown += isInk && text;
-          stray += !isInk && text;
+          stray += !mask[(py - top) * (right - left + 1) + (px - left)] && image.At(px, y + py) == textColour;
         }
       }
-      if (shown >= needed && (!plainBackground || stray <= ink.pixels.size() / 10)) found = y;
+      if (stray <= ink.pixels.size() / 10) found = y;
     }
     EXPECT_GE(found, 0) << "\"" << line << "\" is not on the screen whole, inside the frame";
     if (found < 0) continue;
@@ -305,8 +315,9 @@ void GraphicScreens::Check(const Adapter& adapter, const Screen& screen) {
   }
 }
 
-TEST_F(GraphicScreens, EveryLineWholeInsideTheFrameAndUncovered) {
-  for (const Adapter& adapter : kAdapters) {
+TEST_P(GraphicScreens, EveryLineWholeInsideTheFrameAndUncovered) {
+  {
+    const Adapter& adapter = GetParam();
     const bool colours16 = adapter.maxColour == 15;
     const int welcomeSize = colours16 ? 4 : 1, titleSize = colours16 ? 3 : 1;
 
@@ -372,6 +383,9 @@ TEST_F(GraphicScreens, EveryLineWholeInsideTheFrameAndUncovered) {
     for (const Screen& screen : screens) Check(adapter, screen);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Adapters, GraphicScreens, ::testing::ValuesIn(kAdapters),
+                         [](const ::testing::TestParamInfo<Adapter>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace coursetest
