@@ -73,7 +73,7 @@ std::optional<std::string> ReadWhole(const fs::path& path, std::string* why = nu
     case fs::file_type::character: reason = "is a device, not a file"; break;
     default: reason = "is not a regular file"; break;
   }
-  if (reason.empty() && status.type() == fs::file_type::regular) {
+  if (status.type() == fs::file_type::regular) {
     std::ifstream in(path, std::ios::binary);
     if (in) {
       std::ostringstream buffer;
