@@ -64,7 +64,8 @@ std::string HelpText(std::string_view program) {
     }
   }
   out += "\nWithout options it behaves as designed, with its files in the working\n"
-         "directory. A script line is \"keys TEXT\", \"key NAME\" or \"wait MS\".\n";
+         "directory. A script line is \"keys TEXT\", \"key NAME\", \"wait MS\"\n"
+         "or \"dump\" (a dump while the program runs on).\n";
   return out;
 }
 

@@ -202,7 +202,7 @@ TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
   for (const auto& d : dumps) {
     sawCard = sawCard || d[5].find("Regla # " + code) != std::string::npos;
     sawMessage = sawMessage ||
-                 d[12].find("Usted ha cometido 1 faltas de un total de " +
+                 d[12].find("Usted ha cometido 1 falta de un total de " +
                             std::to_string(exercise_.solution.size()) + ".") != std::string::npos;
   }
   EXPECT_TRUE(sawMessage);
@@ -210,6 +210,22 @@ TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
   // The learner may choose: the grade is above 85.
   EXPECT_NE(dumps.back()[12].find("Ya que su calificación supera al 85"), std::string::npos)
       << dumps.back()[12];
+}
+
+TEST_F(TutorBinaryTest, TheRuleCardLeadsToItsPractice) {
+  const std::size_t pages = exercise_.blanksPerPage.size();
+  std::string script = Exercise1(pages, true);
+  script += Key("Right") + Key("Enter");  // no correction of the last page
+  script += Key("Enter");                  // the result message
+  script += Key("Right") + Key("Enter");  // "Con Reglas"
+  script += Key("Enter");                  // the praise picture
+  script += Key("Enter");                  // the prompt for the rule
+  script += Key("Enter");                  // the rule card: its practice
+  EXPECT_EQ(RunHeadless(script), pc::kExitScriptEnded);
+  const auto dumps = Dumps();
+  ASSERT_FALSE(dumps.empty());
+  EXPECT_NE(dumps.back()[5].find("│" + std::string(25, ' ') + "Práctica de la regla "), std::string::npos)
+      << dumps.back()[5];
 }
 
 TEST_F(TutorBinaryTest, EscAndYesEndTheRun) {
@@ -307,7 +323,7 @@ TEST_F(TutorTerminalTest, AnErrorItsReviewAndItsRuleCard) {
     Send("Right");
     Send("Enter");
   }
-  ASSERT_TRUE(WaitFor("Usted ha cometido 1 faltas")) << Pane();
+  ASSERT_TRUE(WaitFor("Usted ha cometido 1 falta")) << Pane();
   Send("Enter");
   ASSERT_TRUE(WaitFor("Con Reglas")) << Pane();
   Send("Right");

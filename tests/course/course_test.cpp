@@ -252,7 +252,7 @@ TEST_F(CourseRunTest, F2ThenEscGradesWhatWasShown) {
   EXPECT_EQ(course.pageCount, 1);
   // The blank never shown counts as right: 15 of 16.
   EXPECT_EQ(course.grade, 93);
-  EXPECT_NE(Row(13).find("Usted ha cometido 1 faltas de un total de 16."), std::string::npos);
+  EXPECT_NE(Row(13).find("Usted ha cometido 1 falta de un total de 16."), std::string::npos);
 }
 
 TEST_F(CourseRunTest, EscAndYesLeavesTheCourse) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "course_fixture.h"
+#include "pc/pc.h"
 #include "tutor/course/catalogue.h"
 
 namespace coursetest {
@@ -12,11 +13,11 @@ using tutor::AttemptOutcome;
 using tutor::ErrorEntry;
 
 TEST(StageWordTest, FirstAndLastStagesOfEachLetterGroup) {
-  const char* words[12] = {" Primer", " Ultima", " Primer", " Ultima", " Primer", " Ultima",
-                           " Primer", " Ultima", " Primer", " Ultima", "",        ""};
+  const char* words[12] = {" primera", " última", " primera", " última", " primera", " última",
+                           " primera", " última", " primera", " última", "",         ""};
   const int help[12] = {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 12};
   for (std::uint8_t r = 0; r < 12; ++r) {
-    EXPECT_EQ(tutor::StageWord(r).Str(), words[r]) << int(r);
+    EXPECT_EQ(pc::Utf8FromCp437(tutor::StageWord(r).Str()), words[r]) << int(r);
     EXPECT_EQ(tutor::HelpFileNumber(r), help[r]) << int(r);
   }
 }

@@ -198,7 +198,7 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
   int graphicWaits = 0;
   int strayWrites = 0;
   std::map<std::string, int> screensSeen;
-  static const std::string kScreens[] = {"Evaluando", "Regla # ", "Practica de la Regla", "Siguiente",
+  static const std::string kScreens[] = {"Evaluando", "Regla # ", "Práctica de la regla", "Siguiente",
                                          "Restaurando", "exitosamente grabado", "Use PgUp"};
   const bool trace = std::getenv("GRAFOLIN_SOAK_TRACE") != nullptr;
   machine.OnKeyWait([&](const pc::Machine& m) {
@@ -284,7 +284,7 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
   if (keys >= 50000) {
     EXPECT_EQ(exercisesSeen.size(), 12u) << "exercises seen: " << seen;
     EXPECT_GT(screensSeen["Regla # "], 0);
-    EXPECT_GT(screensSeen["Practica de la Regla"], 0);
+    EXPECT_GT(screensSeen["Práctica de la regla"], 0);
   }
 }
 

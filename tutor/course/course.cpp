@@ -112,8 +112,8 @@ void Course::Welcome() {
   SetTitleTextStyle(1);
   GraphBackground(false);
   GraphMessage(
-      "Enseguida usted debera || contestar los ejercicios siguientes || usando las LETRAS que se "
-      "indican || dentro de los circulos; || para cada etapa. | | | |presione <Enter> | |",
+      Cp("Enseguida usted deberá || contestar los ejercicios siguientes || usando las LETRAS que se "
+         "indican || dentro de los círculos; || para cada etapa. | | | |presione <Enter> | |"),
       false);
   // The key stays waiting; the next flush drops it.
   WaitForKey();
@@ -157,8 +157,8 @@ void Course::ShowTitleScreen() {
   const Text upper = UpperSpanish(letters);
   TitleScreen(UpperSpanish(TrimSpaces(letters)),
               Text("Conteste el siguiente ejercicio || usando: ") + upper +
-                  "|     ,            | segun convenga|" +
-                  " Presione 2 veces <Enter> Cuando este listo!| | | | | | | | |");
+                  Cp("| | según convenga|") +
+                  Cp(" Presione 2 veces <Enter> cuando esté listo.| | | | | | | | |"));
   LeaveGraphics();
   RestoreScreen(pages[0]);
 }

@@ -81,7 +81,8 @@ void Course::GradeExercise() {
     const bool confirmed = MessageDialog(
         0, 12,
         Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCount)) +
-            " faltas de un total de " + IntToText(static_cast<std::int16_t>(total)) + "." +
+            (errorCount == 1 ? " falta" : " faltas") + " de un total de " +
+            IntToText(static_cast<std::int16_t>(total)) + "." +
             Cp("|Su calificación es: ") + IntToText(grade),
         Cp("Presione <Enter>  ◄─┘ "), Text(), false);
     errorsOnly = !confirmed;

@@ -31,12 +31,12 @@ AttemptOutcome Course::ReviewAndDecide() {
                                Cp("¿ Desea ver solamente sus errores, o prefiere verlos con sus "
                                   "reglas ?|Use ← → y  ◄─┘ <Enter> para responder"),
                                Text("Sin Reglas"), Text("Con Reglas"), false);
-    PictureScreen(Text("          ,                 |Su calificacion es superior a 85 | | | | | | | "
-                       "| lo felicito. Se nota su esfuerzo. | | Presione <Enter> | "),
+    PictureScreen(Cp(" |Su calificación es superior a 85 | | | | | | | "
+                     "| lo felicito. Se nota su esfuerzo. | | Presione <Enter> | "),
                   static_cast<std::uint8_t>(2 + pc::Random(2)));
   } else {
     PictureScreen(
-        Text(" | Debe leer las reglas | | | |           ,  | con atencion | | Presione <Enter> | "), 4);
+        Cp(" | Debe leer las reglas | | | | | con atención | | Presione <Enter> | "), 4);
   }
   Review();
   if (!mayChoose) return AttemptOutcome::kRepeat;

@@ -17,7 +17,7 @@ int TutorMain() {
   // missing file is reported.
   const BoundedText<12>* missing = nullptr;
   for (const BoundedText<12>& name : StartupFiles) {
-    if (!CheckFile(name, "Archivo NO Existe|")) {
+    if (!CheckFile(name, "Archivo NO existe|")) {
       missing = &name;
       break;
     }
