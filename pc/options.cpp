@@ -7,7 +7,7 @@
 namespace pc {
 namespace {
 
-constexpr std::array<OptionSpec, 10> kOptions = {{
+constexpr std::array<OptionSpec, 11> kOptions = {{
     {"display", "terminal|window|headless", "where to show it (default: terminal in one)"},
     {"adapter", "vga|ega|cga|herc", "the graphics adapter found (default vga)"},
     {"graphics", "auto|sixel|kitty|symbols", "graphic screens in a terminal (default auto)"},
@@ -16,6 +16,7 @@ constexpr std::array<OptionSpec, 10> kOptions = {{
     {"time", "HH:MM:SS.hh", "headless: time of day at start (12:00:00.00)"},
     {"wav", "FILE", "headless: write what sounded as a WAV file"},
     {"tones", "FILE", "headless: write the tones (Hz, start, length)"},
+    {"verbose", "", "say what the sound and window libraries report"},
     {"help", "", "show this help and exit"},
     {"version", "", "show the version and exit"},
 }};
@@ -126,6 +127,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
     else if (name == "dump") o.dumpDir = value;
     else if (name == "wav") o.wavFile = value;
     else if (name == "tones") o.toneFile = value;
+    else if (name == "verbose") o.verbose = true;
     else if (name == "help") parsed.help = true;
     else if (name == "version") parsed.version = true;
     else if (name == "time" && !ParseTimeOfDay(value, o.timeOfDay)) {

@@ -2,8 +2,6 @@
 // VGA shows it, the graphics framebuffer at a whole scale, keys from text
 // input and key events, the speaker as sound. It sleeps in SDL's event wait
 // and redraws only when the picture or the blink phase changed.
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +11,7 @@
 
 #include "pc/frontends.h"
 #include "pc/graphics/font8x16.h"
+#include "pc/sdl/sdl_library.h"
 #include "pc/sound/speaker.h"
 #include "pc/window/window_keys.h"
 #include "pc/window/window_render.h"
@@ -43,14 +42,20 @@ class WindowFrontEnd final : public FrontEnd {
   ~WindowFrontEnd() override { Close(); }
 
   bool Open() {
+    sdl_ = sdl::Load();
+    if (sdl_ == nullptr) {
+      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(),
+                   sdl::LoadError().c_str());
+      return false;
+    }
     // SIGINT and SIGTERM keep their usual meaning instead of becoming a
     // window-close event that only a key wait would see.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface goes straight to the window system, so a blink
     // sends only the cells that changed.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), SDL_GetError());
+    sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), sdl_->GetError());
       return false;
     }
     videoOpen_ = true;
@@ -58,26 +63,28 @@ class WindowFrontEnd final : public FrontEnd {
     BaseSize(options_.adapter, baseW, baseH);
     int scale = 1;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    if (sdl_->GetDisplayUsableBounds(0, &usable) == 0) {
       // Leave room for the window's title bar.
       scale = std::max(1, std::min(usable.w / baseW, (usable.h - 48) / baseH));
     }
-    window_ = SDL_CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = sdl_->CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                baseW * scale, baseH * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), SDL_GetError());
+    if (window_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
+      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), sdl_->GetError());
       Close();
       return false;
     }
-    SDL_SetWindowMinimumSize(window_, 320, 200);
+    sdl_->SetWindowMinimumSize(window_, 320, 200);
     // Only keys and window events wake the program up.
     for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
                         SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYUP}) {
-      SDL_EventState(type, SDL_IGNORE);
+      sdl_->EventState(type, SDL_IGNORE);
     }
-    SDL_StartTextInput();
-    speaker_ = OpenSpeakerDevice();
+    sdl_->StartTextInput();
+    std::string note;
+    speaker_ = OpenSpeakerDevice(options_.verbose, note);
+    if (!note.empty()) std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), note.c_str());
     return true;
   }
 
@@ -110,9 +117,9 @@ class WindowFrontEnd final : public FrontEnd {
       SDL_Event event;
       int got;
       if (wake == UINT64_MAX) {
-        got = SDL_WaitEvent(&event);
+        got = sdl_->WaitEvent(&event);
       } else {
-        got = SDL_WaitEventTimeout(&event, MillisUntil(now, wake));
+        got = sdl_->WaitEventTimeout(&event, MillisUntil(now, wake));
       }
       if (got != 0) Handle(event);
     }
@@ -135,7 +142,7 @@ class WindowFrontEnd final : public FrontEnd {
       std::uint64_t wake = micros - 1000;
       if (blinking_) wake = std::min(wake, NextBlinkFlip(now));
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, MillisUntil(now, wake)) != 0) Handle(event);
+      if (sdl_->WaitEventTimeout(&event, MillisUntil(now, wake)) != 0) Handle(event);
       HandlePendingEvents();
       if (quit_) pc::Exit(0);
       if (lastMachine_ != nullptr) Present(*lastMachine_);
@@ -177,7 +184,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   void HandlePendingEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(event);
+    while (sdl_->PollEvent(&event) != 0) Handle(event);
   }
 
   void Handle(const SDL_Event& event) {
@@ -221,8 +228,8 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void ToggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = (sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     dirty_ = true;
   }
 
@@ -262,7 +269,7 @@ class WindowFrontEnd final : public FrontEnd {
   // all of it after a change of size or an exposure, else only the area
   // that differs from the frame shown.
   bool Show(int w, int h) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = sdl_->GetWindowSurface(window_);
     if (surface == nullptr) return false;
     const bool full = dirty_ || w != frameW_ || h != frameH_ || surface != surface_ ||
                       surface->w != surfaceW_ || surface->h != surfaceH_;
@@ -275,25 +282,25 @@ class WindowFrontEnd final : public FrontEnd {
     SDL_Surface* target = surface;
     if (!direct) {
       if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
-        if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
-        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+        if (shadow_ != nullptr) sdl_->FreeSurface(shadow_);
+        shadow_ = sdl_->CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
         if (shadow_ == nullptr) return false;
       }
       target = shadow_;
     }
     const Rect fit = FitContent(w, h, surface->w, surface->h);
-    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    if (full) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    if (SDL_MUSTLOCK(target)) sdl_->LockSurface(target);
+    if (full) sdl_->FillRect(target, nullptr, sdl_->MapRGB(target->format, 0, 0, 0));
     Rect out = window::ScaleInto(pixels_, w, h, area, fit, static_cast<std::uint32_t*>(target->pixels),
                                  target->pitch / 4);
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (SDL_MUSTLOCK(target)) sdl_->UnlockSurface(target);
     if (full) out = {0, 0, surface->w, surface->h};
     SDL_Rect rect{out.x, out.y, out.w, out.h};
-    if (!direct) SDL_BlitSurface(shadow_, &rect, surface, &rect);
+    if (!direct) sdl_->UpperBlit(shadow_, &rect, surface, &rect);
     if (full) {
-      SDL_UpdateWindowSurface(window_);
+      sdl_->UpdateWindowSurface(window_);
     } else {
-      SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+      sdl_->UpdateWindowSurfaceRects(window_, &rect, 1);
     }
     frame_.swap(pixels_);
     frameW_ = w;
@@ -307,17 +314,18 @@ class WindowFrontEnd final : public FrontEnd {
 
   void Close() {
     speaker_.reset();
-    if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (shadow_ != nullptr) sdl_->FreeSurface(shadow_);
+    if (window_ != nullptr) sdl_->DestroyWindow(window_);
     shadow_ = nullptr;
     surface_ = nullptr;
     window_ = nullptr;
     lastMachine_ = nullptr;
-    if (videoOpen_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoOpen_) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
     videoOpen_ = false;
   }
 
   Options options_;
+  const sdl::Functions* sdl_ = nullptr;
   std::chrono::steady_clock::time_point start_;
   bool videoOpen_ = false;
   SDL_Window* window_ = nullptr;

@@ -5,7 +5,8 @@
 // GRAFOLIN_DEMO=echo shows each key typed in one cell until "q";
 // GRAFOLIN_DEMO=blink adds a blinking word to the first screen;
 // GRAFOLIN_DEMO=graphics shows a graphics screen first (BGI files in the
-// working directory) until a key is pressed.
+// working directory) until a key is pressed;
+// GRAFOLIN_DEMO=tone sounds 440 Hz for 50 ms before the first screen.
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
       pc::outtextxy(80, 200, "GRAFOLIN");
       pc::ReadKey();
     }
+  }
+  if (mode != nullptr && std::string(mode) == "tone") {
+    pc::Sound(440);
+    pc::Delay(50);
+    pc::NoSound();
   }
   pc::SetVideoMode(3);
   pc::SetTextAttr(0x5F);
