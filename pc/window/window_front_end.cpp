@@ -104,8 +104,11 @@ class WindowFrontEnd final : public FrontEnd {
     const std::size_t before = machine.keys.size();
     const std::uint64_t deadline =
         timeoutMs < 0 ? UINT64_MAX : NowMicros() + static_cast<std::uint64_t>(timeoutMs) * 1000;
+    // A wait that ended without an event (a blink flip) has just read the
+    // window system's queue: it is not read again before the next wait.
+    bool pending = true;
     for (;;) {
-      HandlePendingEvents();
+      if (pending) HandlePendingEvents();
       DeliverKeys(machine);
       if (quit_) pc::Exit(0);
       Present(machine);
@@ -122,6 +125,7 @@ class WindowFrontEnd final : public FrontEnd {
         got = sdl_->WaitEventTimeout(&event, MillisUntil(now, wake));
       }
       if (got != 0) Handle(event);
+      pending = got != 0;
     }
   }
 
@@ -238,43 +242,63 @@ class WindowFrontEnd final : public FrontEnd {
     const auto& font = VgaFont8x16();
     blinking_ = window::TextBlinks(view, font);
     const bool visible = blinking_ ? window::BlinkVisible(NowMicros()) : true;
-    if (!dirty_ && shownText_ && view == lastView_ && visible == lastVisible_) return;
-    pixels_.resize(static_cast<std::size_t>(window::kTextWidth) * window::kTextHeight);
-    window::DrawTextScreen(view, font, visible, pixels_);
-    if (!Show(window::kTextWidth, window::kTextHeight)) return;
+    const bool full = !shownText_ || NeedsFull(window::kTextWidth, window::kTextHeight);
+    if (!full && view == lastView_ && visible == lastVisible_) return;
+    // The text screen's pixels are kept between frames, so a blink or a
+    // typed key redraws only the cells it changes.
+    text_.resize(static_cast<std::size_t>(window::kTextWidth) * window::kTextHeight);
+    std::vector<Rect> areas;
+    if (full) {
+      window::DrawTextScreen(view, font, visible, text_);
+      areas.push_back({0, 0, window::kTextWidth, window::kTextHeight});
+    } else {
+      areas = window::RedrawTextScreen(lastView_, lastVisible_, view, font, visible, text_);
+    }
     lastView_ = view;
     lastVisible_ = visible;
-    shownText_ = true;
+    shownText_ = Show(text_, window::kTextWidth, window::kTextHeight, areas);
     shownGraphics_ = false;
   }
 
   void PresentGraphics(const Framebuffer& framebuffer) {
     blinking_ = false;
-    if (!dirty_ && shownGraphics_ && framebuffer.width == lastFrame_.width &&
-        framebuffer.height == lastFrame_.height && framebuffer.maxColor == lastFrame_.maxColor &&
-        framebuffer.pixels == lastFrame_.pixels) {
-      return;
-    }
     const int w = std::max(framebuffer.width, 1);
     const int h = std::max(framebuffer.height, 1);
-    pixels_.assign(static_cast<std::size_t>(w) * h, 0);
-    window::DrawFramebuffer(framebuffer, pixels_);
-    if (!Show(w, h)) return;
-    lastFrame_ = framebuffer;
-    shownGraphics_ = true;
+    const bool full = !shownGraphics_ || NeedsFull(w, h) || framebuffer.maxColor != frame_.maxColor;
+    if (!full && framebuffer.pixels == frame_.pixels) return;
+    pixels_.resize(static_cast<std::size_t>(w) * h);
+    // Only the rectangle where the framebuffer changed is converted and sent.
+    const Rect area = full ? Rect{0, 0, w, h} : window::ChangedArea(frame_.pixels, framebuffer.pixels, w, h);
+    if (full) {
+      window::DrawFramebuffer(framebuffer, pixels_);
+    } else {
+      window::DrawFramebufferArea(framebuffer, area, pixels_);
+    }
+    frame_ = framebuffer;
+    shownGraphics_ = Show(pixels_, w, h, {&area, 1});
     shownText_ = false;
   }
 
-  // Puts the frame in pixels_ (w x h) on the window, scaled and letterboxed:
-  // all of it after a change of size or an exposure, else only the area
-  // that differs from the frame shown.
-  bool Show(int w, int h) {
+  // True when the next frame must cover the whole window: after an exposure
+  // or a change of the window's or the frame's size.
+  bool NeedsFull(int w, int h) {
     SDL_Surface* surface = sdl_->GetWindowSurface(window_);
-    if (surface == nullptr) return false;
-    const bool full = dirty_ || w != frameW_ || h != frameH_ || surface != surface_ ||
-                      surface->w != surfaceW_ || surface->h != surfaceH_;
-    const Rect area = full ? Rect{0, 0, w, h} : window::ChangedArea(frame_, pixels_, w, h);
-    if (area.w == 0) return true;
+    return dirty_ || surface == nullptr || w != frameW_ || h != frameH_ || surface != surface_ ||
+           surface->w != surfaceW_ || surface->h != surfaceH_;
+  }
+
+  // Puts the given areas of the frame `src` (w x h) on the window, scaled
+  // and letterboxed; all of the window when NeedsFull. False when there is
+  // no surface to draw on (the next frame is then drawn whole).
+  bool Show(std::span<const std::uint32_t> src, int w, int h, std::span<const Rect> areas) {
+    SDL_Surface* surface = sdl_->GetWindowSurface(window_);
+    if (surface == nullptr) {
+      dirty_ = true;
+      return false;
+    }
+    const bool full = NeedsFull(w, h);
+    const Rect whole{0, 0, w, h};
+    if (full) areas = {&whole, 1};
     // Our pixels are 0x00RRGGBB; a window of another format gets them through
     // a shadow surface that SDL converts from.
     const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
@@ -284,25 +308,33 @@ class WindowFrontEnd final : public FrontEnd {
       if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
         if (shadow_ != nullptr) sdl_->FreeSurface(shadow_);
         shadow_ = sdl_->CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
-        if (shadow_ == nullptr) return false;
+        if (shadow_ == nullptr) {
+          dirty_ = true;
+          return false;
+        }
       }
       target = shadow_;
     }
     const Rect fit = FitContent(w, h, surface->w, surface->h);
+    std::vector<SDL_Rect> rects;
     if (SDL_MUSTLOCK(target)) sdl_->LockSurface(target);
     if (full) sdl_->FillRect(target, nullptr, sdl_->MapRGB(target->format, 0, 0, 0));
-    Rect out = window::ScaleInto(pixels_, w, h, area, fit, static_cast<std::uint32_t*>(target->pixels),
-                                 target->pitch / 4);
+    for (const Rect& area : areas) {
+      if (area.w <= 0 || area.h <= 0) continue;
+      const Rect out = window::ScaleInto(src, w, h, area, fit, static_cast<std::uint32_t*>(target->pixels),
+                                         target->pitch / 4);
+      if (out.w > 0 && out.h > 0) rects.push_back({out.x, out.y, out.w, out.h});
+    }
     if (SDL_MUSTLOCK(target)) sdl_->UnlockSurface(target);
-    if (full) out = {0, 0, surface->w, surface->h};
-    SDL_Rect rect{out.x, out.y, out.w, out.h};
-    if (!direct) sdl_->UpperBlit(shadow_, &rect, surface, &rect);
+    if (full) rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    if (!direct) {
+      for (SDL_Rect& rect : rects) sdl_->UpperBlit(shadow_, &rect, surface, &rect);
+    }
     if (full) {
       sdl_->UpdateWindowSurface(window_);
-    } else {
-      sdl_->UpdateWindowSurfaceRects(window_, &rect, 1);
+    } else if (!rects.empty()) {
+      sdl_->UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     }
-    frame_.swap(pixels_);
     frameW_ = w;
     frameH_ = h;
     surface_ = surface;
@@ -331,9 +363,10 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
   std::unique_ptr<SpeakerDevice> speaker_;
-  std::vector<std::uint32_t> pixels_;  // the frame being made
-  std::vector<std::uint32_t> frame_;   // the frame on the window
-  int frameW_ = 0, frameH_ = 0;
+  std::vector<std::uint32_t> text_;    // the text screen as shown
+  std::vector<std::uint32_t> pixels_;  // the graphics screen as shown
+  Framebuffer frame_;                  // the framebuffer pixels_ shows
+  int frameW_ = 0, frameH_ = 0;        // the size of the frame on the window
   SDL_Surface* surface_ = nullptr;  // the window surface it was drawn on
   int surfaceW_ = 0, surfaceH_ = 0;
   std::deque<std::uint8_t> pending_;  // keys that came in outside Pump
@@ -345,7 +378,6 @@ class WindowFrontEnd final : public FrontEnd {
   bool shownGraphics_ = false;
   TextView lastView_;
   bool lastVisible_ = true;
-  Framebuffer lastFrame_;
   bool blinking_ = false;
   bool quit_ = false;
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -69,6 +70,17 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// Brings `pixels`, which show `before` in the blink phase `beforeVisible`,
+// to what DrawTextScreen draws for `view` in `blinkVisible`, redrawing only
+// the cells that differ: changed cells, blinking cells when the phase
+// turns, and the cells the cursor leaves or enters. Returns the pixel
+// rectangles redrawn, at most one a row (from its first to its last cell
+// redrawn); none when nothing differs.
+std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
+                                   const TextView& view,
+                                   const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
+                                   std::span<std::uint32_t> pixels);
+
 // Where content of contentW x contentH goes in an output of outW x outH: the
 // largest whole scale that fits, centred (letterboxed). Content larger than the
 // output is shrunk to fit, keeping its proportions.
@@ -77,6 +89,11 @@ Rect FitContent(int contentW, int contentH, int outW, int outH);
 // The smallest rectangle holding every pixel where two frames of w x h
 // differ; empty (w = 0) when they are the same.
 Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h);
+Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h);
+
+// Converts only `area` of the framebuffer into `pixels`, as DrawFramebuffer
+// would convert it.
+void DrawFramebufferArea(const Framebuffer& framebuffer, Rect area, std::span<std::uint32_t> pixels);
 
 // Draws the part `area` of the w x h frame `src` into `dst` (0x00RRGGBB, a
 // row every `dstPitch` pixels) where the whole frame is shown at `fit`,
