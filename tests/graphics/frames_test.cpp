@@ -40,11 +40,11 @@ TEST(GraphicFrames, EveryTitleScreenFrameIsAsDesigned) {
     int style;  // the course's text style for the title
     std::uint64_t print;
   } cases[] = {
-      {"vga", "BIENVENIDO", 1, 0},
-      {"vga", "LLY", 2, 0},
-      {"ega", "BV", 2, 0},
-      {"cga", "GJ", 2, 0},
-      {"herc", "R-RR", 2, 0},
+      {"vga", "BIENVENIDO", 1, 0xc50b28abc102a7cb},
+      {"vga", "LLY", 2, 0xde7d8e4a2a4bf901},
+      {"ega", "BV", 2, 0x3fe3fd6a5003861d},
+      {"cga", "GJ", 2, 0xd77418233fb426e5},
+      {"herc", "R-RR", 2, 0x6a19222383f18742},
   };
   for (const Case& c : cases) {
     GraphicsMachine g(c.adapter);
@@ -67,10 +67,10 @@ TEST(GraphicFrames, BackgroundsWithRandomLettersAreAsDesigned) {
   struct Case {
     const char* adapter;
     std::uint64_t print;
-  } cases[] = {{"vga", 0},
-               {"ega", 0},
-               {"cga", 0},
-               {"herc", 0}};
+  } cases[] = {{"vga", 0xaacda5b4d983d7bf},
+               {"ega", 0x7bfd438e8ca260e6},
+               {"cga", 0xf1cf55a6c59d2405},
+               {"herc", 0x5e2d044c417b65a4}};
   for (const Case& c : cases) {
     GraphicsMachine g(c.adapter);
     std::uint64_t print = 0xCBF29CE484222325ull;
