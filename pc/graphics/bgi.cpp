@@ -409,14 +409,15 @@ void floodfill(int x, int y, int border) {
     return fb.pixels[static_cast<std::size_t>(py) * w + px] != border;
   };
   if (!open(x, y)) return;
-  // The marks of the region, kept between fills and cleared again over the
-  // region's bounds, so a small fill costs what its region costs.
-  thread_local std::vector<std::uint8_t> inside;
-  if (inside.size() < static_cast<std::size_t>(w) * h) inside.assign(static_cast<std::size_t>(w) * h, 0);
-  int left = x, right = x, top = y, bottom = y;
-  auto free = [&](int px, int py) {
-    return !inside[static_cast<std::size_t>(py) * w + px] && open(px, py);
+  // One bit a pixel marks the region; only the region's bounds are painted,
+  // so a small fill costs what its region costs.
+  std::vector<std::uint64_t> inside((static_cast<std::size_t>(w) * h + 63) / 64, 0);
+  auto marked = [&](int px, int py) {
+    const std::size_t i = static_cast<std::size_t>(py) * w + px;
+    return (inside[i / 64] >> (i % 64)) & 1;
   };
+  int left = x, right = x, top = y, bottom = y;
+  auto free = [&](int px, int py) { return !marked(px, py) && open(px, py); };
   std::vector<std::pair<int, int>> stack{{x, y}};
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
@@ -425,7 +426,10 @@ void floodfill(int x, int y, int border) {
     int l = sx, r = sx;
     while (l > 0 && free(l - 1, sy)) --l;
     while (r < w - 1 && free(r + 1, sy)) ++r;
-    for (int px = l; px <= r; ++px) inside[static_cast<std::size_t>(sy) * w + px] = 1;
+    for (int px = l; px <= r; ++px) {
+      const std::size_t i = static_cast<std::size_t>(sy) * w + px;
+      inside[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
     left = std::min(left, l);
     right = std::max(right, r);
     top = std::min(top, sy);
@@ -440,13 +444,9 @@ void floodfill(int x, int y, int border) {
       }
     }
   }
-  for (int py = top; py <= bottom; ++py) {
-    for (int px = left; px <= right; ++px) {
-      std::uint8_t& mark = inside[static_cast<std::size_t>(py) * w + px];
-      if (mark) Plot(fb, px, py, FillColourAt(*g, px, py));
-      mark = 0;
-    }
-  }
+  for (int py = top; py <= bottom; ++py)
+    for (int px = left; px <= right; ++px)
+      if (marked(px, py)) Plot(fb, px, py, FillColourAt(*g, px, py));
 }
 
 // ---------------------------------------------------------------- pixels, images
