@@ -1,7 +1,7 @@
 // The SDL2 window front end: the text screen drawn with the 8x16 font as a
 // VGA shows it, the graphics framebuffer at a whole scale, keys from text
-// input and key events, the speaker as sound. It sleeps in SDL's event wait
-// and redraws only when the picture or the blink phase changed.
+// input and key events, the speaker as sound from the first tone on. It
+// sleeps in SDL's event wait and redraws only what changed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -82,9 +82,6 @@ class WindowFrontEnd final : public FrontEnd {
       sdl_->EventState(type, SDL_IGNORE);
     }
     sdl_->StartTextInput();
-    std::string note;
-    speaker_ = OpenSpeakerDevice(options_.verbose, note);
-    if (!note.empty()) std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), note.c_str());
     return true;
   }
 
@@ -165,7 +162,14 @@ class WindowFrontEnd final : public FrontEnd {
     return {local.tm_hour, local.tm_min, local.tm_sec, std::clamp(hundredths, 0, 99)};
   }
 
+  // The sound device and its libraries are opened at the first tone.
   void SpeakerOn(unsigned hz) override {
+    if (!speakerTried_) {
+      speakerTried_ = true;
+      std::string note;
+      speaker_ = OpenSpeakerDevice(options_.verbose, note);
+      if (!note.empty()) std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), note.c_str());
+    }
     if (speaker_) speaker_->On(hz);
   }
   void SpeakerOff() override {
@@ -362,6 +366,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool videoOpen_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
+  bool speakerTried_ = false;
   std::unique_ptr<SpeakerDevice> speaker_;
   std::vector<std::uint32_t> text_;    // the text screen as shown
   std::vector<std::uint32_t> pixels_;  // the graphics screen as shown
