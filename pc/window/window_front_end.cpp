@@ -249,7 +249,9 @@ class WindowFrontEnd final : public FrontEnd {
     const bool full = !shownText_ || NeedsFull(window::kTextWidth, window::kTextHeight);
     if (!full && view == lastView_ && visible == lastVisible_) return;
     // The text screen's pixels are kept between frames, so a blink or a
-    // typed key redraws only the cells it changes.
+    // typed key redraws only the cells it changes; the copy of the last
+    // framebuffer shown is let go meanwhile.
+    if (shownGraphics_) std::vector<std::uint8_t>().swap(frame_.pixels);
     text_.resize(static_cast<std::size_t>(window::kTextWidth) * window::kTextHeight);
     std::vector<Rect> areas;
     if (full) {
@@ -260,7 +262,11 @@ class WindowFrontEnd final : public FrontEnd {
     }
     lastView_ = view;
     lastVisible_ = visible;
-    shownText_ = Show(text_, window::kTextWidth, window::kTextHeight, areas);
+    shownText_ = Show(window::kTextWidth, window::kTextHeight, areas,
+                      [&](Rect part, Rect fit, std::uint32_t* dst, int pitch) {
+                        return window::ScaleInto(text_, window::kTextWidth, window::kTextHeight, part,
+                                                 fit, dst, pitch);
+                      });
     shownGraphics_ = false;
   }
 
@@ -270,16 +276,14 @@ class WindowFrontEnd final : public FrontEnd {
     const int h = std::max(framebuffer.height, 1);
     const bool full = !shownGraphics_ || NeedsFull(w, h) || framebuffer.maxColor != frame_.maxColor;
     if (!full && framebuffer.pixels == frame_.pixels) return;
-    pixels_.resize(static_cast<std::size_t>(w) * h);
-    // Only the rectangle where the framebuffer changed is converted and sent.
+    if (shownText_) std::vector<std::uint32_t>().swap(text_);
+    // Only the rectangle where the framebuffer changed is scaled and sent,
+    // straight from the framebuffer.
     const Rect area = full ? Rect{0, 0, w, h} : window::ChangedArea(frame_.pixels, framebuffer.pixels, w, h);
-    if (full) {
-      window::DrawFramebuffer(framebuffer, pixels_);
-    } else {
-      window::DrawFramebufferArea(framebuffer, area, pixels_);
-    }
     frame_ = framebuffer;
-    shownGraphics_ = Show(pixels_, w, h, {&area, 1});
+    shownGraphics_ = Show(w, h, {&area, 1}, [&](Rect part, Rect fit, std::uint32_t* dst, int pitch) {
+      return window::ScaleFramebufferInto(framebuffer, part, fit, dst, pitch);
+    });
     shownText_ = false;
   }
 
@@ -291,10 +295,12 @@ class WindowFrontEnd final : public FrontEnd {
            surface->w != surfaceW_ || surface->h != surfaceH_;
   }
 
-  // Puts the given areas of the frame `src` (w x h) on the window, scaled
-  // and letterboxed; all of the window when NeedsFull. False when there is
-  // no surface to draw on (the next frame is then drawn whole).
-  bool Show(std::span<const std::uint32_t> src, int w, int h, std::span<const Rect> areas) {
+  // Puts the given areas of a w x h frame on the window, scaled and
+  // letterboxed by `scale(area, fit, pixels, pitch)`; all of the window when
+  // NeedsFull. False when there is no surface to draw on (the next frame is
+  // then drawn whole).
+  template <typename Scale>
+  bool Show(int w, int h, std::span<const Rect> areas, Scale scale) {
     SDL_Surface* surface = sdl_->GetWindowSurface(window_);
     if (surface == nullptr) {
       dirty_ = true;
@@ -325,8 +331,7 @@ class WindowFrontEnd final : public FrontEnd {
     if (full) sdl_->FillRect(target, nullptr, sdl_->MapRGB(target->format, 0, 0, 0));
     for (const Rect& area : areas) {
       if (area.w <= 0 || area.h <= 0) continue;
-      const Rect out = window::ScaleInto(src, w, h, area, fit, static_cast<std::uint32_t*>(target->pixels),
-                                         target->pitch / 4);
+      const Rect out = scale(area, fit, static_cast<std::uint32_t*>(target->pixels), target->pitch / 4);
       if (out.w > 0 && out.h > 0) rects.push_back({out.x, out.y, out.w, out.h});
     }
     if (SDL_MUSTLOCK(target)) sdl_->UnlockSurface(target);
@@ -368,9 +373,8 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
   bool speakerTried_ = false;
   std::unique_ptr<SpeakerDevice> speaker_;
-  std::vector<std::uint32_t> text_;    // the text screen as shown
-  std::vector<std::uint32_t> pixels_;  // the graphics screen as shown
-  Framebuffer frame_;                  // the framebuffer pixels_ shows
+  std::vector<std::uint32_t> text_;  // the text screen as shown
+  Framebuffer frame_;                // the framebuffer shown
   int frameW_ = 0, frameH_ = 0;        // the size of the frame on the window
   SDL_Surface* surface_ = nullptr;  // the window surface it was drawn on
   int surfaceW_ = 0, surfaceH_ = 0;

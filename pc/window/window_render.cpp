@@ -157,19 +157,6 @@ std::uint32_t FramebufferColour(const Framebuffer& framebuffer, std::uint8_t ind
   return kVgaPalette[index & 0x0F];
 }
 
-void DrawFramebuffer(const Framebuffer& framebuffer, std::span<std::uint32_t> pixels) {
-  const std::size_t count =
-      static_cast<std::size_t>(std::max(framebuffer.width, 0)) * std::max(framebuffer.height, 0);
-  if (pixels.size() < count) return;
-  // The whole lookup once, so a frame costs one table read a pixel.
-  std::array<std::uint32_t, 256> colours;
-  for (int i = 0; i < 256; ++i) colours[i] = FramebufferColour(framebuffer, static_cast<std::uint8_t>(i));
-  const std::size_t have = std::min(count, framebuffer.pixels.size());
-  for (std::size_t i = 0; i < have; ++i) pixels[i] = colours[framebuffer.pixels[i]];
-  std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(have),
-            pixels.begin() + static_cast<std::ptrdiff_t>(count), 0u);
-}
-
 Rect FitContent(int contentW, int contentH, int outW, int outH) {
   if (contentW <= 0 || contentH <= 0 || outW <= 0 || outH <= 0) return {};
   const int scale = std::min(outW / contentW, outH / contentH);
@@ -221,26 +208,12 @@ Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> 
   return ChangedAreaOf(a, b, w, h);
 }
 
-void DrawFramebufferArea(const Framebuffer& framebuffer, Rect area, std::span<std::uint32_t> pixels) {
-  const int w = framebuffer.width, h = framebuffer.height;
-  if (w <= 0 || h <= 0 || pixels.size() < static_cast<std::size_t>(w) * h ||
-      framebuffer.pixels.size() < static_cast<std::size_t>(w) * h) {
-    DrawFramebuffer(framebuffer, pixels);
-    return;
-  }
-  std::array<std::uint32_t, 256> colours;
-  for (int i = 0; i < 256; ++i) colours[i] = FramebufferColour(framebuffer, static_cast<std::uint8_t>(i));
-  const int x0 = std::max(area.x, 0), x1 = std::min(area.x + area.w, w);
-  for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, h); ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * w;
-    for (int x = x0; x < x1; ++x) pixels[row + x] = colours[framebuffer.pixels[row + x]];
-  }
-}
+namespace {
 
-Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
-               std::uint32_t* dst, int dstPitch) {
+// Scaling shared by both sources: `colour(i)` is the colour of source pixel i.
+template <typename Colour>
+Rect ScaleRows(int w, int h, Rect area, Rect fit, std::uint32_t* dst, int dstPitch, Colour colour) {
   if (w <= 0 || h <= 0 || fit.w <= 0 || fit.h <= 0 || area.w <= 0 || area.h <= 0) return {};
-  if (src.size() < static_cast<std::size_t>(w) * h) return {};
   // Screen pixels whose nearest source pixel lies in the area.
   auto first = [](int s, int size, int out) {
     return static_cast<int>((static_cast<long long>(s) * out + size - 1) / size);
@@ -252,12 +225,30 @@ Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect
     sx[dx - dx0] = static_cast<int>(static_cast<long long>(dx) * w / fit.w);
   }
   for (int dy = dy0; dy < dy1; ++dy) {
-    const int sy = static_cast<int>(static_cast<long long>(dy) * h / fit.h);
-    const std::uint32_t* in = &src[static_cast<std::size_t>(sy) * w];
+    const std::size_t row = static_cast<std::size_t>(static_cast<long long>(dy) * h / fit.h) * w;
     std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(fit.y + dy) * dstPitch + fit.x;
-    for (int dx = dx0; dx < dx1; ++dx) out[dx] = in[sx[dx - dx0]];
+    for (int dx = dx0; dx < dx1; ++dx) out[dx] = colour(row + static_cast<std::size_t>(sx[dx - dx0]));
   }
   return {fit.x + dx0, fit.y + dy0, dx1 - dx0, dy1 - dy0};
+}
+
+}  // namespace
+
+Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
+               std::uint32_t* dst, int dstPitch) {
+  if (w <= 0 || h <= 0 || src.size() < static_cast<std::size_t>(w) * h) return {};
+  return ScaleRows(w, h, area, fit, dst, dstPitch, [&](std::size_t i) { return src[i]; });
+}
+
+Rect ScaleFramebufferInto(const Framebuffer& framebuffer, Rect area, Rect fit, std::uint32_t* dst,
+                          int dstPitch) {
+  // The whole lookup once, so a pixel costs one table read.
+  std::array<std::uint32_t, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[i] = FramebufferColour(framebuffer, static_cast<std::uint8_t>(i));
+  const std::vector<std::uint8_t>& pixels = framebuffer.pixels;
+  return ScaleRows(framebuffer.width, framebuffer.height, area, fit, dst, dstPitch, [&](std::size_t i) {
+    return i < pixels.size() ? colours[pixels[i]] : 0u;
+  });
 }
 
 }  // namespace pc::window

@@ -62,9 +62,6 @@ void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& 
 // two-colour adapter 0 black and 1 white.
 std::uint32_t FramebufferColour(const Framebuffer& framebuffer, std::uint8_t index);
 
-// Converts the framebuffer into `pixels` (width * height, 0x00RRGGBB).
-void DrawFramebuffer(const Framebuffer& framebuffer, std::span<std::uint32_t> pixels);
-
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Rect&) const = default;
@@ -91,14 +88,15 @@ Rect FitContent(int contentW, int contentH, int outW, int outH);
 Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h);
 Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h);
 
-// Converts only `area` of the framebuffer into `pixels`, as DrawFramebuffer
-// would convert it.
-void DrawFramebufferArea(const Framebuffer& framebuffer, Rect area, std::span<std::uint32_t> pixels);
-
 // Draws the part `area` of the w x h frame `src` into `dst` (0x00RRGGBB, a
 // row every `dstPitch` pixels) where the whole frame is shown at `fit`,
 // nearest-neighbour; returns the rectangle of `dst` it covered.
 Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
                std::uint32_t* dst, int dstPitch);
+
+// The same straight from the framebuffer, each pixel in its colour
+// (FramebufferColour); pixels missing from a short framebuffer are black.
+Rect ScaleFramebufferInto(const Framebuffer& framebuffer, Rect area, Rect fit, std::uint32_t* dst,
+                          int dstPitch);
 
 }  // namespace pc::window

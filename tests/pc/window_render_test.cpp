@@ -184,22 +184,20 @@ TEST(WindowText, BlinkPhaseIsAboutTwoHertz) {
   EXPECT_LT(hz, 2.1);
 }
 
+// The framebuffer shown at 1:1: each pixel in its adapter's colour.
+std::vector<std::uint32_t> Shown(const Framebuffer& fb) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(fb.width) * fb.height, 0xDEADBEEF);
+  const Rect whole{0, 0, fb.width, fb.height};
+  ScaleFramebufferInto(fb, whole, whole, pixels.data(), fb.width);
+  return pixels;
+}
+
 TEST(WindowGraphics, FramebufferPixelsTakeTheAdaptersColours) {
-  Framebuffer vga{4, 2, 15, {0, 1, 4, 7, 8, 14, 15, 0x1C}};
-  std::vector<std::uint32_t> pixels(8, 0xDEADBEEF);
-  DrawFramebuffer(vga, pixels);
-  EXPECT_EQ(pixels, (std::vector<std::uint32_t>{kBlack, kBlue, kRed, kGrey, 0x555555, kYellow, kWhite,
-                                                0xFF5555}));
-
-  Framebuffer mono{3, 1, 1, {0, 1, 1}};
-  std::vector<std::uint32_t> two(3);
-  DrawFramebuffer(mono, two);
-  EXPECT_EQ(two, (std::vector<std::uint32_t>{kBlack, kWhite, kWhite}));
-
-  Framebuffer shortOne{2, 2, 15, {15}};  // fewer pixels than its size: the rest black
-  std::vector<std::uint32_t> padded(4, 0xDEADBEEF);
-  DrawFramebuffer(shortOne, padded);
-  EXPECT_EQ(padded, (std::vector<std::uint32_t>{kWhite, kBlack, kBlack, kBlack}));
+  EXPECT_EQ(Shown(Framebuffer{4, 2, 15, {0, 1, 4, 7, 8, 14, 15, 0x1C}}),
+            (std::vector<std::uint32_t>{kBlack, kBlue, kRed, kGrey, 0x555555, kYellow, kWhite, 0xFF5555}));
+  EXPECT_EQ(Shown(Framebuffer{3, 1, 1, {0, 1, 1}}), (std::vector<std::uint32_t>{kBlack, kWhite, kWhite}));
+  // Fewer pixels than its size: the rest black.
+  EXPECT_EQ(Shown(Framebuffer{2, 2, 15, {15}}), (std::vector<std::uint32_t>{kWhite, kBlack, kBlack, kBlack}));
 }
 
 TEST(WindowGraphics, ContentIsScaledByWholeFactorsAndCentred) {
