@@ -203,6 +203,9 @@ class TerminalFrontEnd final : public FrontEnd {
         inGraphics_ = false;
         writer_.Invalidate();
       }
+      // A graphics frame held back by the frame rate is not drawn over the
+      // text screen that followed it.
+      graphicsPending_ = false;
       TextFrame frame;
       frame.cells = machine.ShownText();
       frame.cursorColumn = machine.cursorColumn;
