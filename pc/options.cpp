@@ -7,7 +7,7 @@
 namespace pc {
 namespace {
 
-constexpr std::array<OptionSpec, 15> kOptions = {{
+constexpr std::array<OptionSpec, 16> kOptions = {{
     {"learner", "NAME", "the learner's own folder: saved exercise and record", true},
     {"exercise", "N", "start at exercise N (1 to 12) after the welcome", true},
     {"show-answers", "", "in the review, show each wrong word spelled right", true},
@@ -21,6 +21,7 @@ constexpr std::array<OptionSpec, 15> kOptions = {{
     {"time", "HH:MM:SS.hh", "headless: time of day at start (12:00:00.00)"},
     {"wav", "FILE", "headless: write what sounded as a WAV file"},
     {"tones", "FILE", "headless: write the tones (Hz, start, length)"},
+    {"verbose", "", "say what the sound and window libraries report"},
     {"help", "", "show this help and exit"},
     {"version", "", "show the version and exit"},
 }};
@@ -182,6 +183,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
       o.course.reportFormat = value;
       formatGiven = true;
     }
+    else if (name == "verbose") o.verbose = true;
     else if (name == "help") parsed.help = true;
     else if (name == "version") parsed.version = true;
     else if (name == "time" && !ParseTimeOfDay(value, o.timeOfDay)) {

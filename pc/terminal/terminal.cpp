@@ -235,6 +235,9 @@ class TerminalFrontEnd final : public FrontEnd {
         inGraphics_ = false;
         writer_.Invalidate();
       }
+      // A graphics frame held back by the frame rate is not drawn over the
+      // text screen that followed it.
+      graphicsPending_ = false;
       TextFrame frame;
       frame.cells = machine.ShownText();
       frame.cursorColumn = machine.cursorColumn;
@@ -329,17 +332,8 @@ class TerminalFrontEnd final : public FrontEnd {
 #if defined(GRAFOLIN_WITH_SDL)
     if (!speakerTried_) {
       speakerTried_ = true;
-      // The audio libraries may print to stderr while they look for a
-      // device, which is this terminal: it would land on the screen.
-      int savedErr = ::dup(STDERR_FILENO);
-      int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-      if (savedErr >= 0 && devNull >= 0) ::dup2(devNull, STDERR_FILENO);
-      speaker_ = OpenSpeakerDevice();
-      if (savedErr >= 0) {
-        ::dup2(savedErr, STDERR_FILENO);
-        ::close(savedErr);
-      }
-      if (devNull >= 0) ::close(devNull);
+      // Why it stays silent is said once the terminal is handed back.
+      speaker_ = OpenSpeakerDevice(options_.verbose, speakerNote_);
     }
     if (speaker_) speaker_->On(hz);
 #else
@@ -368,6 +362,9 @@ class TerminalFrontEnd final : public FrontEnd {
     HandBack();
 #if defined(GRAFOLIN_WITH_SDL)
     speaker_.reset();
+    if (!speakerNote_.empty()) {
+      std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), speakerNote_.c_str());
+    }
 #endif
   }
 
@@ -467,6 +464,7 @@ class TerminalFrontEnd final : public FrontEnd {
 #if defined(GRAFOLIN_WITH_SDL)
   bool speakerTried_ = false;
   std::unique_ptr<SpeakerDevice> speaker_;
+  std::string speakerNote_;  // why there is no sound, said at the end
 #endif
 };
 

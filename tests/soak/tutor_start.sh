@@ -63,7 +63,7 @@ cp "$tutor" "$work/lone/bin/tutor"
 "$work/lone/bin/tutor" --display=headless --script="$work/script" --dump="$work/dump2" >/dev/null 2>"$work/err"
 status=$?
 [ "$status" = 0 ] || fail "no course: status $status"
-grep -q "Archivo NO Existe" "$work/dump2/00001.txt" 2>/dev/null || fail "no course: no dialog"
+grep -q "Archivo NO existe" "$work/dump2/00001.txt" 2>/dev/null || fail "no course: no dialog"
 grep -q "ATT.BGI is missing: $work/empty" "$work/err" || fail "no course: no hint on stderr: $(cat "$work/err")"
 
 # A FIFO in place of a course file is refused as a missing file, at once:
