@@ -465,17 +465,18 @@ TEST_F(LearnersTest, ShowAnswersPutsTheRightSpellingInTheMarkColours) {
   }
 }
 
-TEST_F(LearnersTest, ALearnerStartedOutsideACourseGetsNoLinks) {
-  // A build tree's tutor started in a folder that holds no course: the
-  // start-up check names the first missing file, and nothing of the folder
-  // is linked into the learner's.
+TEST_F(LearnersTest, ALearnerStartedOutsideACourseGetsTheBuiltCourse) {
+  // A build tree's tutor started in a folder that holds no course finds the
+  // course built beside its bin folder; nothing of the folder it was started
+  // in is linked into the learner's.
   cwd_ = root_ / "elsewhere";
   fs::create_directories(cwd_);
   WriteFile(cwd_ / "notes.txt", "private");
   const Result r = Tutor({"--learner=Zoe"}, "key Enter\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, pc::kExitScriptEnded);
   ASSERT_TRUE(fs::is_directory(Learner("Zoe")));
-  EXPECT_TRUE(fs::is_empty(Learner("Zoe")));
+  EXPECT_TRUE(fs::is_symlink(Learner("Zoe") / "GF_EXA.DAT"));
+  EXPECT_FALSE(fs::exists(Learner("Zoe") / "notes.txt"));
 }
 
 TEST_F(LearnersTest, BadNamesAndNumbersAreRefused) {
