@@ -34,7 +34,8 @@ root=$work/root/usr
 depends=$(dpkg-deb -f "$deb" Depends)
 for program in "$root"/bin/*; do
   for soname in $(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-    path=$(ldd "$program" | awk -v s="$soname" '$1 == s { print $3 }')
+    # The dynamic loader itself is listed by its path.
+    path=$(ldd "$program" | awk -v s="$soname" '$1 == s { print $3; exit } $1 ~ ("/" s "$") { print $1; exit }')
     [ -n "$path" ] || fail "$(basename "$program") needs $soname, which is not found"
     owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null) ||
       continue  # a library no package owns: nothing to depend on
