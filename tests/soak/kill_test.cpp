@@ -145,7 +145,7 @@ TEST_F(KillTest, SavedExerciseSurvivesSigkillAtAnyMoment) {
   const fs::path script = root_ / "save.txt";
   WriteFile(script, SavingScript(timing.saves));
   // Every other kill comes around the first save, the rest any time after.
-  const long early = std::min<long>(2 * timing.firstSave.count(), kLatestKill.count() / 2);
+  const long early = std::clamp<long>(2 * timing.firstSave.count(), 1000, kLatestKill.count() / 2);
   std::printf("%d saves in the script, the first after %ld us\n", timing.saves, long(timing.firstSave.count()));
   std::mt19937 rng(20240611);
   constexpr int kKills = 60;
