@@ -97,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // run stays fast (the unit tests take both at once).
         if (columns > 255) rows = std::min(rows, 40);
         screen.Resize(columns, rows);
-        if (screen.columns() < navhint::HostScreen::kMinColumns || screen.columns() > navhint::HostScreen::kMaxColumns ||
-            screen.rows() < 1 || screen.rows() > navhint::HostScreen::kMaxRows)
+        using navhint::HostScreen;
+        if (screen.columns() < HostScreen::kMinColumns || screen.columns() > HostScreen::kMaxColumns ||
+            screen.rows() < 1 || screen.rows() > HostScreen::kMaxRows)
           Fail("a size outside the model's limits");
         if (!screen.TakeBannerCovered()) Fail("a resize that does not call for the banner again");
         writer.Reset(std::min(screen.columns(), columns), std::min(screen.rows(), std::max(rows, 1)), true);

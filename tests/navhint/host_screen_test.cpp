@@ -142,13 +142,16 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
       {"a size beyond any terminal", 65535, 65535, {{"\x1b[9999;9999Hx"}, {"", 70000, 3}}},
       {"a CSI of 41 arguments", 80, 25, {{"\x1b[1" + many(";1") + "m"}}},
       {"a repeat of a wide character near the right margin", 80, 25,
-       {{"\x1b[1;78H\xe4\xb8\x96\x1b[b"}, {"\x1b[2;79H\xe4\xb8\x96\x1b[b\x1b[b"}, {"\x1b[3;77H\xe4\xb8\x96\x1b[1b\x1b[b"}}},
+       {{"\x1b[1;78H\xe4\xb8\x96\x1b[b"},
+        {"\x1b[2;79H\xe4\xb8\x96\x1b[b\x1b[b"},
+        {"\x1b[3;77H\xe4\xb8\x96\x1b[1b\x1b[b"}}},
       {"a repeat of a wide character after a title and a move", 80, 25,
        {{"\xe4\xb8\x96\x1b]0;abc\x07\x1b[4;78H\x1b[b\x1b[9b"}}},
       {"a repeat of a wide character on two columns", 2, 1, {{"\xe4\xb8\x96\x1b[b\x1b[b"}}},
       {"a repeat of a character cut in two", 80, 25, {{"\x1b[1;78H\xe4\xb8"}, {"\x96\x1b[b"}}},
       {"a CSI of 21 sub-parameters, cut", 80, 25, {{"x\x1b[2" + many(":").substr(0, 10)}, {many(":") + "5b"}}},
-      {"a CSI of 41 arguments after intermediate bytes", 80, 25, {{"\x1b$[1" + many(";1") + "m\x1b($[1" + many(";1") + "m"}}},
+      {"a CSI of 41 arguments after intermediate bytes", 80, 25,
+       {{"\x1b$[1" + many(";1") + "m\x1b($[1" + many(";1") + "m"}}},
       {"a private CSI of 41 arguments", 80, 25, {{"\x1b[>1" + many(";1") + "c\x1b[?1" + many(";1") + "h"}}},
   };
   for (const Case& c : cases) {
@@ -211,7 +214,8 @@ TEST(HostScreenGuards, ACsiKeepsItsFirstSixteenArguments) {
   // extra ones (which would make the text green, then blue) left out, also
   // after a control inside the escape sequence.
   const std::string zeros = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
-  const std::string output = "\x1b[" + zeros + "31mA\x1b[" + zeros + "31;32;34mB" + std::string("\x1b\0[0;", 5) + zeros + "32mC";
+  const std::string output =
+      "\x1b[" + zeros + "31mA\x1b[" + zeros + "31;32;34mB" + std::string("\x1b\0[0;", 5) + zeros + "32mC";
   for (std::size_t cut : {output.size(), std::size_t{20}, std::size_t{40}}) {
     HostScreen screen(80, 25, false);
     screen.Feed(output.data(), cut);
