@@ -151,7 +151,7 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
       {"a repeat of a character cut in two", 80, 25, {{"\x1b[1;78H\xe4\xb8"}, {"\x96\x1b[b"}}},
       {"a CSI of 21 sub-parameters, cut", 80, 25, {{"x\x1b[2" + many(":").substr(0, 10)}, {many(":") + "5b"}}},
       {"a CSI of 41 arguments after intermediate bytes", 80, 25,
-       {{"\x1b$[1" + many(";1") + "m\x1b($[1" + many(";1") + "m"}}},
+       {{"\x1b$[1" + many(";1") + "m\x1b($[1" + many(";1") + "m\x1b\xfb[1" + many(";1") + "m"}}},
       {"a private CSI of 41 arguments", 80, 25, {{"\x1b[>1" + many(";1") + "c\x1b[?1" + many(";1") + "h"}}},
   };
   for (const Case& c : cases) {
