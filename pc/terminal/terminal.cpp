@@ -203,6 +203,9 @@ class TerminalFrontEnd final : public FrontEnd {
         inGraphics_ = false;
         writer_.Invalidate();
       }
+      // A picture still waiting for its paced redraw belongs to the graphics
+      // screen just left: drawing it later would cover this text page.
+      graphicsPending_ = false;
       TextFrame frame;
       frame.cells = machine.ShownText();
       frame.cursorColumn = machine.cursorColumn;
@@ -227,7 +230,7 @@ class TerminalFrontEnd final : public FrontEnd {
       now = NowMicros();
       Decode(machine, !pending_.empty() && now >= escDeadline_);
       if (machine.keys.size() > queued) return;
-      if (timeoutMs < 0 && graphicsPending_ && !tooSmall_) {
+      if (timeoutMs < 0 && graphicsPending_ && machine.graphicsShown && !tooSmall_) {
         std::string out = DrawGraphics(machine, true);
         WriteFd(STDOUT_FILENO, out.data(), out.size());
       }
@@ -264,7 +267,7 @@ class TerminalFrontEnd final : public FrontEnd {
         lastBlinkPhase_ = now / kBlinkHalfMicros;
         Present(machine);
       }
-      if (graphicsPending_ && now >= lastGraphics_ + kGraphicsFrameMicros && !tooSmall_) {
+      if (graphicsPending_ && machine.graphicsShown && now >= lastGraphics_ + kGraphicsFrameMicros && !tooSmall_) {
         std::string out = DrawGraphics(machine, true);
         WriteFd(STDOUT_FILENO, out.data(), out.size());
       }
@@ -397,9 +400,18 @@ class TerminalFrontEnd final : public FrontEnd {
     }
     if (!graphics_) graphics_ = MakeTerminalGraphics(options_.graphics);
     std::string out = strings_.hiddenCursor;
-    if (!inGraphics_) out = strings_.resetColours + out + strings_.clearScreen;
-    out += graphics_->Render(fb, cols_, rows_);
-    shownFb_ = fb;
+    if (!inGraphics_) {
+      out = strings_.resetColours + out + strings_.clearScreen;
+      graphics_->Invalidate();
+    }
+    const std::string picture = graphics_->Render(fb, cols_, rows_);
+    // A frame whose changes leave every cell as it was writes nothing.
+    if (inGraphics_ && picture.empty()) out.clear();
+    out += picture;
+    shownFb_.width = fb.width;
+    shownFb_.height = fb.height;
+    shownFb_.maxColor = fb.maxColor;
+    shownFb_.pixels = fb.pixels;
     inGraphics_ = true;
     writer_.Invalidate();
     graphicsPending_ = false;

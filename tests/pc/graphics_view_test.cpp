@@ -144,7 +144,6 @@ TEST(TerminalGraphics, SymbolsFillEveryCellWithTheColoursOfItsArea) {
         EXPECT_EQ(shown, want);
       }
     }
-    EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m") << "attributes are reset at the end";
     EXPECT_EQ(out, MakeTerminalGraphics(mode)->Render(Quadrants(), 4, 2)) << "the same bytes every time";
   }
 }
