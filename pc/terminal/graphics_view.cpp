@@ -469,7 +469,15 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
   ClassedScreen screen;
   const int w = framebuffer.width, h = framebuffer.height;
   screen.classes.assign(pixels, pixels + static_cast<std::ptrdiff_t>(w) * h);
-  for (auto& c : screen.classes) c &= 0x0F;
+  // The low four bits of each byte, eight bytes at a time.
+  std::size_t next = 0;
+  for (; next + 8 <= screen.classes.size(); next += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, &screen.classes[next], 8);
+    word &= 0x0F0F0F0F0F0F0F0Fu;
+    std::memcpy(&screen.classes[next], &word, 8);
+  }
+  for (; next < screen.classes.size(); ++next) screen.classes[next] &= 0x0F;
   for (int c = 0; c < kPaletteClasses; ++c) screen.colours.push_back(ColourOf(framebuffer, static_cast<std::uint8_t>(c)));
   screen.paletteColours = screen.colours;
   const int bw = w / kTile, bh = h / kTile;
@@ -577,6 +585,15 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
       }
       consider(commonest);
       const Tile& tile = blocks[at];
+      // A block that is its first candidate's pattern exactly takes it whole
+      // (the loop below would give every pixel to that candidate).
+      if (count > 0 && *tileOf[candidates[0]] == tile) {
+        const auto cls = static_cast<std::uint8_t>(kPaletteClasses - 1 + candidates[0]);
+        for (int y = 0; y < kTile; ++y) {
+          std::memset(&screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile], cls, kTile);
+        }
+        continue;
+      }
       std::array<bool, kTile * kTile> taken{};
       for (int k = 0; k < count; ++k) {
         const Tile& pattern = *tileOf[candidates[k]];
@@ -607,28 +624,31 @@ std::vector<std::vector<bool>> ShownGlyphs(const Framebuffer& framebuffer) {
 // The screen's pixels with the text that will show as characters taken out:
 // each of its pixels takes the colour of the nearest pixel 8, 16 ... pixels
 // away (across, then down) that is no such text, so fill patterns and flat
-// areas close over it.
+// areas close over it. `isText` is a scratch mask of the screen's size,
+// left all clear.
 std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
-                                            const std::vector<std::vector<bool>>& shown) {
+                                            const std::vector<std::vector<bool>>& shown,
+                                            std::vector<std::uint8_t>& isText) {
   std::vector<std::uint8_t> pixels(framebuffer.pixels.begin(),
                                    framebuffer.pixels.begin() +
                                        static_cast<std::ptrdiff_t>(framebuffer.width) * framebuffer.height);
   const auto& runs = framebuffer.texts.runs;
-  std::vector<std::uint8_t> isText;
-  for (std::size_t r = 0; r < runs.size(); ++r) {
-    for (std::size_t g = 0; g < runs[r].glyphs.size(); ++g) {
-      if (!shown[r][g]) continue;
-      if (isText.empty()) isText.assign(pixels.size(), 0);
-      for (std::uint32_t i = runs[r].glyphs[g].inkBegin; i < runs[r].glyphs[g].inkEnd; ++i) {
-        isText[runs[r].ink[i].at] = 1;
+  isText.resize(pixels.size(), 0);
+  auto eachInk = [&](auto visit) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      for (std::size_t g = 0; g < runs[r].glyphs.size(); ++g) {
+        if (!shown[r][g]) continue;
+        for (std::uint32_t i = runs[r].glyphs[g].inkBegin; i < runs[r].glyphs[g].inkEnd; ++i) visit(runs[r].ink[i].at);
       }
     }
-  }
-  if (isText.empty()) return pixels;
+  };
+  eachInk([&](std::uint32_t at) {
+    if (at < isText.size()) isText[at] = 1;
+  });
   const int w = framebuffer.width, h = framebuffer.height;
-  for (std::size_t at = 0; at < pixels.size(); ++at) {
-    if (!isText[at]) continue;
-    const int x = static_cast<int>(at % static_cast<std::size_t>(w)), y = static_cast<int>(at / static_cast<std::size_t>(w));
+  eachInk([&](std::uint32_t at) {
+    if (at >= isText.size()) return;
+    const int x = static_cast<int>(at % static_cast<std::uint32_t>(w)), y = static_cast<int>(at / static_cast<std::uint32_t>(w));
     std::uint8_t colour = 0;
     bool found = false;
     for (int d = 8; d <= 64 && !found; d += 8) {
@@ -643,7 +663,10 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
       }
     }
     pixels[at] = colour;
-  }
+  });
+  eachInk([&](std::uint32_t at) {
+    if (at < isText.size()) isText[at] = 0;
+  });
   return pixels;
 }
 
@@ -674,7 +697,7 @@ class BlockGraphics final : public TerminalGraphics {
                             cols, rows);
     }
     const std::vector<std::vector<bool>> shown = ShownGlyphs(framebuffer);
-    const std::vector<std::uint8_t> pixels = PixelsWithoutText(framebuffer, shown);
+    const std::vector<std::uint8_t> pixels = PixelsWithoutText(framebuffer, shown, isText_);
     ClassedScreen classed = ClassifyPixels(framebuffer, pixels.data());
     if (quantise_.Depth() != ColourDepth::kTrue) classed.colours = classed.paletteColours;
     MatchBlocks(framebuffer, classed, cols, rows);
@@ -865,6 +888,7 @@ class BlockGraphics final : public TerminalGraphics {
 
   Quantiser quantise_;
   CellScreen screen_;
+  std::vector<std::uint8_t> isText_;
   // The previous frame, for the cells that did not change.
   std::vector<GridCell> blocks_;
   std::vector<CellColour> paper_;
