@@ -187,6 +187,18 @@ bool SameLook(const GridCell& a, const GridCell& b) {
   return a.fg == b.fg && a.bg == b.bg;
 }
 
+// The symbol that covers exactly the rest of the cell, where there is one.
+char32_t InverseSymbol(char32_t symbol) {
+  static constexpr std::pair<char32_t, char32_t> kPairs[] = {
+      {U' ', U'█'}, {U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
+      {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
+  for (const auto& [a, b] : kPairs) {
+    if (symbol == a) return b;
+    if (symbol == b) return a;
+  }
+  return 0;
+}
+
 // Writes cells where the terminal cursor stands, changing colours only where
 // they change and only the one that changes; moves the cursor explicitly, so
 // the last row never scrolls. It appends to the string it is given.
@@ -217,7 +229,18 @@ class CellEmitter {
     col_ = col;
   }
 
-  void Put(const GridCell& cell) {
+  void Put(GridCell cell) {
+    // A symbol whose inverse is in the set shows the same in swapped
+    // colours: that form is taken where it spares a colour change.
+    if (coloursKnown_) {
+      if (cell.symbol == U' ' && !(cell.bg == bg_) && cell.bg == fg_) {
+        cell = {U'█', cell.bg, bg_};
+      } else if (cell.symbol == U'█' && !(cell.fg == fg_) && cell.fg == bg_) {
+        cell = {U' ', fg_, cell.fg};
+      } else if (!(cell.fg == fg_ && cell.bg == bg_) && cell.fg == bg_ && cell.bg == fg_) {
+        if (const char32_t inverse = InverseSymbol(cell.symbol)) cell = {inverse, cell.bg, cell.fg};
+      }
+    }
     const bool fgMatters = cell.symbol != U' ';
     const bool bgMatters = cell.symbol != U'█';
     // Where the colours are unknown both are set, so no stale one lingers.
@@ -961,7 +984,8 @@ struct ChafaLibrary {
   decltype(&g_string_free) stringFree = nullptr;
 
   bool Load() {
-    const char* soname = std::getenv("GRAFOLIN_CHAFA_LIBRARY");  // tests: another name, or none
+    // Tests name a library that is not there, to see the tutor do without.
+    const char* soname = std::getenv("GRAFOLIN_CHAFA_LIBRARY");
     if (soname == nullptr) soname = "libchafa.so.0";
     if (!library.Open({soname})) return false;
     return library.Bind(termDbGetDefault, "chafa_term_db_get_default") &&

@@ -4,7 +4,8 @@
 # instructions, exercise 1's title screen with the letters of its circles,
 # the review's picture screen and the stage-end screen, reached by answering
 # exercise 1 (once with one wrong answer, once all right; the answers come
-# from the course's catalogue through course_replay_script).
+# from the course's catalogue through course_replay_script); and the welcome
+# in symbols where sixel is asked for but libchafa cannot be opened.
 # Usage: graphic_screens_text.sh TUTOR COURSE_DIR COURSE_REPLAY_SCRIPT
 set -u
 export LC_ALL=C.UTF-8
@@ -93,6 +94,13 @@ run() {  # $1: "wrong" to answer the first blank wrong
   wait_for "Presione <Enter> +(para continuar|◄)" 30 || fail "no grade"
   t send-keys Enter
 }
+
+# Sixel asked for where libchafa cannot be opened: block symbols with text.
+t -f /dev/null new-session -d -x 80 -y 25 -c "$work/course" \
+  "GRAFOLIN_CHAFA_LIBRARY=libgrafolin-no-such.so.0 '$tutor' --display=terminal --graphics=sixel; sleep 60"
+wait_for "Bienvenidos a" 10 || fail "without libchafa the welcome is not shown in symbols"
+t kill-server 2>/dev/null
+sleep 0.3
 
 run wrong
 # The choice of seeing the rules, then the picture that comments the grade.

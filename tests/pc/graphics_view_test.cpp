@@ -100,6 +100,16 @@ std::vector<std::vector<Cell>> ParseCells(const std::string& out, int rows) {
     EXPECT_GE(row, 0) << "a symbol before any row was placed";
     if (row >= 0 && row < rows) grid[row].push_back({ch, fg, bg});
   }
+  // A full block is a blank in its colour: the writer takes either where
+  // that spares a colour change.
+  for (auto& line : grid) {
+    for (Cell& cell : line) {
+      if (cell.symbol != U'█' || cell.fg.empty()) continue;
+      cell.symbol = U' ';
+      cell.bg = cell.fg;
+      cell.bg[0] = cell.fg[0] == 38 ? 48 : cell.fg[0] + 10;
+    }
+  }
   return grid;
 }
 
@@ -400,11 +410,34 @@ class VirtualTerminal {
     for (int col = 0; col < cols_; ++col) AppendUtf8(text, At(col, row).symbol == 0 ? U'?' : At(col, row).symbol);
     return text;
   }
-  // What shows: the symbol, and the colours that the symbol lets be seen.
+  // What shows: the symbol and the colours it lets be seen, with a symbol
+  // and its inverse in swapped colours counted as one.
   std::vector<std::vector<int>> Look(int col, int row) const {
     const Cell& c = At(col, row);
-    return {{static_cast<int>(c.symbol)}, c.symbol == U' ' ? std::vector<int>{} : c.fg,
-            c.symbol == U'█' ? std::vector<int>{} : c.bg};
+    // A colour as the same numbers for foreground and background.
+    auto neutral = [](std::vector<int> v) {
+      if (v.empty()) return v;
+      int& p = v[0];
+      if (p == 38 || p == 48) p = 0;
+      else if (p >= 30 && p <= 37) p = 1000 + p - 30;
+      else if (p >= 40 && p <= 47) p = 1000 + p - 40;
+      else if (p >= 90 && p <= 97) p = 1008 + p - 90;
+      else if (p >= 100 && p <= 107) p = 1008 + p - 100;
+      return v;
+    };
+    static const std::pair<char32_t, char32_t> kPairs[] = {{U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
+                                                            {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
+    char32_t symbol = c.symbol;
+    std::vector<int> fg = neutral(c.fg), bg = neutral(c.bg);
+    if (symbol == U'█') return {{' '}, {}, fg};
+    if (symbol == U' ') return {{' '}, {}, bg};
+    for (const auto& [a, b] : kPairs) {
+      if (symbol == b) {
+        symbol = a;
+        std::swap(fg, bg);
+      }
+    }
+    return {{static_cast<int>(symbol)}, fg, bg};
   }
 
  private:
