@@ -54,56 +54,132 @@ struct Cell {
   std::vector<int> fg, bg;  // SGR parameters of the colour
 };
 
-// Reads the renderers' output: CUP to a row's start, SGR colours, UTF-8 symbols.
-std::vector<std::vector<Cell>> ParseCells(const std::string& out, int rows) {
-  std::vector<std::vector<Cell>> grid(rows);
-  int row = -1;
-  std::vector<int> fg, bg;
-  for (std::size_t i = 0; i < out.size();) {
-    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
-      std::size_t j = i + 2;
-      std::vector<int> params{0};
-      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) {
-        if (out[j] == ';') {
-          params.push_back(0);
-        } else {
-          params.back() = params.back() * 10 + (out[j] - '0');
-        }
-        ++j;
-      }
-      const char final = out[j];
-      if (final == 'H') {
-        row = params[0] - 1;
-        EXPECT_EQ(params.size() > 1 ? params[1] : 1, 1) << "rows start at column 1";
-      } else if (final == 'm') {
-        for (std::size_t k = 0; k < params.size();) {
-          const int p = params[k];
-          std::vector<int>* target = (p == 38 || (p >= 30 && p <= 37) || (p >= 90 && p <= 97)) ? &fg : &bg;
-          if (p == 38 || p == 48) {
-            const std::size_t n = params[k + 1] == 2 ? 5 : 3;
-            target->assign(params.begin() + k, params.begin() + k + n);
-            k += n;
+// A terminal that takes what the renderers write: cursor moves (CUP, CUF),
+// SGR colours as their parameters, UTF-8 symbols; it counts the cells each
+// output wrote.
+class VirtualTerminal {
+ public:
+  VirtualTerminal(int cols, int rows)
+      : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols) * rows), lastColumn_(rows, -1) {}
+  int Apply(const std::string& out) {
+    int written = 0;
+    for (std::size_t i = 0; i < out.size();) {
+      if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+        std::size_t j = i + 2;
+        std::vector<int> params{0};
+        bool given = false;
+        while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) {
+          if (out[j] == ';') {
+            params.push_back(0);
           } else {
-            if (p != 0) target->assign({p});
-            ++k;
+            params.back() = params.back() * 10 + (out[j] - '0');
+            given = true;
+          }
+          ++j;
+        }
+        const char final = out[j];
+        if (final == 'H') {
+          row_ = std::max(params[0], 1) - 1;
+          col_ = params.size() > 1 ? params[1] - 1 : 0;
+        } else if (final == 'C') {
+          col_ += given ? params[0] : 1;
+        } else if (final == 'm') {
+          for (std::size_t k = 0; k < params.size();) {
+            const int p = params[k];
+            const bool fore = p == 38 || (p >= 30 && p <= 37) || (p >= 90 && p <= 97);
+            std::vector<int>& target = fore ? fg_ : bg_;
+            if (p == 38 || p == 48) {
+              const std::size_t n = params[k + 1] == 2 ? 5 : 3;
+              target.assign(params.begin() + k, params.begin() + k + n);
+              k += n;
+            } else {
+              if (p == 0) {
+                fg_.clear();
+                bg_.clear();
+              } else {
+                target.assign({p});
+              }
+              ++k;
+            }
           }
         }
+        i = j + 1;
+        continue;
       }
-      i = j + 1;
-      continue;
+      const unsigned char b = static_cast<unsigned char>(out[i]);
+      const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t ch = len == 1 ? b : b & (0xFF >> (len + 1));
+      for (int k = 1; k < len; ++k) ch = (ch << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
+      i += len;
+      EXPECT_TRUE(row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) << "a cell written off the terminal";
+      if (row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) {
+        cells_[static_cast<std::size_t>(row_) * cols_ + col_] = {ch, fg_, bg_};
+        lastColumn_[static_cast<std::size_t>(row_)] = std::max(lastColumn_[static_cast<std::size_t>(row_)], col_);
+        ++written;
+      }
+      ++col_;
     }
-    const unsigned char b = static_cast<unsigned char>(out[i]);
-    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t ch = len == 1 ? b : b & (0xFF >> (len + 1));
-    for (int k = 1; k < len; ++k) ch = (ch << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
-    i += len;
-    EXPECT_GE(row, 0) << "a symbol before any row was placed";
-    if (row >= 0 && row < rows) grid[row].push_back({ch, fg, bg});
+    return written;
   }
-  // A full block is a blank in its colour: the writer takes either where
-  // that spares a colour change.
-  for (auto& line : grid) {
-    for (Cell& cell : line) {
+  const Cell& At(int col, int row) const { return cells_[static_cast<std::size_t>(row) * cols_ + col]; }
+  // The cells of a row up to the last one written.
+  std::vector<Cell> Written(int row) const {
+    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row) * cols_;
+    return std::vector<Cell>(begin, begin + lastColumn_[static_cast<std::size_t>(row)] + 1);
+  }
+  std::string Row(int row) const {
+    std::string text;
+    for (int col = 0; col < cols_; ++col) AppendUtf8(text, At(col, row).symbol == 0 ? U'?' : At(col, row).symbol);
+    return text;
+  }
+  // What shows: the symbol and the colours it lets be seen, with a symbol
+  // and its inverse in swapped colours counted as one.
+  std::vector<std::vector<int>> Look(int col, int row) const {
+    const Cell& c = At(col, row);
+    // A colour as the same numbers for foreground and background.
+    auto neutral = [](std::vector<int> v) {
+      if (v.empty()) return v;
+      int& p = v[0];
+      if (p == 38 || p == 48) p = 0;
+      else if (p >= 30 && p <= 37) p = 1000 + p - 30;
+      else if (p >= 40 && p <= 47) p = 1000 + p - 40;
+      else if (p >= 90 && p <= 97) p = 1008 + p - 90;
+      else if (p >= 100 && p <= 107) p = 1008 + p - 100;
+      return v;
+    };
+    static const std::pair<char32_t, char32_t> kPairs[] = {{U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
+                                                            {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
+    char32_t symbol = c.symbol;
+    std::vector<int> fg = neutral(c.fg), bg = neutral(c.bg);
+    if (symbol == U'█') return {{' '}, {}, fg};
+    if (symbol == U' ') return {{' '}, {}, bg};
+    for (const auto& [a, b] : kPairs) {
+      if (symbol == b) {
+        symbol = a;
+        std::swap(fg, bg);
+      }
+    }
+    return {{static_cast<int>(symbol)}, fg, bg};
+  }
+
+ private:
+  int cols_, rows_;
+  std::vector<Cell> cells_;
+  std::vector<int> lastColumn_;
+  int row_ = 0, col_ = 0;
+  std::vector<int> fg_, bg_;
+};
+
+// The renderers' output as rows of the cells written, a full block read as a
+// blank in its colour (the writer takes either where that spares a colour
+// change).
+std::vector<std::vector<Cell>> ParseCells(const std::string& out, int rows) {
+  VirtualTerminal term(400, rows);
+  term.Apply(out);
+  std::vector<std::vector<Cell>> grid;
+  for (int row = 0; row < rows; ++row) {
+    grid.push_back(term.Written(row));
+    for (Cell& cell : grid.back()) {
       if (cell.symbol != U'█' || cell.fg.empty()) continue;
       cell.symbol = U' ';
       cell.bg = cell.fg;
@@ -338,114 +414,6 @@ TEST(TerminalGraphics, NothingToDrawGivesABlankTerminalOrNothing) {
     EXPECT_EQ(ParseCells(graphics->Render(broken, 2, 1), 1)[0].size(), 2u);
   }
 }
-
-// A terminal that takes what the renderers write: cursor moves (CUP, CUF),
-// SGR colours as their parameters, UTF-8 symbols; it counts the cells each
-// output wrote.
-class VirtualTerminal {
- public:
-  VirtualTerminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols) * rows) {}
-  int Apply(const std::string& out) {
-    int written = 0;
-    for (std::size_t i = 0; i < out.size();) {
-      if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
-        std::size_t j = i + 2;
-        std::vector<int> params{0};
-        bool given = false;
-        while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) {
-          if (out[j] == ';') {
-            params.push_back(0);
-          } else {
-            params.back() = params.back() * 10 + (out[j] - '0');
-            given = true;
-          }
-          ++j;
-        }
-        const char final = out[j];
-        if (final == 'H') {
-          row_ = std::max(params[0], 1) - 1;
-          col_ = params.size() > 1 ? params[1] - 1 : 0;
-        } else if (final == 'C') {
-          col_ += given ? params[0] : 1;
-        } else if (final == 'm') {
-          for (std::size_t k = 0; k < params.size();) {
-            const int p = params[k];
-            const bool fore = p == 38 || (p >= 30 && p <= 37) || (p >= 90 && p <= 97);
-            std::vector<int>& target = fore ? fg_ : bg_;
-            if (p == 38 || p == 48) {
-              const std::size_t n = params[k + 1] == 2 ? 5 : 3;
-              target.assign(params.begin() + k, params.begin() + k + n);
-              k += n;
-            } else {
-              if (p == 0) {
-                fg_.clear();
-                bg_.clear();
-              } else {
-                target.assign({p});
-              }
-              ++k;
-            }
-          }
-        }
-        i = j + 1;
-        continue;
-      }
-      const unsigned char b = static_cast<unsigned char>(out[i]);
-      const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      char32_t ch = len == 1 ? b : b & (0xFF >> (len + 1));
-      for (int k = 1; k < len; ++k) ch = (ch << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
-      i += len;
-      EXPECT_TRUE(row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) << "a cell written off the terminal";
-      if (row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) {
-        cells_[static_cast<std::size_t>(row_) * cols_ + col_] = {ch, fg_, bg_};
-        ++written;
-      }
-      ++col_;
-    }
-    return written;
-  }
-  const Cell& At(int col, int row) const { return cells_[static_cast<std::size_t>(row) * cols_ + col]; }
-  std::string Row(int row) const {
-    std::string text;
-    for (int col = 0; col < cols_; ++col) AppendUtf8(text, At(col, row).symbol == 0 ? U'?' : At(col, row).symbol);
-    return text;
-  }
-  // What shows: the symbol and the colours it lets be seen, with a symbol
-  // and its inverse in swapped colours counted as one.
-  std::vector<std::vector<int>> Look(int col, int row) const {
-    const Cell& c = At(col, row);
-    // A colour as the same numbers for foreground and background.
-    auto neutral = [](std::vector<int> v) {
-      if (v.empty()) return v;
-      int& p = v[0];
-      if (p == 38 || p == 48) p = 0;
-      else if (p >= 30 && p <= 37) p = 1000 + p - 30;
-      else if (p >= 40 && p <= 47) p = 1000 + p - 40;
-      else if (p >= 90 && p <= 97) p = 1008 + p - 90;
-      else if (p >= 100 && p <= 107) p = 1008 + p - 100;
-      return v;
-    };
-    static const std::pair<char32_t, char32_t> kPairs[] = {{U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
-                                                            {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
-    char32_t symbol = c.symbol;
-    std::vector<int> fg = neutral(c.fg), bg = neutral(c.bg);
-    if (symbol == U'█') return {{' '}, {}, fg};
-    if (symbol == U' ') return {{' '}, {}, bg};
-    for (const auto& [a, b] : kPairs) {
-      if (symbol == b) {
-        symbol = a;
-        std::swap(fg, bg);
-      }
-    }
-    return {{static_cast<int>(symbol)}, fg, bg};
-  }
-
- private:
-  int cols_, rows_;
-  std::vector<Cell> cells_;
-  int row_ = 0, col_ = 0;
-  std::vector<int> fg_, bg_;
-};
 
 // The course's driver and fonts, for screens drawn with the BGI layer.
 std::string CourseDir() {
