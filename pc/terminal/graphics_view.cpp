@@ -1005,10 +1005,12 @@ struct ChafaLibrary {
 };
 
 // The loaded library, or nullptr where it cannot be opened (asked once).
+// It stays open until the process ends: closing it at exit would unmap the
+// memory its own tables live in while they are still in use.
 const ChafaLibrary* Chafa() {
-  static ChafaLibrary chafa;
-  static const bool loaded = chafa.Load();
-  return loaded ? &chafa : nullptr;
+  static ChafaLibrary* const chafa = new ChafaLibrary;
+  static const bool loaded = chafa->Load();
+  return loaded ? chafa : nullptr;
 }
 
 // Sixel or kitty images through libchafa, with the sequences of a terminal
