@@ -231,43 +231,45 @@ class CellEmitter {
 
   void Put(GridCell cell) {
     // A symbol whose inverse is in the set shows the same in swapped
-    // colours: that form is taken where it spares a colour change.
+    // colours: the form that needs the shorter colour change is written.
     if (coloursKnown_) {
-      if (cell.symbol == U' ' && !(cell.bg == bg_) && cell.bg == fg_) {
-        cell = {U'█', cell.bg, bg_};
-      } else if (cell.symbol == U'█' && !(cell.fg == fg_) && cell.fg == bg_) {
-        cell = {U' ', fg_, cell.fg};
-      } else if (!(cell.fg == fg_ && cell.bg == bg_) && cell.fg == bg_ && cell.bg == fg_) {
-        if (const char32_t inverse = InverseSymbol(cell.symbol)) cell = {inverse, cell.bg, cell.fg};
+      if (const char32_t inverse = InverseSymbol(cell.symbol)) {
+        const GridCell other{inverse, cell.bg, cell.fg};
+        if (ColourChange(other).size() < ColourChange(cell).size()) cell = other;
       }
     }
-    const bool fgMatters = cell.symbol != U' ';
-    const bool bgMatters = cell.symbol != U'█';
-    // Where the colours are unknown both are set, so no stale one lingers.
-    const bool fgChanges = !coloursKnown_ || (fgMatters && !(cell.fg == fg_));
-    const bool bgChanges = !coloursKnown_ || (bgMatters && !(cell.bg == bg_));
-    if (fgChanges || bgChanges) {
-      *out_ += "\x1b[";
-      if (fgChanges) AppendColour(cell.fg, true);
-      if (fgChanges && bgChanges) *out_ += ';';
-      if (bgChanges) AppendColour(cell.bg, false);
-      *out_ += 'm';
-      if (fgChanges) fg_ = cell.fg;
-      if (bgChanges) bg_ = cell.bg;
-      coloursKnown_ = true;
-    }
+    *out_ += ColourChange(cell);
+    if (cell.symbol != U' ' || !coloursKnown_) fg_ = cell.fg;
+    if (cell.symbol != U'█' || !coloursKnown_) bg_ = cell.bg;
+    coloursKnown_ = true;
     AppendUtf8(*out_, cell.symbol);
     ++col_;
   }
 
  private:
-  void AppendColour(CellColour c, bool foreground) {
-    std::string& out = *out_;
+  // The SGR sequence that gives the cell its colours from those the
+  // terminal has; a blank needs no foreground, a full block no background.
+  // Where the colours are unknown both are set, so no stale one lingers.
+  std::string ColourChange(const GridCell& cell) const {
+    const bool fgChanges = !coloursKnown_ || (cell.symbol != U' ' && !(cell.fg == fg_));
+    const bool bgChanges = !coloursKnown_ || (cell.symbol != U'█' && !(cell.bg == bg_));
+    if (!fgChanges && !bgChanges) return {};
+    std::string sgr = "\x1b[";
+    if (fgChanges) AppendColour(sgr, cell.fg, true);
+    if (fgChanges && bgChanges) sgr += ';';
+    if (bgChanges) AppendColour(sgr, cell.bg, false);
+    sgr += 'm';
+    return sgr;
+  }
+
+  // A palette index below 16 is one of the 16 standard colours, which have
+  // their own shorter numbers.
+  void AppendColour(std::string& out, CellColour c, bool foreground) const {
     if (depth_ == ColourDepth::kTrue && !c.isIndex) {
       out += foreground ? "38;2;" : "48;2;";
       out += std::to_string((c.value >> 16) & 0xFF) + ";" + std::to_string((c.value >> 8) & 0xFF) + ";" +
              std::to_string(c.value & 0xFF);
-    } else if (depth_ == ColourDepth::k256) {
+    } else if (depth_ == ColourDepth::k256 && c.value >= 16) {
       out += (foreground ? "38;5;" : "48;5;") + std::to_string(c.value);
     } else {
       const int n = static_cast<int>(c.value & 0x0F);
