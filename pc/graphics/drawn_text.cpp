@@ -132,9 +132,9 @@ void CoverTexts(Framebuffer& fb, int left, int top, int right, int bottom) {
   });
 }
 
-void CoverTexts(Framebuffer& fb, const std::vector<std::uint8_t>& inside) {
+void CoverTexts(Framebuffer& fb, const std::vector<std::uint64_t>& inside) {
   if (fb.texts.runs.empty()) return;
-  Cover(fb, [&](std::uint32_t at) { return at < inside.size() && inside[at] != 0; });
+  Cover(fb, [&](std::uint32_t at) { return at / 64 < inside.size() && ((inside[at / 64] >> (at % 64)) & 1) != 0; });
 }
 
 void CaptureTexts(GraphicsState& g, const Framebuffer& fb, int left, int top, const std::uint8_t* image) {

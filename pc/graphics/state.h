@@ -119,8 +119,9 @@ void ForgetTexts(Framebuffer& fb);
 // An opaque drawing covered the rectangle (edges included): glyphs wholly
 // under it are gone.
 void CoverTexts(Framebuffer& fb, int left, int top, int right, int bottom);
-// A flood fill covered the pixels marked in `inside` (one byte a pixel).
-void CoverTexts(Framebuffer& fb, const std::vector<std::uint8_t>& inside);
+// A flood fill covered the pixels marked in `inside` (bit i of the words is
+// pixel i).
+void CoverTexts(Framebuffer& fb, const std::vector<std::uint64_t>& inside);
 // getimage filled `image` (4 + w * h bytes) from the rectangle at (left, top).
 void CaptureTexts(GraphicsState& g, const Framebuffer& fb, int left, int top, const std::uint8_t* image);
 // putimage has put `image` at (left, top) with `op`.

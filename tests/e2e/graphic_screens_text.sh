@@ -10,7 +10,7 @@
 set -u
 export LC_ALL=C.UTF-8
 tutor=${1:?usage}; course=${2:?usage}; maker=${3:?usage}
-command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 77; }
+command -v tmux >/dev/null || { echo "FAIL: tmux missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 work=$(mktemp -d)
 cp -r "$course" "$work/course"
 rm -f "$work/course/Paused.Dat"

@@ -9,7 +9,7 @@
 set -u
 export LC_ALL=C.UTF-8  # the pane's characters, not its bytes, are counted
 tutor=${1:?usage}; course=${2:?usage}; exercise=${3:?usage}
-command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 77; }
+command -v tmux >/dev/null || { echo "FAIL: tmux missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 work=$(mktemp -d)
 cp -r "$course" "$work/course"
 printf "\\x$(printf %02x $((exercise - 1)))" >"$work/course/Paused.Dat"

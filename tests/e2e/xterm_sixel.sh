@@ -3,14 +3,14 @@
 # checked from a screenshot: as a sixel picture, in the screen's own colours,
 # over the whole terminal, where the xterm says it shows sixel (-ti vt340) or
 # --graphics=sixel asks for it; as block symbols where it does not say so.
-# Exit 77 (skipped) when xterm, Xvfb or ImageMagick are missing.
+# Fails, saying so, when xterm, Xvfb or ImageMagick are missing.
 # Usage: xterm_sixel.sh TUTOR COURSE_DIR [TERMINAL_ID OPTION EXPECTED]
 #   (default: vt340 --graphics=sixel sixel; EXPECTED is sixel or symbols)
 set -u
 tutor=${1:?usage}; course=${2:?usage}
 termid=${3:-vt340}; option=${4:---graphics=sixel}; expected=${5:-sixel}
 for tool in xterm Xvfb import convert; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 done
 work=$(mktemp -d)
 cp -r "$course" "$work/course"
@@ -25,7 +25,7 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start: skipped"; exit 77; }
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: this test cannot run"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 (cd "$work/course" && COLORTERM=truecolor exec xterm -ti "$termid" -bg black -fg white -geometry 160x50+0+0 \
   -fa 'DejaVu Sans Mono' -fs 8 -e "$tutor" "$option") >"$work/xterm.log" 2>&1 &
