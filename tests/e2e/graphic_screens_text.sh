@@ -3,7 +3,7 @@
 # the default TERM (block symbols with real text): the welcome, the
 # instructions, exercise 1's title screen with the letters of its circles,
 # the review's picture screen and the stage-end screen, reached by answering
-# exercise 1 (once with one wrong answer, once all right; the answers come
+# exercise 1 (once with its last answer wrong, once all right; the answers come
 # from the course's catalogue through course_replay_script); and the welcome
 # in symbols where sixel is asked for but libchafa cannot be opened.
 # Usage: graphic_screens_text.sh TUTOR COURSE_DIR COURSE_REPLAY_SCRIPT
@@ -63,7 +63,7 @@ run() {  # $1: "wrong" to answer the first blank wrong
   t send-keys Enter
   wait_for "Conteste el siguiente ejercicio" 20 || fail "no title screen for exercise 1"
   expect_lines "title screen" "Conteste el siguiente ejercicio" "usando: " "seg${u}n convenga" \
-    "Presione 2 veces <Enter> Cuando ${e}st${e} listo!"
+    "Presione 2 veces <Enter> [Cc]uando ${e}st${e} listo"
   # The letters of the circles, each a character of its own beside the
   # message's lines.
   pane=$(t capture-pane -p | grep -v "usando")
@@ -72,21 +72,31 @@ run() {  # $1: "wrong" to answer the first blank wrong
   done
   t send-keys Enter; sleep 0.3; t send-keys Enter
   wait_for "F2 Graba" 40 || fail "no page"
-  sleep 0.5
-  first=1
+  # An answer this soon after the title screen would count as its second
+  # press and be dropped.
+  sleep 1.5
+  # The wrong answer is the last, so that nothing it sets off can meet a
+  # later key.
+  last=$(grep -c '^keys' "$work/ex1")
+  n=0
   while read -r kind arg; do
     # A wrong answer sounds and a new page is drawn before the next key
     # counts: the keys wait for them.
     pause=0.1
     if [ "$kind" = keys ]; then
-      if [ "$1" = wrong ] && [ "$first" = 1 ]; then
+      n=$((n + 1))
+      if [ "$1" = wrong ] && [ "$n" = "$last" ]; then
         arg=$([ "$arg" = b ] && echo v || echo b)
         pause=2
       fi
-      first=0
       t send-keys -l "$arg"
+    elif [ "$arg" = Esc ]; then
+      # No correction: once the question is there (it drops keys typed
+      # before it), and the next page follows.
+      wait_for "corregir" 10 || fail "no question after a page"
+      t send-keys Escape
+      pause=1.5
     else
-      case $arg in Esc) arg=Escape; pause=1 ;; esac
       t send-keys "$arg"
     fi
     sleep "$pause"

@@ -77,11 +77,8 @@ for row in "${table[@]}"; do
   grep -qF "F2 Graba" <<<"$pane" || problems+=" no page text;"
   grep -qF "Ejercicio # $exercise " <<<"$pane" || problems+=" not exercise $exercise;"
   grep -q '[▀▄▌▐█▖▗▘▝▙▛▜▟▚▞━┃]' <<<"$pane" && problems+=" block symbols left;"
-  # Rows 5 to 22 hold the exercise's text; exercise 1's blanks are "_". In
-  # exercises 9 to 12 Enter is an answer: a second Enter that comes after
-  # the screen has ended (the revolving had ended by itself) answers the
-  # first blank, as the design has it, so there the cursor may stand on
-  # the second.
+  # Rows 5 to 22 hold the exercise's text; exercise 1's blanks are "_"
+  # (exercise 9's are letters, told by their colours only).
   { [ "$cy" -ge 4 ] && [ "$cy" -le 21 ]; } || problems+=" cursor at row $((cy + 1));"
   if [ "$exercise" = 1 ] && [ "$under" != "_" ]; then problems+=" cursor not on a blank ('$under');"; fi
   if [ -n "$problems" ]; then
