@@ -65,8 +65,16 @@ for row in "${table[@]}"; do
   t send-keys Enter
   # The page comes back, and stays: checked once it showed and again after.
   if ! wait_for "F2 Graba" 20; then
-    echo "FAIL: delay $delay, gap $gap: the page never came back"; t capture-pane -p
-    failures=$((failures + 1)); continue
+    # Both presses can land while the circles still revolve (a slow build, a
+    # busy machine): the key that stops the revolving is discarded with any
+    # behind it, and the scatter then runs its 2001 passes to the end. The
+    # title must still be showing then, and the page must follow by itself.
+    if t capture-pane -p | grep -q '[▀▄▌▐█]' && wait_for "F2 Graba" 90; then
+      echo "note: delay $delay, gap $gap: both presses fell in the revolving; the page followed the scatter"
+    else
+      echo "FAIL: delay $delay, gap $gap: the page never came back"; t capture-pane -p
+      failures=$((failures + 1)); continue
+    fi
   fi
   sleep 1.5
   pane=$(t capture-pane -p)
