@@ -117,13 +117,11 @@ std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
   // it is not drawn the same in both.
   const bool wasDrawn = CursorDrawn(before, beforeVisible);
   const bool isDrawn = CursorDrawn(view, blinkVisible);
-  const bool cursorSame = wasDrawn == isDrawn &&
-                          (!isDrawn || (before.cursorColumn == view.cursorColumn &&
-                                        before.cursorRow == view.cursorRow &&
-                                        CursorLinesOf(before.cursorStart, before.cursorEnd).first ==
-                                            CursorLinesOf(view.cursorStart, view.cursorEnd).first &&
-                                        CursorLinesOf(before.cursorStart, before.cursorEnd).last ==
-                                            CursorLinesOf(view.cursorStart, view.cursorEnd).last));
+  const bool cursorSame =
+      wasDrawn == isDrawn &&
+      (!isDrawn || (before.cursorColumn == view.cursorColumn && before.cursorRow == view.cursorRow &&
+                    CursorLinesOf(before.cursorStart, before.cursorEnd) ==
+                        CursorLinesOf(view.cursorStart, view.cursorEnd)));
   auto isCursorCell = [](const TextView& v, int col, int row) {
     return v.cursorColumn == col + 1 && v.cursorRow == row + 1;
   };

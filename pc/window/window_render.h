@@ -44,6 +44,7 @@ struct CursorLines {
   int first;
   int last;
   bool Visible() const { return first <= last; }
+  bool operator==(const CursorLines&) const = default;
 };
 CursorLines CursorLinesOf(std::uint8_t start, std::uint8_t end);
 
