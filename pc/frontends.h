@@ -19,7 +19,7 @@ struct Options {
   std::string wavFile;             // headless: what sounded, written at exit (empty: none)
   std::string toneFile;            // headless: tone log, written at exit (empty: none)
   TimeOfDay timeOfDay{12, 0, 0, 0};  // headless: time of day at virtual time 0
-  bool verbose = false;             // say what the sound and window libraries report
+  bool verbose = false;             // without a sound device, what the audio libraries said
 };
 
 // Each factory returns nullptr when its display cannot be opened (no

@@ -122,7 +122,10 @@ TEST_F(KillTest, SavedExerciseSurvivesSigkillAtAnyMoment) {
     WriteFile(dir_ / "Paused.Dat", std::string(1, old));
     const pid_t pid = Start(script);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(20'000 + rng() % 600'000));
+    // A third of the kills fall in the first 5 ms, before the first save
+    // (the tutor reaches it in about 10 ms), the others anywhere in the run.
+    const unsigned delay = i % 3 == 0 ? rng() % 5'000 : 20'000 + rng() % 600'000;
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
     ::kill(pid, SIGKILL);
     const int status = Wait(pid);
     // It ran until it was killed: it never ended on its own.
