@@ -1,8 +1,8 @@
 // Every frame the graphic screens draw, fingerprinted: the title screen
 // through its revolve and scatter on each adapter, and backgrounds with
 // random letters in every font, size and direction. The fingerprints were
-// taken from the drawing as designed; a faster drawing must not change one
-// pixel of any frame.
+// taken from the plain drawing (one pixel at a time) with the fonts' present
+// metrics; a faster drawing must not change one pixel of any frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,11 +40,11 @@ TEST(GraphicFrames, EveryTitleScreenFrameIsAsDesigned) {
     int style;  // the course's text style for the title
     std::uint64_t print;
   } cases[] = {
-      {"vga", "BIENVENIDO", 1, 0xc50b28abc102a7cb},
-      {"vga", "LLY", 2, 0xde7d8e4a2a4bf901},
-      {"ega", "BV", 2, 0x3fe3fd6a5003861d},
-      {"cga", "GJ", 2, 0xd77418233fb426e5},
-      {"herc", "R-RR", 2, 0x6a19222383f18742},
+      {"vga", "BIENVENIDO", 1, 0x7769a293389b6912},
+      {"vga", "LLY", 2, 0x69735313f83ccd73},
+      {"ega", "BV", 2, 0xd6e659b9f9e1da2d},
+      {"cga", "GJ", 2, 0x42c80fcf36252699},
+      {"herc", "R-RR", 2, 0xac8f6495034b1950},
   };
   for (const Case& c : cases) {
     GraphicsMachine g(c.adapter);
@@ -67,10 +67,10 @@ TEST(GraphicFrames, BackgroundsWithRandomLettersAreAsDesigned) {
   struct Case {
     const char* adapter;
     std::uint64_t print;
-  } cases[] = {{"vga", 0xaacda5b4d983d7bf},
-               {"ega", 0x7bfd438e8ca260e6},
-               {"cga", 0xf1cf55a6c59d2405},
-               {"herc", 0x5e2d044c417b65a4}};
+  } cases[] = {{"vga", 0x4b2c070e2b697a16},
+               {"ega", 0xa5f3c49788021d2d},
+               {"cga", 0x6f9f28fadf696531},
+               {"herc", 0xcb2a42190211ceab}};
   for (const Case& c : cases) {
     GraphicsMachine g(c.adapter);
     std::uint64_t print = 0xCBF29CE484222325ull;
