@@ -20,7 +20,7 @@ struct Options {
   std::string toneFile;            // headless: tone log, written at exit (empty: none)
   TimeOfDay timeOfDay{12, 0, 0, 0};  // headless: time of day at virtual time 0
   CourseOptions course;            // --learner, --exercise, --show-answers, --report, --format
-  bool verbose = false;             // say what the sound and window libraries report
+  bool verbose = false;             // without a sound device, what the audio libraries said
 };
 
 // Each factory returns nullptr when its display cannot be opened (no

@@ -21,7 +21,7 @@ constexpr std::array<OptionSpec, 16> kOptions = {{
     {"time", "HH:MM:SS.hh", "headless: time of day at start (12:00:00.00)"},
     {"wav", "FILE", "headless: write what sounded as a WAV file"},
     {"tones", "FILE", "headless: write the tones (Hz, start, length)"},
-    {"verbose", "", "say what the sound and window libraries report"},
+    {"verbose", "", "without a sound device, also what the audio libraries said"},
     {"help", "", "show this help and exit"},
     {"version", "", "show the version and exit"},
 }};

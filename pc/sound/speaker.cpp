@@ -1,6 +1,7 @@
-// The speaker through SDL2 audio (opened at the first tone, pc/sdl): 44100 Hz mono, a square wave whose changes
-// are stamped with the time they were made and laid out at that time in the
-// stream, one audio buffer later, so even a 3 ms tone sounds its full length.
+// The speaker through SDL2 audio (loaded at the first tone, pc/sdl): 44100 Hz
+// mono, a square wave whose changes are stamped with the time they were made
+// and laid out at that time in the stream, one audio buffer later, so even a
+// 3 ms tone sounds its full length.
 // The device is closed after a while of silence (an open one wakes the
 // process a hundred times a second) and opened again by the next tone.
 #include "pc/sound/speaker.h"

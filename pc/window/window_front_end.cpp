@@ -276,7 +276,7 @@ class WindowFrontEnd final : public FrontEnd {
     const int h = std::max(framebuffer.height, 1);
     const bool full = !shownGraphics_ || NeedsFull(w, h) || framebuffer.maxColor != frame_.maxColor;
     if (!full && framebuffer.pixels == frame_.pixels) return;
-    if (shownText_) std::vector<std::uint32_t>().swap(text_);
+    if (shownText_) std::vector<std::uint8_t>().swap(text_);
     // Only the rectangle where the framebuffer changed is scaled and sent,
     // straight from the framebuffer.
     const Rect area = full ? Rect{0, 0, w, h} : window::ChangedArea(frame_.pixels, framebuffer.pixels, w, h);
@@ -373,7 +373,7 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
   bool speakerTried_ = false;
   std::unique_ptr<SpeakerDevice> speaker_;
-  std::vector<std::uint32_t> text_;  // the text screen as shown
+  std::vector<std::uint8_t> text_;  // the text screen as shown, in colour numbers
   Framebuffer frame_;                // the framebuffer shown
   int frameW_ = 0, frameH_ = 0;        // the size of the frame on the window
   SDL_Surface* surface_ = nullptr;  // the window surface it was drawn on

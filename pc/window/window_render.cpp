@@ -66,31 +66,31 @@ bool CursorDrawn(const TextView& view, bool blinkVisible) {
 }
 
 void DrawCell(const TextView& view, const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
-              int col, int row, std::span<std::uint32_t> pixels) {
+              int col, int row, std::span<std::uint8_t> pixels) {
   const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
   const std::uint8_t ch = view.cells[at];
   const std::uint8_t attr = view.cells[at + 1];
-  const std::uint32_t fg = kVgaPalette[attr & 0x0F];
-  const std::uint32_t bg = kVgaPalette[(attr >> 4) & 0x07];
+  const auto fg = static_cast<std::uint8_t>(attr & 0x0F);
+  const auto bg = static_cast<std::uint8_t>((attr >> 4) & 0x07);
   const bool glyphShown = (attr & 0x80) == 0 || blinkVisible;
   for (int line = 0; line < kCellHeight; ++line) {
     const std::uint8_t bits = glyphShown ? font[ch * kCellHeight + line] : 0;
-    std::uint32_t* out =
+    std::uint8_t* out =
         &pixels[static_cast<std::size_t>(row * kCellHeight + line) * kTextWidth + col * kCellWidth];
     for (int x = 0; x < kCellWidth; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? fg : bg;
   }
 }
 
 // Over the cell drawn at the cursor, when the cursor is drawn.
-void DrawCursor(const TextView& view, bool blinkVisible, std::span<std::uint32_t> pixels) {
+void DrawCursor(const TextView& view, bool blinkVisible, std::span<std::uint8_t> pixels) {
   if (!CursorDrawn(view, blinkVisible)) return;
   const CursorLines lines = CursorLinesOf(view.cursorStart, view.cursorEnd);
   const int col = view.cursorColumn - 1;
   const int row = view.cursorRow - 1;
   const std::uint8_t attr = view.cells[static_cast<std::size_t>(row * kColumns + col) * 2 + 1];
-  const std::uint32_t fg = kVgaPalette[attr & 0x0F];
+  const auto fg = static_cast<std::uint8_t>(attr & 0x0F);
   for (int line = lines.first; line <= lines.last; ++line) {
-    std::uint32_t* out =
+    std::uint8_t* out =
         &pixels[static_cast<std::size_t>(row * kCellHeight + line) * kTextWidth + col * kCellWidth];
     std::fill(out, out + kCellWidth, fg);
   }
@@ -99,7 +99,7 @@ void DrawCursor(const TextView& view, bool blinkVisible, std::span<std::uint32_t
 }  // namespace
 
 void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& font,
-                    bool blinkVisible, std::span<std::uint32_t> pixels) {
+                    bool blinkVisible, std::span<std::uint8_t> pixels) {
   if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return;
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kColumns; ++col) DrawCell(view, font, blinkVisible, col, row, pixels);
@@ -110,20 +110,18 @@ void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& 
 std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
                                    const TextView& view,
                                    const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
-                                   std::span<std::uint32_t> pixels) {
+                                   std::span<std::uint8_t> pixels) {
   std::vector<Rect> areas;
   if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return areas;
   // The cursor's cells: where it was drawn and where it is drawn now, when
   // it is not drawn the same in both.
   const bool wasDrawn = CursorDrawn(before, beforeVisible);
   const bool isDrawn = CursorDrawn(view, blinkVisible);
-  const bool cursorSame = wasDrawn == isDrawn &&
-                          (!isDrawn || (before.cursorColumn == view.cursorColumn &&
-                                        before.cursorRow == view.cursorRow &&
-                                        CursorLinesOf(before.cursorStart, before.cursorEnd).first ==
-                                            CursorLinesOf(view.cursorStart, view.cursorEnd).first &&
-                                        CursorLinesOf(before.cursorStart, before.cursorEnd).last ==
-                                            CursorLinesOf(view.cursorStart, view.cursorEnd).last));
+  const bool cursorSame =
+      wasDrawn == isDrawn &&
+      (!isDrawn || (before.cursorColumn == view.cursorColumn && before.cursorRow == view.cursorRow &&
+                    CursorLinesOf(before.cursorStart, before.cursorEnd) ==
+                        CursorLinesOf(view.cursorStart, view.cursorEnd)));
   auto isCursorCell = [](const TextView& v, int col, int row) {
     return v.cursorColumn == col + 1 && v.cursorRow == row + 1;
   };
@@ -174,16 +172,13 @@ Rect FitContent(int contentW, int contentH, int outW, int outH) {
   return {(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
-namespace {
-
-template <typename Pixel>
-Rect ChangedAreaOf(std::span<const Pixel> a, std::span<const Pixel> b, int w, int h) {
+Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h) {
   const std::size_t count = static_cast<std::size_t>(w) * h;
   if (w <= 0 || h <= 0 || a.size() < count || b.size() < count) return {};
   int left = w, right = -1, top = h, bottom = -1;
   for (int y = 0; y < h; ++y) {
-    const Pixel* ra = &a[static_cast<std::size_t>(y) * w];
-    const Pixel* rb = &b[static_cast<std::size_t>(y) * w];
+    const std::uint8_t* ra = &a[static_cast<std::size_t>(y) * w];
+    const std::uint8_t* rb = &b[static_cast<std::size_t>(y) * w];
     if (std::equal(ra, ra + w, rb)) continue;
     int x0 = 0;
     while (ra[x0] == rb[x0]) ++x0;
@@ -196,16 +191,6 @@ Rect ChangedAreaOf(std::span<const Pixel> a, std::span<const Pixel> b, int w, in
   }
   if (bottom < 0) return {};
   return {left, top, right - left + 1, bottom - top + 1};
-}
-
-}  // namespace
-
-Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h) {
-  return ChangedAreaOf(a, b, w, h);
-}
-
-Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h) {
-  return ChangedAreaOf(a, b, w, h);
 }
 
 namespace {
@@ -234,10 +219,11 @@ Rect ScaleRows(int w, int h, Rect area, Rect fit, std::uint32_t* dst, int dstPit
 
 }  // namespace
 
-Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
+Rect ScaleInto(std::span<const std::uint8_t> src, int w, int h, Rect area, Rect fit,
                std::uint32_t* dst, int dstPitch) {
   if (w <= 0 || h <= 0 || src.size() < static_cast<std::size_t>(w) * h) return {};
-  return ScaleRows(w, h, area, fit, dst, dstPitch, [&](std::size_t i) { return src[i]; });
+  return ScaleRows(w, h, area, fit, dst, dstPitch,
+                   [&](std::size_t i) { return kVgaPalette[src[i] & 0x0F]; });
 }
 
 Rect ScaleFramebufferInto(const Framebuffer& framebuffer, Rect area, Rect fit, std::uint32_t* dst,

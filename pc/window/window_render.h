@@ -44,6 +44,7 @@ struct CursorLines {
   int first;
   int last;
   bool Visible() const { return first <= last; }
+  bool operator==(const CursorLines&) const = default;
 };
 CursorLines CursorLinesOf(std::uint8_t start, std::uint8_t end);
 
@@ -51,12 +52,13 @@ CursorLines CursorLinesOf(std::uint8_t start, std::uint8_t end);
 // cursor, or a blinking cell whose glyph has pixels.
 bool TextBlinks(const TextView& view, const std::array<std::uint8_t, 4096>& font);
 
-// Draws the 80x25 screen into `pixels` (640x400, 0x00RRGGBB, row by row).
+// Draws the 80x25 screen into `pixels` (640x400 VGA colour numbers 0-15, row
+// by row; ScaleInto shows them).
 // Attribute bits 0-3 foreground, 4-6 background, 7 blink: a blinking glyph
 // is drawn in its background colour while `blinkVisible` is false. The
 // cursor is drawn in the foreground colour of its cell while `blinkVisible`.
 void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& font,
-                    bool blinkVisible, std::span<std::uint32_t> pixels);
+                    bool blinkVisible, std::span<std::uint8_t> pixels);
 
 // The colour a framebuffer pixel shows: the 16 VGA colours, and on a
 // two-colour adapter 0 black and 1 white.
@@ -76,7 +78,7 @@ struct Rect {
 std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
                                    const TextView& view,
                                    const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
-                                   std::span<std::uint32_t> pixels);
+                                   std::span<std::uint8_t> pixels);
 
 // Where content of contentW x contentH goes in an output of outW x outH: the
 // largest whole scale that fits, centred (letterboxed). Content larger than the
@@ -85,13 +87,12 @@ Rect FitContent(int contentW, int contentH, int outW, int outH);
 
 // The smallest rectangle holding every pixel where two frames of w x h
 // differ; empty (w = 0) when they are the same.
-Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h);
 Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h);
 
-// Draws the part `area` of the w x h frame `src` into `dst` (0x00RRGGBB, a
-// row every `dstPitch` pixels) where the whole frame is shown at `fit`,
-// nearest-neighbour; returns the rectangle of `dst` it covered.
-Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
+// Draws the part `area` of the w x h frame `src` of VGA colour numbers into
+// `dst` (0x00RRGGBB, a row every `dstPitch` pixels) where the whole frame is
+// shown at `fit`, nearest-neighbour; returns the rectangle of `dst` it covered.
+Rect ScaleInto(std::span<const std::uint8_t> src, int w, int h, Rect area, Rect fit,
                std::uint32_t* dst, int dstPitch);
 
 // The same straight from the framebuffer, each pixel in its colour

@@ -30,12 +30,13 @@ TextView ScreenWith(int column, int row, std::uint8_t ch, std::uint8_t attr) {
   return view;
 }
 
-std::uint32_t PixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) {
-  return pixels[static_cast<std::size_t>(y) * kTextWidth + x];
+// The colour a text screen pixel shows.
+std::uint32_t PixelAt(const std::vector<std::uint8_t>& pixels, int x, int y) {
+  return kVgaPalette[pixels[static_cast<std::size_t>(y) * kTextWidth + x]];
 }
 
 // Every pixel of the cell: font bit set -> fg, clear -> bg.
-void ExpectCell(const std::vector<std::uint32_t>& pixels, int column, int row, std::uint8_t ch,
+void ExpectCell(const std::vector<std::uint8_t>& pixels, int column, int row, std::uint8_t ch,
                 std::uint32_t fg, std::uint32_t bg) {
   const auto& font = VgaFont8x16();
   for (int line = 0; line < kCellHeight; ++line) {
@@ -60,7 +61,7 @@ TEST(WindowText, CellsTakeTheirColoursFromTheAttributeAndBlinkHidesTheGlyph) {
       {0xF1, false, kGrey, kGrey},    // hidden half of the blink: only the background
       {0x74, true, kRed, kGrey},
   };
-  std::vector<std::uint32_t> pixels(kTextWidth * kTextHeight);
+  std::vector<std::uint8_t> pixels(kTextWidth * kTextHeight);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.attr) << " visible " << c.blinkVisible);
     const TextView view = ScreenWith(3, 2, 'A', c.attr);
@@ -102,7 +103,7 @@ TEST(WindowText, CursorIsDrawnInTheCellsForegroundOnlyInTheVisiblePhase) {
   view.cursorRow = 5;
   view.cursorStart = 7;
   view.cursorEnd = 8;
-  std::vector<std::uint32_t> pixels(kTextWidth * kTextHeight);
+  std::vector<std::uint8_t> pixels(kTextWidth * kTextHeight);
   DrawTextScreen(view, VgaFont8x16(), true, pixels);
   const int x0 = 9 * kCellWidth, y0 = 4 * kCellHeight;
   for (int line = 0; line < kCellHeight; ++line) {
@@ -158,12 +159,12 @@ TEST(WindowText, RedrawOfWhatChangedEqualsAFullDrawAndCoversOnlyThoseCells) {
       {"nothing changes", [](TextView&) {}, true, {}},
   };
   for (const Case& c : cases) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kTextWidth) * kTextHeight);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kTextWidth) * kTextHeight);
     DrawTextScreen(page, font, true, pixels);
     TextView after = page;
     c.change(after);
     const std::vector<Rect> areas = RedrawTextScreen(page, true, after, font, c.visibleAfter, pixels);
-    std::vector<std::uint32_t> whole(pixels.size());
+    std::vector<std::uint8_t> whole(pixels.size());
     DrawTextScreen(after, font, c.visibleAfter, whole);
     EXPECT_TRUE(pixels == whole) << c.what;
     std::vector<Rect> expected;
