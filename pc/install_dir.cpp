@@ -204,8 +204,9 @@ RunFolders PrepareFolders(const char* argv0, std::string_view program, std::stri
     err = LinkCourse(data, state);
     folders.workDir = state;
   } else {
-    // A build tree's course is the current directory's files, when it holds
-    // a course (else the start-up check says what is missing).
+    // A build tree's course is the one it would use without a name; a
+    // folder without a catalogue is not linked (the start-up check says what
+    // is missing).
     std::error_code ec;
     if (data.empty()) data = BuildTreeCourse(exe, ".");
     if (data.empty()) data = fs::current_path(ec).string();

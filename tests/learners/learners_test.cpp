@@ -300,7 +300,14 @@ TEST_F(LearnersTest, SigkillDuringTheAppendsNeverBreaksAnEarlierLine) {
     const std::string before = ReadFile(Learner("Kill") / "Grades.csv");
     const pid_t pid = Start({"--learner=Kill"}, script);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(span / 2 + rng() % (span * 2)));
+    // Every other run is killed only after it has appended a line, so the
+    // kills fall before, between and during appends however loaded the
+    // machine is.
+    for (int t = 0; i % 2 == 1 && t < 30'000 && ReadFile(Learner("Kill") / "Grades.csv").size() == before.size();
+         ++t) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span + 1)));
     ::kill(pid, SIGKILL);
     EXPECT_EQ(Wait(pid), 1000 + SIGKILL) << "kill " << i << ": it ended on its own";
     const std::string after = ReadFile(Learner("Kill") / "Grades.csv");
@@ -310,7 +317,7 @@ TEST_F(LearnersTest, SigkillDuringTheAppendsNeverBreaksAnEarlierLine) {
     ASSERT_TRUE(after.empty() || after.back() == '\n') << "kill " << i;
     for (const std::string& line : Lines(after)) ASSERT_TRUE(std::regex_match(line, kGradeLine)) << line;
   }
-  EXPECT_GT(grew, kKills / 4) << "the kills fell mostly before the first grade";
+  EXPECT_GE(grew, kKills / 2);
   const std::size_t lines = Lines(ReadFile(Learner("Kill") / "Grades.csv")).size();
   std::printf("first line after %u us; kills: %d, %d of them after a new line, %zu lines in all\n", span, kKills,
               grew, lines);
