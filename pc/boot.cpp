@@ -15,6 +15,11 @@ namespace {
 constexpr int kExitUsage = 64;
 
 std::unique_ptr<FrontEnd> MakeFrontEnd(const std::string& display, const Options& options) {
+#if defined(__EMSCRIPTEN__)
+  // In a browser the page is the only display.
+  (void)display;
+  return MakeWebFrontEnd(options);
+#else
   if (display == "terminal") return MakeTerminalFrontEnd(options);
 #if defined(GRAFOLIN_WITH_SDL)
   if (display == "window") return MakeWindowFrontEnd(options);
@@ -25,11 +30,15 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(const std::string& display, const Options
   }
 #endif
   return MakeHeadlessFrontEnd(options);
+#endif
 }
 
 // Without --display: the terminal when started from one, else a window where
 // a window system is there, else headless.
 std::string DefaultDisplay() {
+#if defined(__EMSCRIPTEN__)
+  return "web";
+#endif
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return "terminal";
 #if defined(GRAFOLIN_WITH_SDL)
   const char* x = std::getenv("DISPLAY");
@@ -57,7 +66,12 @@ void Boot(int argc, char** argv, std::string_view program) {
     std::exit(0);
   }
   // An installed program runs in the learner's own folder (pc/install_dir.h).
+#if defined(__EMSCRIPTEN__)
+  // The page makes the working folder before the program starts.
+  std::string workDir;
+#else
   std::string workDir = PrepareWorkingDirectory(argc > 0 ? argv[0] : nullptr, program);
+#endif
   Options& options = parsed.options;
   bool chosen = !options.display.empty();
   if (!chosen) options.display = DefaultDisplay();

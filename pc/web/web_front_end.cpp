@@ -1,0 +1,238 @@
+// The web front end: the machine shown on the page's canvas (the window's
+// 8x16 font, palette and blink), keys from the page's keyboard events, the
+// speaker through WebAudio, and every wait a real pause of the program
+// (asyncify), so the page is idle while the learner thinks. The page's side
+// is pc/web/library.js and pc/web/page.js.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "pc/frontends.h"
+#include "pc/graphics/font8x16.h"
+#include "pc/headless/script.h"
+#include "pc/web/web_screen.h"
+#include "pc/window/window_render.h"
+
+// The page's side (library.js). Waits pause the program until they end.
+extern "C" {
+double grafolin_web_now();
+void grafolin_web_sleep(double ms);
+void grafolin_web_wait(int timeoutMs);
+int grafolin_web_next_input();
+int grafolin_web_take_script(char* buffer, int size);
+void grafolin_web_frame(int layer, const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+void grafolin_web_blink(int on);
+void grafolin_web_text(const char* utf8, int graphics);
+void grafolin_web_speaker(int hz, double stampMicros);
+void grafolin_web_shutdown();
+}
+
+namespace pc {
+namespace {
+
+using window::Rect;
+
+// An input of the page: a typed character (its Unicode code point) or a PC
+// key (kPcKey + code * 256 + scan code); -1 when none is waiting.
+constexpr int kPcKey = 0x1000000;
+
+class WebFrontEnd final : public FrontEnd {
+ public:
+  explicit WebFrontEnd(const Options& options) : options_(options), start_(grafolin_web_now()) {}
+
+  const char* Name() const override { return "web"; }
+
+  void Present(const Machine& machine) override {
+    if (machine.graphicsShown) {
+      PresentGraphics(machine.framebuffer);
+    } else {
+      PresentText(machine);
+    }
+  }
+
+  void Pump(Machine& machine, int timeoutMs) override {
+    TakeScript();
+    const std::size_t before = machine.keys.size();
+    Deliver(machine);
+    if (machine.keys.size() > before || timeoutMs == 0) {
+      DeliverDueScript(machine);
+      return;
+    }
+    // A key script typed through the page goes on at every wait for a key.
+    if (script_.Pending() > 0 && timeoutMs < 0) {
+      script_.DeliverNext(machine, NowMicros());
+      return;
+    }
+    grafolin_web_wait(ScriptBound(timeoutMs));
+    Deliver(machine);
+    DeliverDueScript(machine);
+  }
+
+  std::uint64_t NowMicros() override {
+    const double ms = grafolin_web_now() - start_;
+    return ms > 0 ? static_cast<std::uint64_t>(ms * 1000.0) : 0;
+  }
+
+  // The browser's timers are late rather than early; a timer that fires
+  // early is waited for again.
+  void SleepUntil(std::uint64_t micros) override {
+    for (;;) {
+      const std::uint64_t now = NowMicros();
+      if (now >= micros) {
+        clock_.WaitEnded(micros, now);
+        return;
+      }
+      grafolin_web_sleep(static_cast<double>(micros - now) / 1000.0);
+    }
+  }
+
+  TimeOfDay LocalTime() override {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
+    const int hundredths = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10);
+    return {local.tm_hour, local.tm_min, local.tm_sec, std::clamp(hundredths, 0, 99)};
+  }
+
+  void SpeakerOn(unsigned hz) override {
+    grafolin_web_speaker(static_cast<int>(hz), static_cast<double>(clock_.Stamp(NowMicros())));
+  }
+  void SpeakerOff() override { grafolin_web_speaker(0, static_cast<double>(clock_.Stamp(NowMicros()))); }
+
+  // The goodbye stays on the canvas; the page adds its link to start again.
+  void Shutdown(const Machine& machine, bool keepScreen) override {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (keepScreen) Present(machine);
+    grafolin_web_speaker(0, static_cast<double>(clock_.Stamp(NowMicros())));
+    grafolin_web_shutdown();
+  }
+
+ private:
+  void Deliver(Machine& machine) {
+    for (int input = grafolin_web_next_input(); input >= 0; input = grafolin_web_next_input()) {
+      if (input >= kPcKey) {
+        const int code = (input - kPcKey) >> 8;
+        machine.PushKey(static_cast<std::uint8_t>(code));
+        if (code == 0) machine.PushKey(static_cast<std::uint8_t>(input & 0xFF));
+        continue;
+      }
+      // Typed text: a character the code page lacks types nothing.
+      const int byte = Cp437Of(static_cast<char32_t>(input));
+      if (byte > 0) machine.PushKey(static_cast<std::uint8_t>(byte));
+    }
+  }
+
+  void TakeScript() {
+    const int size = grafolin_web_take_script(nullptr, 0);
+    if (size <= 0) return;
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');  // room for the page's NUL
+    grafolin_web_take_script(text.data(), size + 1);
+    text.resize(static_cast<std::size_t>(size));
+    std::string error;
+    if (!script_.AddText(text, &error)) {
+      EM_ASM({ console.error("grafolin: key script: " + UTF8ToString($0)); }, error.c_str());
+    }
+  }
+
+  // Script events that fall due while the program polls.
+  void DeliverDueScript(Machine& machine) {
+    const auto due = script_.NextDue();
+    if (due && *due <= NowMicros()) script_.DeliverNext(machine, NowMicros());
+  }
+
+  // A wait ends in time for the next scripted event.
+  int ScriptBound(int timeoutMs) {
+    const auto due = script_.NextDue();
+    if (!due) return timeoutMs;
+    const std::uint64_t now = NowMicros();
+    const int until = *due > now ? static_cast<int>((*due - now + 999) / 1000) : 0;
+    return timeoutMs < 0 ? until : std::min(timeoutMs, until);
+  }
+
+  void PresentText(const Machine& machine) {
+    const window::TextView view = window::TextViewOf(machine);
+    if (shownText_ && view == lastView_) return;
+    const auto& font = VgaFont8x16();
+    const int w = window::kTextWidth, h = window::kTextHeight;
+    shown_.resize(static_cast<std::size_t>(w) * h);
+    window::DrawTextScreen(view, font, true, shown_);
+    Show(0, shown_, w, h, !shownText_);
+    const bool blinks = window::TextBlinks(view, font);
+    if (blinks) {
+      // The other half of the blink period, shown over the canvas by the page.
+      hidden_.resize(shown_.size());
+      window::DrawTextScreen(view, font, false, hidden_);
+      Show(1, hidden_, w, h, true);
+    }
+    grafolin_web_blink(blinks ? 1 : 0);
+    if (!shownText_ || view.cells != lastView_.cells) {
+      grafolin_web_text(web::ScreenText(view.cells).c_str(), 0);
+    }
+    lastView_ = view;
+    shownText_ = true;
+  }
+
+  void PresentGraphics(const Framebuffer& framebuffer) {
+    if (!shownText_ && shownGraphics_ && framebuffer.width == lastFrame_.width &&
+        framebuffer.height == lastFrame_.height && framebuffer.maxColor == lastFrame_.maxColor &&
+        framebuffer.pixels == lastFrame_.pixels) {
+      return;
+    }
+    const int w = std::max(framebuffer.width, 1);
+    const int h = std::max(framebuffer.height, 1);
+    graphics_.assign(static_cast<std::size_t>(w) * h, 0);
+    window::DrawFramebuffer(framebuffer, graphics_);
+    const bool whole = !shownGraphics_ || shownText_ || w != lastFrame_.width || h != lastFrame_.height;
+    Show(0, graphics_, w, h, whole);
+    if (!shownGraphics_ || shownText_) {
+      grafolin_web_blink(0);
+      grafolin_web_text("", 1);
+    }
+    lastFrame_ = framebuffer;
+    shownGraphics_ = true;
+    shownText_ = false;
+  }
+
+  // Puts a frame on a layer of the page: all of it, or the area that
+  // differs from what the layer shows.
+  void Show(int layer, const std::vector<std::uint32_t>& frame, int w, int h, bool whole) {
+    std::vector<std::uint32_t>& onPage = pageFrames_[layer];
+    Rect area{0, 0, w, h};
+    if (!whole && onPage.size() == frame.size()) area = window::ChangedArea(onPage, frame, w, h);
+    onPage = frame;
+    if (area.w == 0) return;
+    rgba_.resize(frame.size() * 4);
+    web::RgbaOf(frame, rgba_);
+    grafolin_web_frame(layer, rgba_.data(), w, h, area.x, area.y, area.w, area.h);
+  }
+
+  Options options_;
+  double start_;
+  web::SpeakerClock clock_;
+  headless::KeyScript script_;
+  bool shutDown_ = false;
+
+  bool shownText_ = false;
+  bool shownGraphics_ = false;
+  window::TextView lastView_;
+  Framebuffer lastFrame_;
+  std::vector<std::uint32_t> shown_, hidden_, graphics_;
+  std::vector<std::uint32_t> pageFrames_[2];
+  std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> MakeWebFrontEnd(const Options& options) {
+  return std::make_unique<WebFrontEnd>(options);
+}
+
+}  // namespace pc
