@@ -7,12 +7,12 @@ mergeInto(LibraryManager.library, {
   },
   grafolin_web_sleep: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
-      setTimeout(function () { wakeUp(0); }, ms);
+      setTimeout(function () { GrafolinPage.resume(wakeUp); }, ms);
     });
   },
   grafolin_web_wait: function (timeoutMs) {
     return Asyncify.handleSleep(function (wakeUp) {
-      GrafolinPage.wait(timeoutMs).then(function () { wakeUp(0); });
+      GrafolinPage.wait(timeoutMs).then(function () { GrafolinPage.resume(wakeUp); });
     });
   },
   grafolin_web_next_input: function () {

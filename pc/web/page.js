@@ -37,6 +37,8 @@ var GrafolinPage = (function () {
   var readyResolve;
   var ready = new Promise(function (resolve) { readyResolve = resolve; });
   var stats = { frames: 0, waits: 0 };
+  var idleWaiters = [];  // resolved when the program next waits for a key
+  var waitingForKey = false;
 
   // ------------------------------------------------------------ the canvas
 
@@ -121,14 +123,12 @@ var GrafolinPage = (function () {
     if (named && !e.altKey) {
       e.preventDefault();
       push(kPcKey + named[0] * 256 + named[1]);
-      resumeAudio();
       return;
     }
     // A printable key: its text, whatever the layout (á, ñ, ¿ ...).
     if (Array.from(e.key).length === 1) {
       e.preventDefault();
       push(e.key.codePointAt(0));
-      resumeAudio();
     }
   }
   document.addEventListener('keydown', onKey);
@@ -147,13 +147,28 @@ var GrafolinPage = (function () {
   // Ends when an input arrives or after timeoutMs (never when negative).
   function wait(timeoutMs) {
     stats.waits++;
-    return store().then(function () {
+    // A failure to store must not stop the program: it is noted and the
+    // wait goes on.
+    var stored;
+    try {
+      stored = store();
+    } catch (err) {
+      stored = Promise.reject(err);
+    }
+    stored = stored.catch(storageFailed);
+    return stored.then(function () {
       if (timeoutMs < 0) announce();
       if (inputs.length > 0 || script !== '') return;
+      if (timeoutMs < 0) {
+        waitingForKey = true;
+        idleWaiters.forEach(function (resolve) { resolve(); });
+        idleWaiters = [];
+      }
       return new Promise(function (resolve) {
         var timer = null;
         waiter = function () {
           waiter = null;
+          waitingForKey = false;
           if (timer !== null) clearTimeout(timer);
           resolve();
         };
@@ -178,21 +193,25 @@ var GrafolinPage = (function () {
     gain.gain.value = 0;
     oscillator.connect(gain).connect(audio.destination);
     oscillator.start();
+    stopAudioLater();
   }
 
-  // A browser lets sound start only after the learner pressed a key.
-  function resumeAudio() {
-    if (audio !== null && audio.state === 'suspended' && suspendTimer === null && openTone !== null) {
+  // Made at start, since making it takes the time of a short tone. A browser
+  // lets it run only once the learner pressed a key; silent, it is stopped
+  // after a while (a running one keeps the audio thread busy).
+  function stopAudioLater() {
+    if (suspendTimer !== null) clearTimeout(suspendTimer);
+    suspendTimer = setTimeout(function () {
+      suspendTimer = null;
+      if (openTone === null && audio.state === 'running') audio.suspend();
       offset = null;
-      audio.resume();
-    }
+    }, kSuspendAfterMs);
   }
 
   // A change of the speaker at stampMicros on the machine's clock, played
   // kAudioLatency later on the audio clock: the distances between changes
-  // stay exact; a change that would fall in the past starts a new mapping.
+  // stay exact; a tone that would start in the past starts a new mapping.
   function speaker(hz, stampMicros) {
-    openAudio();
     var t = stampMicros / 1e6;
     var at = t;
     if (audio !== null) {
@@ -200,7 +219,11 @@ var GrafolinPage = (function () {
         offset = null;
         audio.resume();
       }
-      if (offset === null || t + offset < audio.currentTime) offset = audio.currentTime + kAudioLatency - t;
+      // The mapping is made again only where a tone starts from silence, so
+      // the changes inside a tune keep their distances.
+      if (offset === null || (hz > 0 && openTone === null && t + offset < audio.currentTime)) {
+        offset = audio.currentTime + kAudioLatency - t;
+      }
       at = t + offset;
       if (hz > 0) oscillator.frequency.setValueAtTime(hz, at);
       gain.gain.setValueAtTime(hz > 0 ? kLevel : 0, at);
@@ -211,15 +234,7 @@ var GrafolinPage = (function () {
       openTone = null;
     }
     if (hz > 0) openTone = { hz: hz, startMs: Math.round(t * 1000), at: at };
-    if (suspendTimer !== null) clearTimeout(suspendTimer);
-    suspendTimer = null;
-    if (hz === 0 && audio !== null) {
-      suspendTimer = setTimeout(function () {
-        suspendTimer = null;
-        if (openTone === null && audio.state === 'running') audio.suspend();
-        offset = null;
-      }, kSuspendAfterMs);
-    }
+    if (hz === 0 && audio !== null) stopAudioLater();
   }
 
   // ------------------------------------------------------------ files
@@ -251,6 +266,12 @@ var GrafolinPage = (function () {
   // Copies the learner's files to /saved and writes them to IndexedDB in one
   // transaction, when they changed since the last time. Runs at every wait,
   // so no save of the program is in progress.
+  function storageFailed(err) {
+    storedSignature = '';
+    note('No se pudo guardar en este navegador.');
+    console.warn('grafolin: storing the learner\'s files failed', err, err && err.errno, err && err.stack);
+  }
+
   function store() {
     if (!storageOk) return Promise.resolve();
     var files = learnerFiles();
@@ -268,11 +289,7 @@ var GrafolinPage = (function () {
     storing = storing.then(function () {
       return new Promise(function (resolve) {
         FS.syncfs(false, function (err) {
-          if (err) {
-            storedSignature = '';
-            note('No se pudo guardar en este navegador.');
-            console.warn('grafolin: storing the learner\'s files failed', err);
-          }
+          if (err) storageFailed(err);
           resolve();
         });
       });
@@ -348,6 +365,7 @@ var GrafolinPage = (function () {
     return args;
   }
 
+  openAudio();
   Module['arguments'] = argumentsOfAddress();
   // The course package's loader may have put its own step here already.
   Module['preRun'] = (Module['preRun'] || []).concat([prepareFiles]);
@@ -378,13 +396,30 @@ var GrafolinPage = (function () {
     toneLog: function () {
       return tones.map(function (t) { return { hz: t.hz, startMs: t.startMs, lengthMs: t.lengthMs }; });
     },
+    // Settles when the program waits for a key with none to read.
+    idle: function () {
+      return new Promise(function (resolve) {
+        if (waitingForKey) resolve();
+        else idleWaiters.push(resolve);
+      });
+    },
     // Settles once the learner's files are in the browser's storage.
     stored: function () { return storing; },
     stats: function () { return Object.assign({}, stats); },
   };
 
+  // Goes on with the paused program. Its end (exit) unwinds through here as
+  // emscripten's ExitStatus, which is no error.
+  function resume(wakeUp) {
+    try {
+      wakeUp(0);
+    } catch (e) {
+      if (!(e instanceof ExitStatus)) throw e;
+    }
+  }
+
   return {
-    frame: frame, blink: blink, text: text, wait: wait, nextInput: nextInput,
+    resume: resume, frame: frame, blink: blink, text: text, wait: wait, nextInput: nextInput,
     takeScript: takeScript, speaker: speaker, shutdown: shutdown,
   };
 })();

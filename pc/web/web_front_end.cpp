@@ -4,6 +4,7 @@
 // (asyncify), so the page is idle while the learner thinks. The page's side
 // is pc/web/library.js and pc/web/page.js.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,11 +48,13 @@ class WebFrontEnd final : public FrontEnd {
   const char* Name() const override { return "web"; }
 
   void Present(const Machine& machine) override {
+    const double began = grafolin_web_now();
     if (machine.graphicsShown) {
       PresentGraphics(machine.framebuffer);
     } else {
       PresentText(machine);
     }
+    drawingMs_ += grafolin_web_now() - began;
   }
 
   void Pump(Machine& machine, int timeoutMs) override {
@@ -68,6 +71,9 @@ class WebFrontEnd final : public FrontEnd {
       return;
     }
     grafolin_web_wait(ScriptBound(timeoutMs));
+    // After a wait for input the program's clock is the real one again.
+    const std::uint64_t now = NowMicros();
+    clock_.WaitEnded(now, now);
     Deliver(machine);
     DeliverDueScript(machine);
   }
@@ -101,21 +107,30 @@ class WebFrontEnd final : public FrontEnd {
     return {local.tm_hour, local.tm_min, local.tm_sec, std::clamp(hundredths, 0, 99)};
   }
 
-  void SpeakerOn(unsigned hz) override {
-    grafolin_web_speaker(static_cast<int>(hz), static_cast<double>(clock_.Stamp(NowMicros())));
-  }
-  void SpeakerOff() override { grafolin_web_speaker(0, static_cast<double>(clock_.Stamp(NowMicros()))); }
+  void SpeakerOn(unsigned hz) override { Speaker(static_cast<int>(hz)); }
+  void SpeakerOff() override { Speaker(0); }
 
   // The goodbye stays on the canvas; the page adds its link to start again.
   void Shutdown(const Machine& machine, bool keepScreen) override {
     if (shutDown_) return;
     shutDown_ = true;
     if (keepScreen) Present(machine);
-    grafolin_web_speaker(0, static_cast<double>(clock_.Stamp(NowMicros())));
+    Speaker(0);
     grafolin_web_shutdown();
   }
 
  private:
+  // The speaker's clock leaves out the time spent drawing and sounding,
+  // which a PC never took: a tone started before a Delay lasts the Delay,
+  // not the Delay and the drawing of the screen before it.
+  void Speaker(int hz) {
+    const double began = grafolin_web_now();
+    const auto spent = static_cast<std::uint64_t>(drawingMs_ * 1000.0);
+    const std::uint64_t now = NowMicros();
+    grafolin_web_speaker(hz, static_cast<double>(clock_.Stamp(now > spent ? now - spent : 0)));
+    drawingMs_ += grafolin_web_now() - began;
+  }
+
   void Deliver(Machine& machine) {
     for (int input = grafolin_web_next_input(); input >= 0; input = grafolin_web_next_input()) {
       if (input >= kPcKey) {
@@ -216,6 +231,7 @@ class WebFrontEnd final : public FrontEnd {
 
   Options options_;
   double start_;
+  double drawingMs_ = 0;  // time spent drawing and sounding since the start
   web::SpeakerClock clock_;
   headless::KeyScript script_;
   bool shutDown_ = false;
@@ -232,6 +248,9 @@ class WebFrontEnd final : public FrontEnd {
 }  // namespace
 
 std::unique_ptr<FrontEnd> MakeWebFrontEnd(const Options& options) {
+  // Emscripten reports a umask of 0777, so a saved file (ReplaceFile gives it
+  // the mode the umask leaves) would be made unreadable: the usual one instead.
+  ::umask(022);
   return std::make_unique<WebFrontEnd>(options);
 }
 

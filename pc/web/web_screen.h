@@ -21,10 +21,11 @@ void RgbaOf(std::span<const std::uint32_t> pixels, std::span<std::uint8_t> rgba)
 std::string ScreenText(const std::array<std::uint8_t, kScreenBytes>& cells);
 
 // Where a change of the speaker falls on the machine's clock. A browser's
-// timer fires late by a few milliseconds; the program's clock runs that much
-// behind the real one until the next timed wait, so a tone that starts or
-// stops after a wait is stamped at the point the program asked for and keeps
-// its exact length.
+// timer fires late by a few milliseconds; after a timed wait the program's
+// clock runs that much behind the real one, until the next wait, so a tone
+// that starts or stops after a wait is stamped at the point the program asked
+// for and keeps its exact length. A wait for input ends on the real clock
+// (its lateness is 0).
 class SpeakerClock {
  public:
   // A timed wait for `targetMicros` that ended at `wokeMicros`.
