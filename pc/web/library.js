@@ -7,7 +7,7 @@ mergeInto(LibraryManager.library, {
   },
   grafolin_web_sleep: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
-      setTimeout(function () { GrafolinPage.resume(wakeUp); }, ms);
+      GrafolinPage.sleep(ms, wakeUp);
     });
   },
   grafolin_web_wait: function (timeoutMs) {

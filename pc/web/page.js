@@ -36,7 +36,7 @@ var GrafolinPage = (function () {
   var blinkTimer = null;
   var readyResolve;
   var ready = new Promise(function (resolve) { readyResolve = resolve; });
-  var stats = { frames: 0, waits: 0 };
+  var stats = { frames: 0, waits: 0, waitMs: 0 };  // waitMs: time the program was paused
   var idleWaiters = [];  // resolved when the program next waits for a key
   var waitingForKey = false;
 
@@ -147,6 +147,7 @@ var GrafolinPage = (function () {
   // Ends when an input arrives or after timeoutMs (never when negative).
   function wait(timeoutMs) {
     stats.waits++;
+    var began = performance.now();
     // A failure to store must not stop the program: it is noted and the
     // wait goes on.
     var stored;
@@ -174,7 +175,18 @@ var GrafolinPage = (function () {
         };
         if (timeoutMs >= 0) timer = setTimeout(waiter, timeoutMs);
       });
+    }).then(function () {
+      stats.waitMs += performance.now() - began;
     });
+  }
+
+  // A timed wait of the program (Delay, a retrace).
+  function sleep(ms, wakeUp) {
+    var began = performance.now();
+    setTimeout(function () {
+      stats.waitMs += performance.now() - began;
+      resume(wakeUp);
+    }, ms);
   }
 
   // ------------------------------------------------------------ speaker
@@ -419,7 +431,7 @@ var GrafolinPage = (function () {
   }
 
   return {
-    resume: resume, frame: frame, blink: blink, text: text, wait: wait, nextInput: nextInput,
+    resume: resume, sleep: sleep, frame: frame, blink: blink, text: text, wait: wait, nextInput: nextInput,
     takeScript: takeScript, speaker: speaker, shutdown: shutdown,
   };
 })();
