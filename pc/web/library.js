@@ -27,6 +27,9 @@ mergeInto(LibraryManager.library, {
   grafolin_web_blink: function (on) {
     GrafolinPage.blink(on !== 0);
   },
+  grafolin_web_cursor: function (x, y, w, h, rgb) {
+    GrafolinPage.cursor(x, y, w, h, rgb);
+  },
   grafolin_web_text: function (utf8, graphics) {
     GrafolinPage.text(UTF8ToString(utf8), graphics !== 0);
   },

@@ -20,6 +20,7 @@ var GrafolinPage = (function () {
   var kSuspendAfterMs = 2000;         // an idle audio device is stopped
 
   var stage = document.getElementById('stage');
+  var frameBox = document.getElementById('frame');  // the canvases and the cursor
   var canvases = [document.getElementById('screen'), document.getElementById('blink')];
   var contexts = canvases.map(function (c) { return c.getContext('2d', { alpha: false }); });
   var mirror = document.getElementById('mirror');
@@ -52,6 +53,8 @@ var GrafolinPage = (function () {
     var scale = f >= 1 ? Math.floor(f) : f;
     var w = (c.width * scale) / dpr + 'px', h = (c.height * scale) / dpr + 'px';
     canvases.forEach(function (el) { el.style.width = w; el.style.height = h; });
+    frameBox.style.width = w;
+    frameBox.style.height = h;
   }
   window.addEventListener('resize', fit);
 
@@ -72,17 +75,50 @@ var GrafolinPage = (function () {
   }
 
   // The blink layer holds the screen in the other half of the blink period
-  // and is shown every other half period; a screen that does not blink wakes
-  // nothing.
-  function blink(on) {
-    if (on === (blinkTimer !== null)) return;
-    if (on) {
-      blinkTimer = setInterval(function () { canvases[1].hidden = !canvases[1].hidden; }, kBlinkHalfPeriodMs);
-    } else {
+  // (blinking characters) and the cursor is an element of its own; both are
+  // shown every other half period, by one timer that runs only while either
+  // is there. A blink repaints the cursor's few pixels.
+  var blinkingCells = false, cursorShown = false, blinkVisible = true;
+  var cursorElement = document.getElementById('cursor');
+
+  function blinkTick() {
+    blinkVisible = !blinkVisible;
+    canvases[1].hidden = !(blinkingCells && !blinkVisible);
+    cursorElement.style.opacity = cursorShown && blinkVisible ? '1' : '0';
+  }
+
+  function updateBlink() {
+    var on = blinkingCells || cursorShown;
+    if (on && blinkTimer === null) {
+      blinkVisible = true;
+      blinkTimer = setInterval(blinkTick, kBlinkHalfPeriodMs);
+    } else if (!on && blinkTimer !== null) {
       clearInterval(blinkTimer);
       blinkTimer = null;
-      canvases[1].hidden = true;
     }
+    if (!blinkingCells) canvases[1].hidden = true;
+    if (!cursorShown) cursorElement.style.opacity = '0';
+    else if (blinkVisible) cursorElement.style.opacity = '1';
+  }
+
+  function blink(on) {
+    blinkingCells = on;
+    updateBlink();
+  }
+
+  // The cursor's rectangle in the screen's pixels (h < 0: none) and colour.
+  function cursor(x, y, w, h, rgb) {
+    cursorShown = h > 0;
+    if (cursorShown) {
+      var c = canvases[0];
+      var style = cursorElement.style;
+      style.left = (x / c.width) * 100 + '%';
+      style.top = (y / c.height) * 100 + '%';
+      style.width = (w / c.width) * 100 + '%';
+      style.height = (h / c.height) * 100 + '%';
+      style.background = '#' + rgb.toString(16).padStart(6, '0');
+    }
+    updateBlink();
   }
 
   // ------------------------------------------------------------ text mirror
@@ -356,6 +392,7 @@ var GrafolinPage = (function () {
 
   function shutdown() {
     blink(false);
+    cursor(0, 0, 0, -1, 0);
     announce();
   }
 
@@ -431,7 +468,7 @@ var GrafolinPage = (function () {
   }
 
   return {
-    resume: resume, sleep: sleep, frame: frame, blink: blink, text: text, wait: wait, nextInput: nextInput,
+    resume: resume, sleep: sleep, frame: frame, cursor: cursor, blink: blink, text: text, wait: wait, nextInput: nextInput,
     takeScript: takeScript, speaker: speaker, shutdown: shutdown,
   };
 })();

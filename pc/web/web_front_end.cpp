@@ -27,6 +27,7 @@ int grafolin_web_next_input();
 int grafolin_web_take_script(char* buffer, int size);
 void grafolin_web_frame(int layer, const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 void grafolin_web_blink(int on);
+void grafolin_web_cursor(int x, int y, int w, int h, int rgb);
 void grafolin_web_text(const char* utf8, int graphics);
 void grafolin_web_speaker(int hz, double stampMicros);
 void grafolin_web_shutdown();
@@ -177,22 +178,43 @@ class WebFrontEnd final : public FrontEnd {
     if (shownText_ && view == lastView_) return;
     const auto& font = VgaFont8x16();
     const int w = window::kTextWidth, h = window::kTextHeight;
+    // The cells without the cursor: the page blinks the cursor as a small
+    // element of its own, so a blink repaints a few pixels, not the screen.
+    window::TextView cells = view;
+    cells.cursorStart = 0x20;
     shown_.resize(static_cast<std::size_t>(w) * h);
-    window::DrawTextScreen(view, font, true, shown_);
+    window::DrawTextScreen(cells, font, true, shown_);
     Show(0, shown_, w, h, !shownText_);
-    const bool blinks = window::TextBlinks(view, font);
+    const bool blinks = window::TextBlinks(cells, font);
     if (blinks) {
       // The other half of the blink period, shown over the canvas by the page.
       hidden_.resize(shown_.size());
-      window::DrawTextScreen(view, font, false, hidden_);
+      window::DrawTextScreen(cells, font, false, hidden_);
       Show(1, hidden_, w, h, true);
     }
     grafolin_web_blink(blinks ? 1 : 0);
+    ShowCursor(view);
     if (!shownText_ || view.cells != lastView_.cells) {
       grafolin_web_text(web::ScreenText(view.cells).c_str(), 0);
     }
     lastView_ = view;
     shownText_ = true;
+  }
+
+  // The cursor's lines in the colour of its cell, as the window draws it.
+  void ShowCursor(const window::TextView& view) {
+    const window::CursorLines lines = window::CursorLinesOf(view.cursorStart, view.cursorEnd);
+    const bool onScreen = view.cursorColumn >= 1 && view.cursorColumn <= kColumns && view.cursorRow >= 1 &&
+                          view.cursorRow <= kRows;
+    if (!lines.Visible() || !onScreen) {
+      grafolin_web_cursor(0, 0, 0, -1, 0);
+      return;
+    }
+    const std::size_t at = static_cast<std::size_t>((view.cursorRow - 1) * kColumns + view.cursorColumn - 1) * 2;
+    const std::uint32_t colour = kVgaPalette[view.cells[at + 1] & 0x0F];
+    grafolin_web_cursor((view.cursorColumn - 1) * window::kCellWidth,
+                        (view.cursorRow - 1) * window::kCellHeight + lines.first, window::kCellWidth,
+                        lines.last - lines.first + 1, static_cast<int>(colour));
   }
 
   void PresentGraphics(const Framebuffer& framebuffer) {
@@ -209,6 +231,7 @@ class WebFrontEnd final : public FrontEnd {
     Show(0, graphics_, w, h, whole);
     if (!shownGraphics_ || shownText_) {
       grafolin_web_blink(0);
+      grafolin_web_cursor(0, 0, 0, -1, 0);
       grafolin_web_text("", 1);
     }
     lastFrame_ = framebuffer;

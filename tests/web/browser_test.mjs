@@ -81,6 +81,14 @@ describe('the tutor in a browser', () => {
     fs.writeFileSync(path.join(os.tmpdir(), `grafolin-web-exercise-${process.pid}.png`),
       await (await page.$('#screen')).screenshot());
 
+    // The cursor blinks at the first blank (column 44, row 6) as a block of
+    // lines 1 to 8 in the cell's white, an element of its own over the canvas.
+    const cursor = await page.$eval('#cursor', (el) => {
+      const pixels = (v, size) => Math.round((parseFloat(v) / 100) * size);
+      return [pixels(el.style.left, 640), pixels(el.style.top, 400), pixels(el.style.height, 400), el.style.background];
+    });
+    assert.deepEqual(cursor, [43 * 8, 5 * 16 + 2, 14, 'rgb(255, 255, 255)']);
+
     // "vi_ía": v is right; "lleva_an": a refused ñ stays visible in the blank
     // until the next key, then b is right.
     assert.match(await rowWith(page, 'abuelo Ramón'), /vi_ía/);
