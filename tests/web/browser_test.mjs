@@ -75,11 +75,22 @@ describe('the tutor in a browser', () => {
     const shown = await canvasColours(page);
     assert.deepEqual([shown.width, shown.height], [640, 400]);
     assert.equal(shown.cssWidth % 640, 0, `the canvas is ${shown.cssWidth} px wide, not a whole scale`);
-    for (const colour of ['0000aa', 'ffffff', 'aaaaaa']) {
-      assert.ok((shown.counts[colour] || 0) > 2000, `too few pixels of #${colour}: ${shown.counts[colour]}`);
+    // A screenshot of the canvas as the page shows it: the whole scale, and
+    // the palette's blue paper, white letters and grey pattern.
+    const shot = await (await page.$('#screen')).screenshot();
+    const shotSize = [shot.readUInt32BE(16), shot.readUInt32BE(20)];
+    const keep = () => {
+      const file = path.join(os.tmpdir(), `grafolin-web-exercise-${process.pid}.png`);
+      fs.writeFileSync(file, shot);
+      return ` (screenshot kept in ${file})`;
+    };
+    if (shotSize[0] !== shown.cssWidth || shotSize[1] !== (shown.cssWidth * 400) / 640) {
+      assert.fail(`the screenshot is ${shotSize.join('x')}, not the canvas${keep()}`);
     }
-    fs.writeFileSync(path.join(os.tmpdir(), `grafolin-web-exercise-${process.pid}.png`),
-      await (await page.$('#screen')).screenshot());
+    for (const colour of ['0000aa', 'ffffff', 'aaaaaa']) {
+      const n = shown.counts[colour] || 0;
+      assert.ok(n > 2000, `too few pixels of #${colour}: ${n}${n > 2000 ? '' : keep()}`);
+    }
 
     // The cursor blinks at the first blank (column 44, row 6) as a block of
     // lines 1 to 8 in the cell's white, an element of its own over the canvas.
