@@ -131,6 +131,11 @@ describe('the tutor in a browser', () => {
     // F2 saves; after a reload F3 finds the saved exercise.
     await press(page, 'F2');
     await waitForText(page, 'Ejercicio exitosamente grabado');
+    await idle(page);
+    // A screen reader is told what the dialog brought, and only that.
+    const spoken = await page.$eval('#live', (el) => el.textContent);
+    assert.match(spoken, /Ejercicio exitosamente grabado. Utilice F3 para restaurarlo/);
+    assert.doesNotMatch(spoken, /abuelo Ramón/);
     await press(page, 'Enter');
     await idle(page);
     await page.evaluate(() => window.grafolin.stored());
