@@ -57,18 +57,33 @@ try {
   console.log(`Transfer of one visit: ${mib(bytes)} (${bytes} bytes), gzipped ${mib(gzipped)}`);
   console.log(`Navigation to first screen: median ${median(loads).toFixed(0)} ms of 5 (${loads.map((x) => x.toFixed(0)).join(', ')})`);
 
-  // CPU at a blank of exercise 1 (the cursor blinks there), over 20 s.
+  // CPU at a blank of exercise 1 (the cursor blinks there), over 20 s,
+  // beside the same browser on an empty page and on a page whose text field
+  // blinks its caret.
+  const seconds = 20;
+  async function cpuOver(what) {
+    const a = await cpuByProcess(chromium.browser);
+    await new Promise((r) => setTimeout(r, seconds * 1000));
+    const b = await cpuByProcess(chromium.browser);
+    const parts = Object.keys(b).filter((k) => b[k] - (a[k] || 0) > 0)
+      .map((k) => `${k} ${(((b[k] - (a[k] || 0)) / seconds) * 100).toFixed(2)}%`);
+    const total = Object.keys(b).reduce((sum, k) => sum + b[k] - (a[k] || 0), 0);
+    console.log(`CPU ${what}, ${seconds} s: ${((total / seconds) * 100).toFixed(2)}% of a core (${parts.join(', ')})`);
+  }
   const page = await openPage(chromium.browser, server.url);
   await welcome(page);
   await new Promise((r) => setTimeout(r, 3000));  // the silent audio device stops
-  const seconds = 20;
-  const a = await cpuByProcess(chromium.browser);
-  await new Promise((r) => setTimeout(r, seconds * 1000));
-  const b = await cpuByProcess(chromium.browser);
-  const parts = Object.keys(b).map((k) => `${k} ${(((b[k] - (a[k] || 0)) / seconds) * 100).toFixed(2)}%`);
-  const total = Object.keys(b).reduce((s, k) => s + b[k] - (a[k] || 0), 0);
-  console.log(`CPU while waiting at a blank, ${seconds} s: ${((total / seconds) * 100).toFixed(2)}% of a core (${parts.join(', ')})`);
+  await cpuOver('while the tutor waits at a blank');
+  await page.evaluate(() => { for (let id = 0; id < 100000; id++) clearInterval(id); });
+  await cpuOver('at the same blank with the cursor\'s blink stopped');
   await page.close();
+  for (const [what, url] of [['on about:blank', 'about:blank'], ['on a page with a text field\'s blinking caret', 'data:text/html,<input autofocus>']]) {
+    const other = await chromium.browser.newPage();
+    await other.goto(url);
+    await new Promise((r) => setTimeout(r, 2000));
+    await cpuOver(what);
+    await other.close();
+  }
 
   // The whole course, answered right, in the page and headless.
   const keys = execFileSync(path.join(build, 'bin', 'course_replay_script'), [courseDir], { encoding: 'utf8' });

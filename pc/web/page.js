@@ -311,15 +311,16 @@ var GrafolinPage = (function () {
     }).join('/');
   }
 
-  // Copies the learner's files to /saved and writes them to IndexedDB in one
-  // transaction, when they changed since the last time. Runs at every wait,
-  // so no save of the program is in progress.
+  // A failed store is tried again at the next wait.
   function storageFailed(err) {
     storedSignature = '';
     note('No se pudo guardar en este navegador.');
-    console.warn('grafolin: storing the learner\'s files failed', err, err && err.errno, err && err.stack);
+    console.warn('grafolin: storing the learner\'s files failed', err);
   }
 
+  // Copies the learner's files to /saved and writes them to IndexedDB in one
+  // transaction, when they changed since the last time. Runs at every wait,
+  // so no save of the program is in progress.
   function store() {
     if (!storageOk) return Promise.resolve();
     var files = learnerFiles();
