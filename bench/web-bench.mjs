@@ -90,17 +90,18 @@ try {
   const events = scriptEvents(keys);
   const course = await openPage(chromium.browser, server.url);
   await welcome(course);
+  // Each key goes in once the program waits for one; a screen that animates
+  // until a key comes is given its key after pollMs.
+  const pollMs = 700;
   const started = Date.now();
-  const startStats = await course.evaluate(() => window.grafolin.stats());
-  await replay(course, events.slice(1), () => false, 700);
+  const { polled } = await replay(course, events.slice(1), () => false, pollMs);
   await course.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 600000, polling: 200 });
   const wallS = (Date.now() - started) / 1000;
-  const endStats = await course.evaluate(() => window.grafolin.stats());
   const status = await course.evaluate(() => window.grafolin.exitStatus());
-  const busyS = wallS - (endStats.waitMs - startStats.waitMs) / 1000;
-  console.log(`Whole course in the page: ended with status ${status}; ${wallS.toFixed(1)} s of wall time, ` +
-    `${busyS.toFixed(2)} s of it running (the rest: the designed delays, animations paced at 70 Hz, and ` +
-    `waits for the next key), ${events.length} key events`);
+  console.log(`Whole course in the page: ended with status ${status} after ${events.length} key events in ` +
+    `${wallS.toFixed(1)} s of wall time, ${(polled * pollMs / 1000).toFixed(1)} s of it on ${polled} screens ` +
+    `that animate until their key (each given ${pollMs} ms), the rest the designed delays, animations at ` +
+    `70 Hz and the page's work`);
   await course.close();
 
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-web-bench-'));

@@ -118,13 +118,15 @@ export function scriptEvents(text) {
 // Types `events` one at a time, each once the program waits for a key, or
 // once it has gone `pollMs` without (a screen that animates until a key
 // comes polls instead of waiting), until `done(screenText)` holds. Returns
-// the number of events typed.
+// how many events were typed, and after how many of them the program polled.
 export async function replay(page, events, done, pollMs = 1500) {
+  let polled = 0;
   for (let i = 0; i < events.length; i++) {
-    if (done(await screenText(page))) return i;
+    if (done(await screenText(page))) return { typed: i, polled };
     await page.evaluate((e) => window.grafolin.typeScript(e), events[i]);
-    await page.evaluate((ms) => Promise.race([window.grafolin.idle(),
-      new Promise((resolve) => setTimeout(resolve, ms))]), pollMs);
+    const waited = await page.evaluate((ms) => Promise.race([window.grafolin.idle().then(() => true),
+      new Promise((resolve) => setTimeout(() => resolve(false), ms))]), pollMs);
+    if (!waited) polled++;
   }
-  return events.length;
+  return { typed: events.length, polled };
 }
