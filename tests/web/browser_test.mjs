@@ -94,11 +94,11 @@ describe('the tutor in a browser', () => {
 
     // The cursor blinks at the first blank (column 44, row 6) as a block of
     // lines 1 to 8 in the cell's white, an element of its own over the canvas.
-    const cursor = await page.$eval('#cursor', (el) => {
+    const cursorAt = () => page.$eval('#cursor', (el) => {
       const pixels = (v, size) => Math.round((parseFloat(v) / 100) * size);
       return [pixels(el.style.left, 640), pixels(el.style.top, 400), pixels(el.style.height, 400), el.style.background];
     });
-    assert.deepEqual(cursor, [43 * 8, 5 * 16 + 2, 14, 'rgb(255, 255, 255)']);
+    assert.deepEqual(await cursorAt(), [43 * 8, 5 * 16 + 2, 14, 'rgb(255, 255, 255)']);
 
     // "vi_ía": v is right; "lleva_an": a refused ñ stays visible in the blank
     // until the next key, then b is right.
@@ -112,6 +112,10 @@ describe('the tutor in a browser', () => {
     await press(page, 'b');
     await idle(page);
     assert.match(await rowWith(page, 'mis padres'), /llevaban/);
+    // The left arrow goes back to the blank before (column 45 of row 7).
+    await press(page, 'ArrowLeft');
+    await idle(page);
+    assert.deepEqual((await cursorAt()).slice(0, 2), [44 * 8, 6 * 16 + 2]);
 
     // F1 opens the exercise's help over the page; Esc closes it.
     const before = await screenText(page);
