@@ -53,7 +53,7 @@ export async function launch(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`, ...extraArgs];
+    '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage', `--user-data-dir=${profile}`, ...extraArgs];
   // Chromium refuses to run as root with its sandbox.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath, headless: true, args, userDataDir: profile });
