@@ -169,6 +169,24 @@ var GrafolinPage = (function () {
   }
   document.addEventListener('keydown', onKey);
 
+  // A touch screen has no Esc, F keys or arrows: a row of buttons gives them,
+  // and a text field brings up the on-screen keyboard, whose letters (which
+  // arrive as text, not as keys) are typed into the program.
+  var touchKeys = document.getElementById('touchkeys');
+  var typing = document.getElementById('typing');
+  if (navigator.maxTouchPoints > 0) {
+    touchKeys.hidden = false;
+    document.body.classList.add('touch');
+  }
+  touchKeys.addEventListener('click', function (e) {
+    var named = kNamedKeys[e.target.dataset && e.target.dataset.key];
+    if (named && exited === null) push(kPcKey + named[0] * 256 + named[1]);
+  });
+  typing.addEventListener('input', function () {
+    if (exited === null) Array.from(typing.value).forEach(function (ch) { push(ch.codePointAt(0)); });
+    typing.value = '';
+  });
+
   function nextInput() {
     return inputs.length > 0 ? inputs.shift() : -1;
   }

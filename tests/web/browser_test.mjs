@@ -68,6 +68,7 @@ describe('the tutor in a browser', () => {
     const page = await openPage(chromium.browser, server.url);
     // The title screen is a graphic screen: the canvas holds the adapter's 640x480.
     assert.equal((await canvasColours(page)).height, 480);
+    assert.equal(await page.$eval('#touchkeys', (el) => el.hidden), true, 'touch buttons without a touch screen');
     await welcome(page);
 
     // The exercise page on the canvas: 80x25 cells of 8x16, at a whole scale,
@@ -185,6 +186,32 @@ describe('the tutor in a browser', () => {
     await page.waitForFunction(() => document.getElementById('mirror').dataset.graphics === '1', { timeout: 20000 });
     await replay(page, ['key Enter', 'key Enter', 'key Enter'], (text) => text.includes('Ejercicio # 2'));
     await waitForText(page, 'Ejercicio # 2');
+    await page.close();
+  });
+
+  test('on a touch screen: buttons for the keys, letters from the on-screen keyboard', async () => {
+    const page = await openPage(chromium.browser, server.url, { width: 1024, height: 768, hasTouch: true, isMobile: true });
+    assert.equal(await page.$eval('#touchkeys', (el) => el.hidden), false, 'no buttons on a touch screen');
+    for (let i = 0; i < 10 && !(await rowWith(page, 'Ejercicio # 1')); i++) {
+      await page.tap('button[data-key="Enter"]');
+      await new Promise((r) => setTimeout(r, 1200));
+    }
+    await waitForText(page, 'Ejercicio # 1');
+    await idle(page);
+    // The on-screen keyboard types text into the field, with no key events.
+    await page.focus('#typing');
+    await page.keyboard.sendCharacter('v');
+    await idle(page);
+    assert.match(await rowWith(page, 'abuelo Ramón'), /vivía/);
+    assert.equal(await page.$eval('#typing', (el) => el.value), '');
+    await page.tap('button[data-key="Escape"]');
+    await waitForText(page, '¿ Desea abandonar el ejercicio ?');
+    await page.tap('button[data-key="ArrowRight"]');
+    await page.tap('button[data-key="Enter"]');
+    await idle(page);
+    // " No ": the exercise goes on.
+    assert.doesNotMatch(await screenText(page), /Desea abandonar/);
+    assert.match(await rowWith(page, 'abuelo Ramón'), /vivía/);
     await page.close();
   });
 

@@ -65,11 +65,11 @@ export async function launch(extraArgs = []) {
 }
 
 // A page on the server, with the page's errors collected.
-export async function openPage(browser, url) {
+export async function openPage(browser, url, viewport = { width: 1280, height: 960 }) {
   const page = await browser.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.setViewport({ width: 1280, height: 960 });
+  await page.setViewport(viewport);
   await page.goto(url);
   await page.evaluate(() => window.grafolin.ready);
   return page;
