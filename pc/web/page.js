@@ -1,6 +1,7 @@
-// The web page's side of the machine: the canvas and its blink layer, the
-// keyboard queue, the speaker in WebAudio, the text mirror for screen readers,
-// the learner's files in the browser's storage, and window.grafolin for tests.
+// The web page's side of the machine: the canvas, its blink layer and the
+// cursor, the keyboard queue (and a touch screen's buttons), the speaker in
+// WebAudio, the text mirror for screen readers, the learner's files in the
+// browser's storage, and window.grafolin for tests.
 // Runs first in tutor.js, so Module and the file system are set up here.
 var GrafolinPage = (function () {
   'use strict';
