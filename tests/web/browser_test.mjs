@@ -189,6 +189,14 @@ describe('the tutor in a browser', () => {
     await page.close();
   });
 
+  test('the adapter named in the address: CGA, 640x200 in two colours', async () => {
+    const page = await openPage(chromium.browser, server.url + '?adapter=cga');
+    const title = await canvasColours(page);
+    assert.deepEqual([title.width, title.height], [640, 200]);
+    assert.deepEqual(Object.keys(title.counts).sort(), ['000000', 'ffffff']);
+    await page.close();
+  });
+
   test('on a touch screen: buttons for the keys, letters from the on-screen keyboard', async () => {
     const page = await openPage(chromium.browser, server.url, { width: 1024, height: 768, hasTouch: true, isMobile: true });
     assert.equal(await page.$eval('#touchkeys', (el) => el.hidden), false, 'no buttons on a touch screen');
