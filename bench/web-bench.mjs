@@ -93,15 +93,21 @@ try {
   // Each key goes in once the program waits for one; a screen that animates
   // until a key comes is given its key after pollMs.
   const pollMs = 700;
+  const before = await course.metrics();
   const started = Date.now();
   const { polled } = await replay(course, events.slice(1), () => false, pollMs);
   await course.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 600000, polling: 200 });
   const wallS = (Date.now() - started) / 1000;
   const status = await course.evaluate(() => window.grafolin.exitStatus());
+  const after = await course.metrics();
+  const taskS = after.TaskDuration - before.TaskDuration;
+  const scriptS = after.ScriptDuration - before.ScriptDuration;
   console.log(`Whole course in the page: ended with status ${status} after ${events.length} key events in ` +
     `${wallS.toFixed(1)} s of wall time, ${(polled * pollMs / 1000).toFixed(1)} s of it on ${polled} screens ` +
     `that animate until their key (each given ${pollMs} ms), the rest the designed delays, animations at ` +
     `70 Hz and the page's work`);
+  console.log(`  the page's main thread worked ${taskS.toFixed(2)} s of it (${scriptS.toFixed(2)} s running the ` +
+    `tutor and the page's script, the rest drawing)`);
   await course.close();
 
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-web-bench-'));
