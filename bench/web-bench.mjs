@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { idle, launch, openPage, press, replay, scriptEvents, serve } from '../tests/web/harness.mjs';
+import { idle, launch, openPage, press, scriptEvents, serve } from '../tests/web/harness.mjs';
 
 const build = path.resolve(process.argv[2] || path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'build'));
 const webDir = path.join(build, 'web');
@@ -85,27 +85,23 @@ try {
     await other.close();
   }
 
-  // The whole course, answered right, in the page and headless.
+  // The whole course, answered right, in the page and headless: the same key
+  // script, each event given when the tutor waits for a key.
   const keys = execFileSync(path.join(build, 'bin', 'course_replay_script'), [courseDir], { encoding: 'utf8' });
-  const events = scriptEvents(keys);
+  const events = scriptEvents(keys).length;
   const course = await openPage(chromium.browser, server.url);
-  await welcome(course);
-  // Each key goes in once the program waits for one; a screen that animates
-  // until a key comes is given its key after pollMs.
-  const pollMs = 700;
   const before = await course.metrics();
   const started = Date.now();
-  const { polled } = await replay(course, events.slice(1), () => false, pollMs);
-  await course.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 600000, polling: 200 });
+  await course.evaluate((k) => window.grafolin.typeScript(k), keys);
+  await course.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 1800000, polling: 500 });
   const wallS = (Date.now() - started) / 1000;
   const status = await course.evaluate(() => window.grafolin.exitStatus());
   const after = await course.metrics();
   const taskS = after.TaskDuration - before.TaskDuration;
   const scriptS = after.ScriptDuration - before.ScriptDuration;
-  console.log(`Whole course in the page: ended with status ${status} after ${events.length} key events in ` +
-    `${wallS.toFixed(1)} s of wall time, ${(polled * pollMs / 1000).toFixed(1)} s of it on ${polled} screens ` +
-    `that animate until their key (each given ${pollMs} ms), the rest the designed delays, animations at ` +
-    `70 Hz and the page's work`);
+  const last = (await course.evaluate(() => window.grafolin.screenText())).split('\n').find((row) => row.trim()) || '';
+  console.log(`Whole course in the page: ended with status ${status} ("${last.trim()}") after ${events} key events ` +
+    `in ${wallS.toFixed(1)} s of wall time (the designed delays, tunes and animations at 70 Hz run in real time)`);
   console.log(`  the page's main thread worked ${taskS.toFixed(2)} s of it (${scriptS.toFixed(2)} s running the ` +
     `tutor and the page's script, the rest drawing)`);
   await course.close();

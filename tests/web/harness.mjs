@@ -115,18 +115,16 @@ export function scriptEvents(text) {
   return text.split('\n').filter((line) => /^\s*(keys|key) /.test(line)).map((line) => line.trim());
 }
 
-// Types `events` one at a time, each once the program waits for a key, or
-// once it has gone `pollMs` without (a screen that animates until a key
-// comes polls instead of waiting), until `done(screenText)` holds. Returns
-// how many events were typed, and after how many of them the program polled.
-export async function replay(page, events, done, pollMs = 1500) {
-  let polled = 0;
+// Types `events` one at a time, as the headless front end delivers a key
+// script: each when the program next waits for a key (a screen that
+// animates until a key comes runs to its end first), until
+// `done(screenText)` holds. Returns how many events were typed.
+export async function replay(page, events, done, timeoutMs = 60000) {
   for (let i = 0; i < events.length; i++) {
-    if (done(await screenText(page))) return { typed: i, polled };
-    await page.evaluate((e) => window.grafolin.typeScript(e), events[i]);
-    const waited = await page.evaluate((ms) => Promise.race([window.grafolin.idle().then(() => true),
-      new Promise((resolve) => setTimeout(() => resolve(false), ms))]), pollMs);
-    if (!waited) polled++;
+    if (done(await screenText(page))) return i;
+    // Never due while the program polls: given at its next wait for a key.
+    await page.evaluate((e) => window.grafolin.typeScript(`wait 100000000\n${e}`), events[i]);
+    await idle(page, timeoutMs);
   }
-  return { typed: events.length, polled };
+  return events.length;
 }
