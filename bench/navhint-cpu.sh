@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# navhint at rest, in an 80x25 pseudo-terminal: CPU over 10 s while the
-# banner is active and the shell idle, and the bytes written per second
-# while nothing changes, before and after Esc.
+# navhint at rest, in an 80x25 pseudo-terminal: CPU and wake-ups over 10 s
+# while the banner is active and the shell idle, and the bytes written per
+# second while nothing changes, before and after Esc.
 # Usage: bench/navhint-cpu.sh [BUILD_DIR]   (default: build)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

@@ -3,8 +3,9 @@
 
   navhint-probe.py idle NAVHINT
       CPU used over 10 s while the banner is active and the shell idle (from
-      /proc/PID/stat), and the bytes navhint writes per second then and after
-      Esc while nothing changes.
+      /proc/PID/stat), the wake-ups per second (context switches of all its
+      threads, /proc/PID/task/*/status) and the bytes navhint writes per
+      second, then and after Esc while nothing changes.
   navhint-probe.py throughput NAVHINT [MEGABYTES]
       Time for `cat` of a text file (50 MB by default) shown through navhint,
       through tmux and straight to the terminal, and the tmux/navhint ratio.
@@ -51,6 +52,17 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
+def wakeups(pid):
+    """Context switches of every thread of `pid` so far: each is a wake-up."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
 def idle(navhint):
     env = dict(os.environ, SHELL="/bin/sh", PS1="$ ", TERM="xterm-256color")
     env.pop("NAVHINT_LEVEL", None)
@@ -58,14 +70,14 @@ def idle(navhint):
     drain(fd, 5, until="empezar".encode())
     drain(fd, 1.0)
     hz = os.sysconf("SC_CLK_TCK")
-    t0 = cpu_ticks(pid)
+    t0, w0 = cpu_ticks(pid), wakeups(pid)
     active_bytes = len(drain(fd, WINDOW))
-    t1 = cpu_ticks(pid)
+    t1, w1 = cpu_ticks(pid), wakeups(pid)
     os.write(fd, b"\x1b")
     drain(fd, 1.0)
-    t2 = cpu_ticks(pid)
+    t2, w2 = cpu_ticks(pid), wakeups(pid)
     silent_bytes = len(drain(fd, WINDOW))
-    t3 = cpu_ticks(pid)
+    t3, w3 = cpu_ticks(pid), wakeups(pid)
     os.write(fd, b"\x03")
     drain(fd, 0.5)
     os.write(fd, b"exit\r")
@@ -74,9 +86,34 @@ def idle(navhint):
     print(f"CPU, banner active, shell idle: {(t1 - t0) / hz / WINDOW * 100:.2f}% of a core "
           f"over {WINDOW:.0f} s (target < 1%)")
     print(f"CPU after Esc, idle:            {(t3 - t2) / hz / WINDOW * 100:.2f}% of a core")
+    print(f"wake-ups per second, banner active, shell idle: {(w1 - w0) / WINDOW:.1f} (target <= 1)")
+    print(f"wake-ups per second after Esc, idle:            {(w3 - w2) / WINDOW:.1f} (target <= 1)")
     print(f"bytes written per second, banner active and nothing changing: {active_bytes / WINDOW:.1f}")
     print(f"bytes written per second after Esc, nothing changing:         "
           f"{silent_bytes / WINDOW:.1f} (target 0)")
+    if shutil.which("tmux"):
+        tmux_idle(env)
+
+
+def tmux_idle(env):
+    """The peer: a tmux server with an idle shell, in the same kind of pty."""
+    socket = f"navhint-bench-idle-{os.getpid()}"
+    env = dict(env)
+    env.pop("TMUX", None)
+    pid, fd = spawn(["tmux", "-L", socket, "-f", "/dev/null", "new-session", "/bin/sh"], env)
+    try:
+        drain(fd, 2.0)
+        server = int(subprocess.run(["tmux", "-L", socket, "display", "-p", "#{pid}"],
+                                    capture_output=True, text=True).stdout.strip())
+        hz = os.sysconf("SC_CLK_TCK")
+        t0, w0 = cpu_ticks(server), wakeups(server)
+        drain(fd, WINDOW)
+        t1, w1 = cpu_ticks(server), wakeups(server)
+        print(f"tmux server, shell idle (peer):  {(t1 - t0) / hz / WINDOW * 100:.2f}% of a core, "
+              f"{(w1 - w0) / WINDOW:.1f} wake-ups per second")
+    finally:
+        subprocess.run(["tmux", "-L", socket, "kill-server"], stderr=subprocess.DEVNULL)
+        os.waitpid(pid, 0)
 
 
 def timed_run(argv, env):

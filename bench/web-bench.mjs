@@ -27,6 +27,7 @@ async function welcome(page) {
     await new Promise((r) => setTimeout(r, 1200));
   }
   await idle(page);
+  await new Promise((r) => setTimeout(r, 800));
 }
 
 // CPU seconds of each kind of Chromium process.
@@ -92,7 +93,9 @@ try {
   const course = await openPage(chromium.browser, server.url);
   const before = await course.metrics();
   const started = Date.now();
-  await course.evaluate((k) => window.grafolin.typeScript(k), keys);
+  // Its waits (long ones, for the virtual clock) become 0.8 s: an answer
+  // must come 0.75 s after a title screen, which the page's clock takes.
+  await course.evaluate((k) => window.grafolin.typeScript(k), keys.replace(/^wait \d+$/gm, 'wait 800'));
   await course.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 1800000, polling: 500 });
   const wallS = (Date.now() - started) / 1000;
   const status = await course.evaluate(() => window.grafolin.exitStatus());

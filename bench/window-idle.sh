@@ -25,12 +25,11 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 
-# The dummy audio driver stands for a real one: the speaker's device is open
-# at first and must be closed again while nothing sounds.
+# The dummy audio driver stands for a real one, should a tone open it.
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$demo" text >"$work/out" 2>&1 &
 app=$!
 for _ in $(seq 200); do grep -q '^ready' "$work/out" && break; sleep 0.05; done
-sleep 3  # past the start and the speaker's closing
+sleep 3  # past the start
 
 # CPU time of all the process's threads, in nanoseconds.
 cpu() { local t=0 f; for f in /proc/"$app"/task/*/schedstat; do t=$((t + $(cut -d' ' -f1 "$f"))); done; echo "$t"; }

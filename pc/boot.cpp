@@ -13,6 +13,8 @@ namespace pc {
 namespace {
 
 constexpr int kExitUsage = 64;
+// Nothing to show the program on: no terminal, no display, no key script.
+constexpr int kExitNoDisplay = 69;
 
 std::unique_ptr<FrontEnd> MakeFrontEnd(const std::string& display, const Options& options) {
 #if defined(__EMSCRIPTEN__)
@@ -33,6 +35,16 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(const std::string& display, const Options
 #endif
 }
 
+bool HasWindowSystem() {
+#if defined(GRAFOLIN_WITH_SDL)
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+#else
+  return false;
+#endif
+}
+
 // Without --display: the terminal when started from one, else a window where
 // a window system is there, else headless.
 std::string DefaultDisplay() {
@@ -40,19 +52,62 @@ std::string DefaultDisplay() {
   return "web";
 #endif
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return "terminal";
-#if defined(GRAFOLIN_WITH_SDL)
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x && *x) || (wayland && *wayland)) return "window";
-#endif
+  if (HasWindowSystem()) return "window";
   return "headless";
 }
 
+// A program started where it can show nothing, and without a script that
+// would run it headless, would end at its first wait for a key without a
+// word: say what is missing and how to run it, and end.
+[[noreturn]] void NoDisplay(const std::string& program, bool frontEndSaidWhy) {
+  if (!frontEndSaidWhy) {
+    const bool in = ::isatty(STDIN_FILENO), out = ::isatty(STDOUT_FILENO);
+    std::string missing = !in && !out ? "standard input and output are not a terminal"
+                          : !in       ? "standard input is not a terminal"
+                                      : "standard output is not a terminal";
+#if defined(GRAFOLIN_WITH_SDL)
+    if (!HasWindowSystem()) missing += ", and there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+#endif
+    std::fprintf(stderr, "%s: nothing to run on: %s.\n", program.c_str(), missing.c_str());
+  }
+  std::fprintf(stderr,
+               "Run it in a terminal of at least 80x25 whose type TERM names,%s\n"
+               "or headless with a key script: %s --display=headless --script=FILE\n",
+#if defined(GRAFOLIN_WITH_SDL)
+               "\nin a window of a graphical session (--display=window),",
+#else
+               "",
+#endif
+               program.c_str());
+  std::exit(kExitNoDisplay);
+}
+
+// For messages after Boot.
+std::string programName = "tutor";
+
 }  // namespace
+
+void ReportMissingFile(std::string_view name) {
+  Machine& m = Machine::Current();
+  const std::string file = Utf8FromCp437(name);
+  if (!m.workDir.empty()) {
+    // The course the program found for itself (installed, or built) is broken.
+    m.exitNote = programName + ": " + file + " is missing from the course in " + m.workDir +
+                 ".\nBuild or install the course again.\n";
+    return;
+  }
+  char cwd[4096];
+  const std::string folder = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  m.exitNote = programName + ": " + file + " is missing: " + folder +
+               " does not hold the whole course.\n"
+               "Start it in the folder that holds the course; built from source, build/bin/" +
+               programName + " finds build/course by itself.\n";
+}
 
 void Boot(int argc, char** argv, std::string_view program) {
   ParsedOptions parsed = ParseOptions(argc, argv, program);
   std::string name(program);
+  programName = name;
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.error.c_str(), name.c_str());
     std::exit(kExitUsage);
@@ -65,18 +120,26 @@ void Boot(int argc, char** argv, std::string_view program) {
     std::printf("%s (Grafolin) %s\n", name.c_str(), GRAFOLIN_VERSION);
     std::exit(0);
   }
-  // An installed program runs in the learner's own folder (pc/install_dir.h).
+  Options& options = parsed.options;
+  // An installed program, or a named learner, runs in the learner's own
+  // folder (pc/install_dir.h); the report reads the learners' folders and
+  // makes none.
+  const CourseOptions& course = options.course;
 #if defined(__EMSCRIPTEN__)
   // The page makes the working folder before the program starts.
-  std::string workDir;
+  RunFolders folders;
 #else
-  std::string workDir = PrepareWorkingDirectory(argc > 0 ? argv[0] : nullptr, program);
+  RunFolders folders = PrepareFolders(argc > 0 ? argv[0] : nullptr, program, course.report ? "" : course.learner);
 #endif
-  Options& options = parsed.options;
+  // The report only prints: no display is opened for it.
+  if (course.report) options.display = "headless";
   bool chosen = !options.display.empty();
+  bool scripted = !options.scriptFile.empty();
   if (!chosen) options.display = DefaultDisplay();
+  if (!chosen && !scripted && options.display == "headless") NoDisplay(name, false);
   std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options.display, options);
   if (!frontEnd && !chosen && options.display != "headless") {
+    if (!scripted) NoDisplay(name, true);
     options.display = "headless";
     frontEnd = MakeFrontEnd(options.display, options);
   }
@@ -84,7 +147,9 @@ void Boot(int argc, char** argv, std::string_view program) {
   // The machine lives until the process ends; Exit hands the display back.
   auto* machine = new Machine;
   machine->adapter = options.adapter;
-  machine->workDir = workDir;
+  machine->workDir = folders.workDir;
+  machine->learnersDir = folders.learnersDir;
+  machine->courseOptions = options.course;
   machine->SetFrontEnd(std::move(frontEnd));
   machine->MakeCurrent();
 }

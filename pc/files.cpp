@@ -54,6 +54,28 @@ int ErrorOf(int err) {
   }
 }
 
+// Why a write into the folder failed.
+SaveFault FaultOf(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return SaveFault::kDiskFull;
+    case EROFS:
+      return SaveFault::kDiskReadOnly;
+    case EACCES:
+    case EPERM:
+      return SaveFault::kFolderReadOnly;
+    case EISDIR:
+    case ENOTDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+      return SaveFault::kNotAFile;
+    default:
+      return SaveFault::kWriteError;
+  }
+}
+
 // The host path of `name` in the working folder: an existing entry that
 // matches it without regard to case (the exact spelling first, then the first
 // in sorted order), or else the name as given. The host names are UTF-8.
@@ -80,18 +102,35 @@ int Resolve(std::string_view name, std::string& path) {
   return kOk;
 }
 
+// Opens a regular file for reading; -1 with `error` set otherwise. The open
+// never waits: a FIFO without a writer (or a device) would block a plain
+// open before its type could be checked, so it is opened without blocking,
+// checked, and refused.
+int OpenRegular(const std::string& path, int& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrorOf(errno);
+    return -1;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = kAccessDenied;
+    return -1;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 // Reads a whole regular file; kOk or an IoError.
 int ReadAll(std::string_view name, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   std::string path;
   if (int err = Resolve(name, path); err != kOk) return err;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrorOf(errno);
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kAccessDenied;
-  }
+  int err = kOk;
+  int fd = OpenRegular(path, err);
+  if (fd < 0) return err;
   std::uint8_t buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -151,25 +190,50 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& path) 
 bool FileExists(std::string_view name) {
   std::string path;
   if (Resolve(name, path) != kOk) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int err = kOk;
+  int fd = OpenRegular(path, err);
   if (fd < 0) return false;
-  struct stat st{};
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return regular;
+  return true;
 }
 
 int ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes) { return ReadAll(name, bytes); }
 
-int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, SaveFault* fault) {
+  SaveFault unused = SaveFault::kNone;
+  SaveFault& why = fault != nullptr ? *fault : unused;
+  why = SaveFault::kNone;
+  auto fail = [&why](SaveFault f) {
+    why = f;
+    return f == SaveFault::kDiskFull || f == SaveFault::kWriteError ? kDiskWriteError : kAccessDenied;
+  };
   std::string path;
-  if (int err = Resolve(name, path); err != kOk) return err;
+  if (int err = Resolve(name, path); err != kOk) {
+    why = SaveFault::kWriteError;
+    return err;
+  }
   std::string folder = Folder();
+  // What has the name now: a file marked read-only is kept, and neither a
+  // folder nor a FIFO nor a device is ever replaced. A link is replaced
+  // itself (never its target), unless it leads to something but a file.
+  struct stat entry{};
+  if (::lstat(path.c_str(), &entry) == 0) {
+    struct stat target{};
+    if (S_ISLNK(entry.st_mode)) {
+      if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return fail(SaveFault::kNotAFile);
+    } else if (!S_ISREG(entry.st_mode)) {
+      return fail(SaveFault::kNotAFile);
+    } else if ((entry.st_mode & 0222) == 0) {
+      return fail(SaveFault::kFileReadOnly);
+    } else if (::access(path.c_str(), W_OK) != 0) {
+      return fail(errno == EROFS ? SaveFault::kDiskReadOnly : SaveFault::kFileReadOnly);
+    }
+  }
   // The new content goes to a temporary file beside the old one, so the
   // rename that puts it in place stays within one file system.
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) return ErrorOf(errno);
+  if (fd < 0) return fail(FaultOf(errno));
   struct stat st{};
   mode_t mode;
   if (::stat(path.c_str(), &st) == 0) {
@@ -181,11 +245,17 @@ int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
   }
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int saved = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    saved = ok ? errno : saved;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
     ::unlink(temp.c_str());
-    return saved == EACCES || saved == EPERM || saved == EROFS ? kAccessDenied : kDiskWriteError;
+    return fail(FaultOf(saved));
   }
   // The rename itself is made durable by syncing the folder.
   int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -261,6 +331,42 @@ void RecordFile::Close() {
   data_.clear();
   recordSize_ = 0;
   open_ = false;
+}
+
+// ---------------------------------------------------------------- AppendLine
+
+int AppendLine(std::string_view name, std::string_view line) {
+  std::string path;
+  if (int err = Resolve(name, path); err != kOk) return err;
+  const bool existed = ::access(path.c_str(), F_OK) == 0;
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return ErrorOf(errno);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  std::string bytes;
+  char last = '\n';
+  if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+  if (last != '\n') bytes += '\n';
+  bytes.append(line);
+  bytes += '\n';
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  bool ok = WriteAll(fd, std::span<const std::uint8_t>(data, bytes.size())) && ::fsync(fd) == 0;
+  // A line cut short by a full disk is taken back, so the file ends whole.
+  if (!ok && ::ftruncate(fd, st.st_size) == 0) ::fsync(fd);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) return kDiskWriteError;
+  if (!existed) {
+    // The new file's name is made durable by syncing the folder.
+    const int dirFd = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
+  }
+  return kOk;
 }
 
 }  // namespace pc

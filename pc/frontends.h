@@ -19,6 +19,8 @@ struct Options {
   std::string wavFile;             // headless: what sounded, written at exit (empty: none)
   std::string toneFile;            // headless: tone log, written at exit (empty: none)
   TimeOfDay timeOfDay{12, 0, 0, 0};  // headless: time of day at virtual time 0
+  CourseOptions course;            // --learner, --exercise, --show-answers, --report, --format
+  bool verbose = false;             // say what the sound and window libraries report
 };
 
 // Each factory returns nullptr when its display cannot be opened (no

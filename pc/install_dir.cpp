@@ -30,16 +30,19 @@ namespace fs = std::filesystem;
 
 constexpr int kExitCannotCreate = 73;
 
-// The learner's own files, which the links never replace.
+// The learner's own files (the saved exercise, the record of grades), which
+// the links never replace.
 bool IsLearnerFile(const std::string& name) {
-  constexpr std::string_view kPaused = "PAUSED.DAT";
-  if (name.size() != kPaused.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kPaused[i]) return false;
+  for (std::string_view own : {std::string_view("PAUSED.DAT"), std::string_view("GRADES.CSV")}) {
+    bool same = name.size() == own.size();
+    for (std::size_t i = 0; same && i < name.size(); ++i) {
+      char c = name[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      same = c == own[i];
+    }
+    if (same) return true;
   }
-  return true;
+  return false;
 }
 
 bool IsFolder(const fs::path& path) {
@@ -128,6 +131,27 @@ std::string FindInstalledData(std::string_view exePath, std::string_view relativ
   return "";
 }
 
+std::string BuildTreeCourse(std::string_view exePath, const std::string& currentDir) {
+  if (exePath.empty()) return "";
+  std::error_code ec;
+  const fs::path course = fs::path(exePath).parent_path() / ".." / "course";
+  if (!IsFolder(course)) return "";
+  auto folded = [](std::string name) {
+    for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return name;
+  };
+  std::set<std::string> courseFiles;
+  for (const fs::directory_entry& entry : fs::directory_iterator(course, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(ec) && !IsLearnerFile(name)) courseFiles.insert(folded(name));
+  }
+  if (courseFiles.empty()) return "";
+  for (const fs::directory_entry& entry : fs::directory_iterator(currentDir, ec)) {
+    if (courseFiles.count(folded(entry.path().filename().string()))) return "";
+  }
+  return fs::canonical(course, ec).string();
+}
+
 std::string StateDirectory(const char* xdgStateHome, const char* home) {
   if (xdgStateHome && xdgStateHome[0] == '/') return (fs::path(xdgStateHome) / "grafolin").string();
   if (home && home[0] == '/') return (fs::path(home) / ".local" / "state" / "grafolin").string();
@@ -160,18 +184,45 @@ std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) 
   return "";
 }
 
-std::string PrepareWorkingDirectory(const char* argv0, std::string_view program) {
-  std::string data = FindInstalledData(ExecutablePath(argv0), GRAFOLIN_RELATIVE_DATADIR, GRAFOLIN_DATADIR);
-  if (data.empty()) return "";
+RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner) {
+  const std::string exe = ExecutablePath(argv0);
+  std::string data = FindInstalledData(exe, GRAFOLIN_RELATIVE_DATADIR, GRAFOLIN_DATADIR);
   std::string home = HomeFromPasswd();
   const char* homeVar = std::getenv("HOME");
   std::string state = StateDirectory(std::getenv("XDG_STATE_HOME"), homeVar && *homeVar ? homeVar : home.c_str());
-  std::string err = state.empty() ? "no home folder to keep the learner's files in" : LinkCourse(data, state);
+  RunFolders folders;
+  if (!state.empty()) folders.learnersDir = (fs::path(state) / "learners").string();
+  if (data.empty() && learner.empty()) {
+    // A build tree: the current directory, or the course built beside bin/.
+    folders.workDir = BuildTreeCourse(exe, ".");
+    return folders;
+  }
+  std::string err;
+  if (state.empty()) {
+    err = "no home folder to keep the learner's files in";
+  } else if (learner.empty()) {
+    err = LinkCourse(data, state);
+    folders.workDir = state;
+  } else {
+    // A build tree's course is the current directory's files, when it holds
+    // a course (else the start-up check says what is missing).
+    std::error_code ec;
+    if (data.empty()) data = BuildTreeCourse(exe, ".");
+    if (data.empty()) data = fs::current_path(ec).string();
+    folders.workDir = (fs::path(folders.learnersDir) / std::string(learner)).string();
+    // Started in the learner's own folder, its links already are the course.
+    bool link = fs::exists(fs::path(data) / "GF_EXA.DAT", ec) && !fs::equivalent(data, folders.workDir, ec);
+    err = link ? LinkCourse(data, folders.workDir) : MakeFolders(folders.workDir);
+  }
   if (!err.empty()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), err.c_str());
     std::exit(kExitCannotCreate);
   }
-  return state;
+  return folders;
+}
+
+std::string PrepareWorkingDirectory(const char* argv0, std::string_view program) {
+  return PrepareFolders(argv0, program, "").workDir;
 }
 
 }  // namespace pc

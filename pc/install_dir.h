@@ -30,10 +30,34 @@ std::string StateDirectory(const char* xdgStateHome, const char* home);
 // "" on success, else why it failed, in one line.
 std::string LinkCourse(const std::string& dataDir, const std::string& stateDir);
 
+// The folders of one run: the working directory ("" for the current one)
+// and the folder that holds the named learners' folders ("" without a home).
+struct RunFolders {
+  std::string workDir;
+  std::string learnersDir;
+};
+
+// Boot's step before the machine starts, for a run with or without a named
+// learner (a name LearnerNameFault accepts). Without one, as
+// PrepareWorkingDirectory. With one, installed or in a build tree alike, the
+// working directory is the learner's own folder, learnersDir/NAME under the
+// per-user state folder, holding links to the course (the installed one, or
+// a build tree's course) beside the learner's own
+// files. A folder that cannot be prepared ends the program with status 73.
+RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner);
+
+// A build tree's course: the "course" folder beside the executable's own
+// folder, when `currentDir` holds none of its files (names compared without
+// regard to case), so that the program started from anywhere finds it as an
+// installed one finds its share folder. "" when there is no such folder or
+// the current directory holds some of the course (it is used as it is).
+std::string BuildTreeCourse(std::string_view exePath, const std::string& currentDir);
+
 // Boot's step before the machine starts: for an installed program, prepares
 // the per-user folder and returns it (the machine's working directory); from
-// a build tree returns "" (the current directory). A folder that cannot be
-// prepared is reported on stderr and ends the program with status 73.
+// a build tree its course folder (BuildTreeCourse) or "" (the current
+// directory). A folder that cannot be prepared is reported on stderr and ends
+// the program with status 73.
 std::string PrepareWorkingDirectory(const char* argv0, std::string_view program);
 
 }  // namespace pc

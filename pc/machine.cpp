@@ -107,6 +107,8 @@ void Exit(int status) {
     Machine& m = Machine::Current();
     if (m.throwOnExit) throw testing::ProgramExited{status, false};
     m.Front().Shutdown(m, true);
+    std::fflush(stdout);
+    std::fputs(m.exitNote.c_str(), stderr);
   }
   std::fflush(stdout);
   std::exit(status);

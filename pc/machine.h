@@ -113,12 +113,19 @@ class Machine {
   // Where the program's files are looked up; empty: the process's current
   // directory. Tests point it at a fixture folder.
   std::string workDir;
+  // The folder of the named learners' folders ("" when there is none), and
+  // what the command line asked of the course.
+  std::string learnersDir;
+  CourseOptions courseOptions;
 
   // Pacing of waits: polls for a key that found none since the last wait
   // (a poll loop then waits a little instead of spinning), and where the last
   // Delay ended (back-to-back delays add up exactly).
   int idlePolls = 0;
   std::uint64_t delayEndMicros = 0;
+
+  // Said on stderr after the display has been handed back at the end.
+  std::string exitNote;
 
   // Tests: Exit and RunError throw testing::ProgramExited instead of ending
   // the process (TestMachine::ThrowOnExit).

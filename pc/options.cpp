@@ -7,7 +7,12 @@
 namespace pc {
 namespace {
 
-constexpr std::array<OptionSpec, 10> kOptions = {{
+constexpr std::array<OptionSpec, 16> kOptions = {{
+    {"learner", "NAME", "the learner's own folder: saved exercise and record", true},
+    {"exercise", "N", "start at exercise N (1 to 12) after the welcome", true},
+    {"show-answers", "", "in the review, show each wrong word spelled right", true},
+    {"report", "", "print the learners' grades and exit", true},
+    {"format", "text|csv", "the report: text (80 columns) or CSV (default text)", true},
     {"display", "terminal|window|headless", "where to show it (default: terminal in one)"},
     {"adapter", "vga|ega|cga|herc", "the graphics adapter found (default vga)"},
     {"graphics", "auto|sixel|kitty|symbols", "graphic screens in a terminal (default auto)"},
@@ -16,6 +21,7 @@ constexpr std::array<OptionSpec, 10> kOptions = {{
     {"time", "HH:MM:SS.hh", "headless: time of day at start (12:00:00.00)"},
     {"wav", "FILE", "headless: write what sounded as a WAV file"},
     {"tones", "FILE", "headless: write the tones (Hz, start, length)"},
+    {"verbose", "", "say what the sound and window libraries report"},
     {"help", "", "show this help and exit"},
     {"version", "", "show the version and exit"},
 }};
@@ -42,20 +48,53 @@ std::string HelpText(std::string_view program) {
   std::string out = "Usage: " + std::string(program) + " [OPTION]...\n";
   out += program == "navhint" ? "Grafolin's navigation banner over your shell.\n"
                               : "Grafolin, a Spanish spelling tutor.\n";
-  out += "\nOptions of the machine it runs on:\n";
-  for (const OptionSpec& o : OptionTable()) {
-    std::string left = "  --" + std::string(o.name);
-    if (!o.argument.empty()) left += "=" + std::string(o.argument);
-    if (left.size() < 34) {
-      left.resize(34, ' ');
-    } else {
-      left += "\n" + std::string(34, ' ');
+  // The course's options first; navhint has none of them.
+  for (const bool course : {true, false}) {
+    if (program == "navhint" && course) continue;
+    out += course ? "\nOptions of the course:\n" : "\nOptions of the machine it runs on:\n";
+    for (const OptionSpec& o : OptionTable()) {
+      if (o.course != course) continue;
+      std::string left = "  --" + std::string(o.name);
+      if (!o.argument.empty()) left += "=" + std::string(o.argument);
+      if (left.size() < 34) {
+        left.resize(34, ' ');
+      } else {
+        left += "\n" + std::string(34, ' ');
+      }
+      out += left + std::string(o.help) + "\n";
     }
-    out += left + std::string(o.help) + "\n";
   }
   out += "\nWithout options it behaves as designed, with its files in the working\n"
-         "directory. A script line is \"keys TEXT\", \"key NAME\" or \"wait MS\".\n";
+         "directory. A script line is \"keys TEXT\", \"key NAME\", \"wait MS\"\n"
+         "or \"dump\" (a dump while the program runs on).\n";
   return out;
+}
+
+std::string LearnerNameFault(std::string_view name) {
+  constexpr std::size_t kMaxCharacters = 32;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++characters) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+              c == '-' || c == '_';
+    std::size_t length = 1;
+    // Two-byte UTF-8 of U+00C0 to U+00FF: the accented Latin letters, but
+    // not the signs × and ÷ among them.
+    if ((c == 0xC3) && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      ok = next >= 0x80 && next <= 0xBF && next != 0x97 && next != 0xB7;
+      length = 2;
+    }
+    if (!ok) {
+      return "a learner's name is made of letters, digits, spaces, '-' and '_', not '" + std::string(name) +
+             "'";
+    }
+    i += length;
+  }
+  if (characters == 0) return "a learner's name cannot be empty";
+  if (characters > kMaxCharacters) return "a learner's name has at most 32 characters, not " + std::to_string(characters);
+  if (name.front() == ' ' || name.back() == ' ') return "a learner's name cannot begin or end with a space";
+  return "";
 }
 
 bool ParseTimeOfDay(std::string_view text, TimeOfDay& out) {
@@ -78,6 +117,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
   ParsedOptions parsed;
   parsed.options.program = std::string(program);
   Options& o = parsed.options;
+  bool formatGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg.substr(0, 2) != "--") {
@@ -126,12 +166,35 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
     else if (name == "dump") o.dumpDir = value;
     else if (name == "wav") o.wavFile = value;
     else if (name == "tones") o.toneFile = value;
+    else if (name == "learner") {
+      if (std::string fault = LearnerNameFault(value); !fault.empty()) {
+        parsed.error = "option '--learner': " + fault;
+        return parsed;
+      }
+      o.course.learner = value;
+    } else if (name == "exercise") {
+      if (!ParseNumber(value, 1, 12, o.course.exercise)) {
+        parsed.error = "option '--exercise' takes a number from 1 to 12, not '" + value + "'";
+        return parsed;
+      }
+    } else if (name == "show-answers") o.course.showAnswers = true;
+    else if (name == "report") o.course.report = true;
+    else if (name == "format") {
+      o.course.reportFormat = value;
+      formatGiven = true;
+    }
+    else if (name == "verbose") o.verbose = true;
     else if (name == "help") parsed.help = true;
     else if (name == "version") parsed.version = true;
     else if (name == "time" && !ParseTimeOfDay(value, o.timeOfDay)) {
       parsed.error = "option '--time' takes HH:MM:SS.hh, not '" + value + "'";
       return parsed;
     }
+  }
+  const CourseOptions& course = o.course;
+  if (formatGiven && !course.report) parsed.error = "option '--format' goes with '--report'";
+  if (course.report && (course.exercise != 0 || course.showAnswers)) {
+    parsed.error = "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'";
   }
   return parsed;
 }

@@ -31,6 +31,11 @@ void Boot(int argc, char** argv, std::string_view program);
 // "Runtime error N" on stderr and ends with exit status N.
 [[noreturn]] void RunError(int code);
 
+// The start-up check found the file `name` missing: once the screen has been
+// handed back at the end, the program says on stderr where it looked and how
+// to start it where the course is.
+void ReportMissingFile(std::string_view name);
+
 // Exit status of a headless run whose key script ran out while the program
 // waited for a key.
 inline constexpr int kExitScriptEnded = 250;
@@ -131,6 +136,12 @@ TimeOfDay GetTime();
 // Milliseconds since the machine started (virtual in the headless front end).
 std::uint64_t Millis();
 
+// Today's date on the host's clock.
+struct Date {
+  int year = 0, month = 0, day = 0;
+};
+Date GetDate();
+
 // ---------------------------------------------------------------- speaker
 
 // Interval-timer channel 2 with divisor 1193181 / hz, speaker on. 18 Hz or
@@ -144,16 +155,32 @@ void NoSound();
 // Names are matched without regard to letter case; a name holding "/", "\\"
 // or "..", or an empty name, is refused with kInvalidName.
 
-// True when the named file can be opened for reading.
+// True when the named file can be opened for reading. Only regular files
+// (or links to them) count: a folder, FIFO or device is refused without
+// waiting (every open here is made without blocking, then checked).
 bool FileExists(std::string_view name);
 
 // Reads the whole file. Returns kOk or an IoError.
 int ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes);
 
+// Why a replace failed, finer than its IoError, so that a message can name
+// the cause.
+enum class SaveFault : std::uint8_t {
+  kNone,
+  kFolderReadOnly,  // the folder does not let a new file be made in it
+  kFileReadOnly,    // the file is marked read-only (no write permission)
+  kNotAFile,        // a folder, FIFO or device has the name
+  kDiskFull,        // no room left for the file
+  kDiskReadOnly,    // the file system is mounted read-only
+  kWriteError,      // any other failure of the disk
+};
+
 // Replaces the file atomically with `bytes` (a new file written, flushed and
 // renamed over the old name), so a crash leaves the old or the new content,
-// never a broken file. Returns kOk or an IoError (the file is then untouched).
-int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
+// never a broken file. A file marked read-only, and a name taken by anything
+// but a file (or a link to one), are refused. Returns kOk or an IoError (the
+// file is then untouched) and, when `fault` is given, why it failed.
+int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, SaveFault* fault = nullptr);
 
 // A text file read line by line: a line ends at CR LF, CR or LF; byte 26 ends
 // the file; a line longer than 255 bytes is cut to 255 and the rest skipped.
@@ -194,6 +221,38 @@ class RecordFile {
   std::size_t recordSize_ = 0;
   bool open_ = false;
 };
+
+// Appends `line` and an end of line to the named file (made when missing),
+// flushed to disk before it returns, in one write, so that a crash leaves
+// every earlier line whole. When the file's last line was cut short (a crash
+// of an earlier writer), that line is ended first, so the new one stays whole
+// on its own line. Returns kOk or an IoError.
+int AppendLine(std::string_view name, std::string_view line);
+
+// ---------------------------------------------------------------- learners
+
+// What the command line asked of the course beyond its front end: a named
+// learner, where to start, the answers in the review, the report.
+struct CourseOptions {
+  std::string learner;                // --learner: a checked name (UTF-8); empty: the single learner
+  int exercise = 0;                   // --exercise: 1 to 12; 0: from the first
+  bool showAnswers = false;           // --show-answers
+  bool report = false;                // --report
+  std::string reportFormat = "text";  // --format: "text" or "csv"
+};
+const CourseOptions& GetCourseOptions();
+
+// The learners that have a folder of their own, in sorted order (UTF-8).
+std::vector<std::string> LearnerNames();
+
+// Reads a file of a learner's folder (kOk or an IoError; a bad learner or
+// file name gives kInvalidName).
+int ReadLearnerFile(std::string_view learner, std::string_view name, std::vector<std::uint8_t>& bytes);
+
+// Standard output and standard error, for the programs that print (the
+// report): UTF-8 text, written as it is.
+void WriteOutput(std::string_view text);
+void WriteWarning(std::string_view text);
 
 // ---------------------------------------------------------------- random
 

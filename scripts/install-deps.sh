@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Grafolin need,
-# when any is missing. Uses apt-get, through sudo when not root; when neither is
-# possible it prints the exact command to run and fails.
+# when any is missing. Uses apt-get: as root directly; otherwise through sudo,
+# which may ask for a password when there is a terminal to ask on. Where that
+# cannot work (no sudo, or sudo would need a password and there is no
+# terminal) it prints the exact command to run, and fails.
 set -eu
 packages=(
   cmake g++ make pkg-config
@@ -10,6 +12,7 @@ packages=(
   hershey-fonts-data
   hunspell hunspell-es
   tmux xvfb xauth xterm imagemagick
+  dpkg-dev file groff-base desktop-file-utils
 )
 # The web build and its browser tests; installed without their recommends
 # (Chromium's would bring a desktop). npm comes with some builds of nodejs.
@@ -24,16 +27,27 @@ for p in "${web_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || web_missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && [ ${#web_missing[@]} -eq 0 ] && exit 0
-echo "Installing missing packages: ${missing[*]} ${web_missing[*]}"
+
+commands="apt-get update && apt-get install -y ${missing[*]}"
+[ ${#web_missing[@]} -eq 0 ] || commands+=" && apt-get install -y --no-install-recommends ${web_missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   run=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+elif ! command -v sudo >/dev/null 2>&1; then
+  echo "Missing packages: ${missing[*]} ${web_missing[*]}" >&2
+  echo "Root is needed to install them, and sudo is not installed. Please run, as root:" >&2
+  echo "  su -c '$commands'" >&2
+  exit 1
+elif sudo -n true 2>/dev/null || [ -t 0 ]; then
+  # Without a password, or with a terminal on which sudo can ask for one.
   run=(sudo)
 else
-  echo "Please run: sudo apt-get update && sudo apt-get install -y ${missing[*]} ${web_missing[*]}" >&2
+  echo "Missing packages: ${missing[*]} ${web_missing[*]}" >&2
+  echo "Root is needed to install them, and sudo needs a password but there is no terminal to ask on. Please run:" >&2
+  echo "  sudo sh -c '$commands'" >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${run[@]}" apt-get update -qq || true
-[ ${#missing[@]} -eq 0 ] || "${run[@]}" apt-get install -y -qq "${missing[@]}"
-[ ${#web_missing[@]} -eq 0 ] || "${run[@]}" apt-get install -y -qq --no-install-recommends "${web_missing[@]}"
+echo "Installing missing packages: ${missing[*]} ${web_missing[*]}"
+"${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq || true
+[ ${#missing[@]} -eq 0 ] || "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+[ ${#web_missing[@]} -eq 0 ] ||
+  "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${web_missing[@]}"

@@ -1,8 +1,11 @@
 // navhint on a Linux terminal: the user's shell runs in a pseudo-terminal,
 // its screen is kept in a model, and the resident banner runs on that model
-// at 18.2 ticks a second; keys typed go to the shell first, then through the
-// banner's keyboard handler. It ends, handing the terminal back, when the
-// shell ends.
+// on the PC timer's grid of 18.2 ticks a second; keys typed go to the shell
+// first, then through the banner's keyboard handler. A tick changes what is
+// shown only while the banner is active and the programs have written over
+// its cells (or the screen was resized), so only then does the timer run:
+// with nothing to do navhint sleeps. It ends, handing the terminal back,
+// when the shell ends; it hands it back while stopped, too.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,11 +16,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,7 @@
 #include "navhint/host/mode_mirror.h"
 #include "navhint/host/screen_model.h"
 #include "navhint/host/terminal_writer.h"
+#include "navhint/host/watchdog.h"
 #include "navhint/key_decoder.h"
 
 namespace {
@@ -36,6 +42,10 @@ constexpr auto kFramePeriod = std::chrono::microseconds(16667);  // at most 60 f
 constexpr auto kEscWait = std::chrono::milliseconds(30);
 constexpr std::size_t kChunk = 65536;
 constexpr std::size_t kMaxPending = 1 << 20;
+// A call into the screen model that takes this long while a signal asks us
+// to end, or the longer time in any case, is stuck in the library.
+constexpr auto kStuckWithSignal = std::chrono::seconds(1);
+constexpr auto kStuckAnyway = std::chrono::seconds(10);
 
 // Writes everything, waiting when the descriptor is full. False when the
 // other side is gone.
@@ -57,6 +67,7 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
   return true;
 }
 
+// The real terminal's size, and the size the model and the programs get.
 winsize TerminalSize() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
@@ -65,6 +76,12 @@ winsize TerminalSize() {
       ws.ws_row = 25;
     }
   }
+  return ws;
+}
+
+winsize ModelSize(winsize ws) {
+  ws.ws_col = static_cast<unsigned short>(navhint::HostScreen::ClampColumns(ws.ws_col));
+  ws.ws_row = static_cast<unsigned short>(navhint::HostScreen::ClampRows(ws.ws_row));
   return ws;
 }
 
@@ -117,18 +134,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "navhint: takes no arguments (see navhint --help)\n");
     return 64;
   }
-  sigset_t handled, previous;
+  // Without a terminal to read keys from, the shell would wait for ever.
+  termios saved{};
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
+    std::fprintf(stderr,
+                 "navhint: the standard input is not a terminal; start navhint from a terminal, where it "
+                 "runs your shell under the banner\n");
+    return 1;
+  }
+  sigset_t handled, ending, previous;
   sigemptyset(&handled);
-  for (int s : {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&handled, s);
+  sigemptyset(&ending);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, s);
+  for (int s : {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&handled, s);
   sigprocmask(SIG_BLOCK, &handled, &previous);
   signal(SIGPIPE, SIG_IGN);
 
   winsize ws = TerminalSize();
-  termios saved{};
-  const bool tty = tcgetattr(STDIN_FILENO, &saved) == 0;
+  winsize modelWs = ModelSize(ws);
 
   int master = -1;
-  const pid_t shellPid = forkpty(&master, nullptr, tty ? &saved : nullptr, &ws);
+  const pid_t shellPid = forkpty(&master, nullptr, &saved, &modelWs);
   if (shellPid < 0) {
     std::fprintf(stderr, "navhint: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
     return 1;
@@ -138,19 +164,39 @@ int main(int argc, char** argv) {
   const int signals = signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   fcntl(master, F_SETFD, FD_CLOEXEC);
-  if (tty) {
-    termios raw = saved;
-    cfmakeraw(&raw);
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
-
-  // The real terminal: its other screen, cleared in the default colours.
+  termios raw = saved;
+  cfmakeraw(&raw);
   const std::string start = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
-  WriteAll(STDOUT_FILENO, start.data(), start.size());
+  const std::string leave = "\x1b[0m\x1b[?25h\x1b[?1049l";
+  // The terminal raw, on its other screen, cleared in the default colours.
+  const auto takeTerminal = [&] {
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    WriteAll(STDOUT_FILENO, start.data(), start.size());
+  };
+  takeTerminal();
 
-  navhint::HostScreen screen(ws.ws_col, ws.ws_row, WantsTruecolor());
+  // Ended from the watchdog's thread while the main one is stuck in the
+  // model: what is set on the real terminal is not known, so every mode
+  // followed is turned off.
+  const std::string rescue = navhint::ModeMirror::AllOff() + leave;
+  navhint::Watchdog watchdog(
+      [&] {
+        WriteAll(STDOUT_FILENO, rescue.data(), rescue.size());
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+        kill(shellPid, SIGHUP);
+        const char message[] = "navhint: the screen model stopped answering; navhint ended\n";
+        WriteAll(STDERR_FILENO, message, sizeof message - 1);
+        _exit(1);
+      },
+      ending, kStuckWithSignal, kStuckAnyway);
+
+  navhint::HostScreen screen(modelWs.ws_col, modelWs.ws_row, WantsTruecolor());
   navhint::TerminalWriter writer;
-  writer.Reset(screen.columns(), screen.rows(), true);
+  // The writer draws what the real terminal can show of the model.
+  const auto resetWriter = [&] {
+    writer.Reset(std::min<int>(screen.columns(), ws.ws_col), std::min<int>(screen.rows(), ws.ws_row), true);
+  };
+  resetWriter();
   navhint::ModeMirror modes;
   navhint::ResidentBanner banner(screen);
   banner.Start();
@@ -166,6 +212,7 @@ int main(int argc, char** argv) {
   bool stop = false;
 
   const auto decodeTyped = [&](bool flush) {
+    navhint::Watchdog::Busy busy(watchdog);
     keys.clear();
     const std::size_t used = navhint::DecodeKeys(typed, flush, keys);
     typed.erase(typed.begin(), typed.begin() + static_cast<std::ptrdiff_t>(used));
@@ -187,8 +234,11 @@ int main(int argc, char** argv) {
   // scrolling off whole never reach the model.
   std::string pending;
   auto lastFeed = Clock::now() - kFramePeriod;
+  bool bannerCovered = true;  // a tick would draw the banner again
   const auto feedPending = [&] {
+    navhint::Watchdog::Busy busy(watchdog);
     if (!pending.empty()) screen.FeedOutput(pending.data(), pending.size(), modes);
+    if (screen.TakeBannerCovered()) bannerCovered = true;
     pending.clear();
     lastFeed = Clock::now();
     toPrograms += screen.TakeReplies();
@@ -208,18 +258,50 @@ int main(int argc, char** argv) {
     if (pending.size() >= kMaxPending || Clock::now() - lastFeed >= kFramePeriod) feedPending();
   };
 
+  // Ticks fall on the grid of the PC timer, counted from the start.
   auto nextTick = Clock::now() + kTickPeriod;
   auto lastFrame = Clock::now() - kFramePeriod;
   bool escWaiting = false;  // typed bytes wait for the rest of a sequence
   Clock::time_point escDeadline;
+  const auto ticking = [&] { return banner.bannerActive && bannerCovered; };
+
+  // Stopped from outside: the terminal as it was, until we go on.
+  const auto suspend = [&] {
+    out += modes.Suspend() + leave;
+    WriteAll(STDOUT_FILENO, out.data(), out.size());
+    out.clear();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+    kill(getpid(), SIGSTOP);
+  };
+  // Going on (after our own stop or anybody's): the terminal taken again
+  // and the whole screen drawn, at the size it has now.
+  const auto resume = [&] {
+    takeTerminal();
+    ws = TerminalSize();
+    modelWs = ModelSize(ws);
+    if (modelWs.ws_col != screen.columns() || modelWs.ws_row != screen.rows()) {
+      ioctl(master, TIOCSWINSZ, &modelWs);
+      navhint::Watchdog::Busy busy(watchdog);
+      screen.Resize(modelWs.ws_col, modelWs.ws_row);
+      bannerCovered = true;
+    }
+    resetWriter();
+    screen.RedrawAll();
+    out += modes.TakeChanges();
+  };
 
   while (true) {
     auto now = Clock::now();
     if (!pending.empty() && now - lastFeed >= kFramePeriod) feedPending();
     if (now >= nextTick) {
-      screen.Tick();
-      nextTick += kTickPeriod;
-      if (nextTick <= now) nextTick = now + kTickPeriod;  // after a stall, no burst of ticks
+      if (ticking()) {
+        navhint::Watchdog::Busy busy(watchdog);
+        screen.Tick();
+        bannerCovered = screen.TakeBannerCovered();
+      }
+      // The next point of the grid; after a stall or a sleep, no burst of ticks.
+      const auto periods = (now - nextTick) / kTickPeriod + 1;
+      nextTick += periods * kTickPeriod;
     }
     if (escWaiting && now >= escDeadline) {
       decodeTyped(true);
@@ -228,6 +310,7 @@ int main(int argc, char** argv) {
     const bool finishing = stop || shellEnded || !masterOpen;
     if (finishing) feedPending();
     if ((screen.NeedsRender() && now - lastFrame >= kFramePeriod) || finishing) {
+      navhint::Watchdog::Busy busy(watchdog);
       screen.Render(writer, out);
       lastFrame = now;
     }
@@ -237,16 +320,23 @@ int main(int argc, char** argv) {
     }
     if (finishing) break;
 
-    auto deadline = nextTick;
-    if (escWaiting && escDeadline < deadline) deadline = escDeadline;
-    if (!pending.empty() && lastFeed + kFramePeriod < deadline) deadline = lastFeed + kFramePeriod;
-    if (screen.NeedsRender() && lastFrame + kFramePeriod < deadline) deadline = lastFrame + kFramePeriod;
-    const timespec wait = Timespec(deadline - now);
+    // Sleep until the first thing that is due; with nothing due, until a
+    // descriptor or a signal wakes us.
+    std::optional<Clock::time_point> deadline;
+    const auto due = [&](Clock::time_point t) {
+      if (!deadline || t < *deadline) deadline = t;
+    };
+    if (ticking()) due(nextTick);
+    if (escWaiting) due(escDeadline);
+    if (!pending.empty()) due(lastFeed + kFramePeriod);
+    if (screen.NeedsRender()) due(lastFrame + kFramePeriod);
+    timespec wait{};
+    if (deadline) wait = Timespec(*deadline - now);
 
     pollfd fds[3] = {{stdinOpen ? STDIN_FILENO : -1, POLLIN, 0},
                      {master, static_cast<short>(POLLIN | (toPrograms.empty() ? 0 : POLLOUT)), 0},
                      {signals, POLLIN, 0}};
-    if (ppoll(fds, 3, &wait, nullptr) < 0 && errno != EINTR) break;
+    if (ppoll(fds, 3, deadline ? &wait : nullptr, nullptr) < 0 && errno != EINTR) break;
 
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) readPrograms();
     if (fds[1].revents & POLLOUT) writeToPrograms();
@@ -270,12 +360,23 @@ int main(int argc, char** argv) {
         switch (info.ssi_signo) {
           case SIGWINCH: {
             ws = TerminalSize();
-            ioctl(master, TIOCSWINSZ, &ws);
-            screen.Resize(ws.ws_col, ws.ws_row);
+            modelWs = ModelSize(ws);
+            ioctl(master, TIOCSWINSZ, &modelWs);
+            {
+              navhint::Watchdog::Busy busy(watchdog);
+              screen.Resize(modelWs.ws_col, modelWs.ws_row);
+            }
+            bannerCovered = true;
             out += "\x1b[0m\x1b[2J";
-            writer.Reset(screen.columns(), screen.rows(), true);
+            resetWriter();
             break;
           }
+          case SIGTSTP:
+            suspend();
+            break;
+          case SIGCONT:
+            resume();
+            break;
           case SIGCHLD: {
             int status = 0;
             if (waitpid(shellPid, &status, WNOHANG) == shellPid) shellEnded = true;
@@ -292,9 +393,9 @@ int main(int argc, char** argv) {
 
   // Hand the terminal back: modes off, colours reset, cursor shown, the
   // other screen left, the settings it had.
-  out = modes.ResetAll() + "\x1b[0m\x1b[?25h\x1b[?1049l";
+  out = modes.ResetAll() + leave;
   WriteAll(STDOUT_FILENO, out.data(), out.size());
-  if (tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
   close(master);
   if (!shellEnded) {
     kill(shellPid, SIGHUP);

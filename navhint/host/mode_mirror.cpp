@@ -146,4 +146,17 @@ std::string ModeMirror::ResetAll() {
   return TakeChanges();
 }
 
+std::string ModeMirror::Suspend() {
+  const auto wanted = wanted_;
+  std::string out = ResetAll();
+  wanted_ = wanted;
+  return out;
+}
+
+std::string ModeMirror::AllOff() {
+  std::string out;
+  for (int mode : kModes) out += "\x1b[?" + std::to_string(mode) + "l";
+  return out + "\x1b>";
+}
+
 }  // namespace navhint

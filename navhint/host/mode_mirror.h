@@ -22,6 +22,10 @@ class ModeMirror {
   std::string TakeChanges();
   // The sequences that turn every mode set on the real terminal off again.
   std::string ResetAll();
+  // The same, for a while: the next TakeChanges sets them all again.
+  std::string Suspend();
+  // Every followed mode off, whatever was seen: safe from any thread.
+  static std::string AllOff();
 
   // Outside any escape sequence or control string.
   bool InGround() const { return state_ == State::Ground; }

@@ -2,12 +2,19 @@
 // display memory of the simulated PC (B800h) is laid over it cell by cell.
 // Damage from the model is merged per row and marks rows to redraw; a
 // damaged cell loses the banner's overlay, since the programs wrote it.
+//
+// libvterm 0.1.4 is not safe with every input, so every call is guarded:
+// sizes are clamped, damage rectangles checked, C1 controls sent in their
+// 7-bit form, the scroll region reset before the screen shrinks under it,
+// the state primed so that a repeat (CSI b) has a character to repeat, and
+// the sequences that fault it made harmless (sequence_guard.h).
 #include "navhint/host/screen_model.h"
 
 #include <vterm.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "pc/pc.h"
 
@@ -119,7 +126,7 @@ struct HostScreen::Callbacks {
 };
 
 HostScreen::HostScreen(int columns, int rows, bool truecolor)
-    : columns_(std::max(columns, 1)), rows_(std::max(rows, 1)), truecolor_(truecolor) {
+    : columns_(ClampColumns(columns)), rows_(ClampRows(rows)), truecolor_(truecolor) {
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &Callbacks::Output, this);
@@ -129,7 +136,12 @@ HostScreen::HostScreen(int columns, int rows, bool truecolor)
   vterm_screen_enable_altscreen(screen_, 1);
   Resize(columns_, rows_);
   vterm_screen_reset(screen_, 1);
+  // A repeat before any character was printed loops for ever in libvterm:
+  // a blank printed at the home position gives it one, and shows nothing.
+  const char prime[] = " \x1b[H";
+  vterm_input_write(vt_, prime, sizeof prime - 1);
   vterm_screen_flush_damage(screen_);
+  replies_.clear();
 }
 
 HostScreen::~HostScreen() { vterm_free(vt_); }
@@ -139,22 +151,89 @@ void HostScreen::SyncBiosGeometry() {
   SimPc::WriteByte(kBiosDataSegment, bda::kRowsMinusOne, Clamp8(rows_ - 1));
 }
 
+int HostScreen::ClampColumns(int columns) { return std::clamp(columns, kMinColumns, kMaxColumns); }
+int HostScreen::ClampRows(int rows) { return std::clamp(rows, 1, kMaxRows); }
+
 void HostScreen::Resize(int columns, int rows) {
-  columns_ = std::max(columns, 1);
-  rows_ = std::max(rows, 1);
-  vterm_set_size(vt_, rows_, columns_);
-  vterm_screen_flush_damage(screen_);
+  columns = ClampColumns(columns);
+  rows = ClampRows(rows);
+  // libvterm frees twice when the screen shrinks under the top of the scroll
+  // region and lines are fed: the region goes back to the whole screen, as
+  // a terminal's does at a resize, and the cursor stays where it was.
+  if (rows < rows_) {
+    VTermPos at;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
+    const std::string reset = "\x1b[r\x1b[" + std::to_string(at.row + 1) + ";" + std::to_string(at.col + 1) + "H";
+    vterm_input_write(vt_, reset.data(), reset.size());
+  }
+  // Our per-row buffers take the new size before libvterm reports damage in it.
+  columns_ = columns;
+  rows_ = rows;
   // The banner's cells were laid out for the old width: they are dropped,
   // and the next tick of an active banner writes them again.
   overlay_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
   rowOverlay_.assign(static_cast<std::size_t>(rows_), 0);
   dirty_.assign(static_cast<std::size_t>(rows_), 1);
   anyDirty_ = true;
+  bannerCovered_ = true;
   rowCells_.resize(static_cast<std::size_t>(columns_));
+  vterm_set_size(vt_, rows_, columns_);
+  vterm_screen_flush_damage(screen_);
   SyncBiosGeometry();
 }
 
 void HostScreen::Feed(const char* bytes, std::size_t length) {
+  // U+0080-U+009F in UTF-8 make libvterm print a glyph of width -1 (and
+  // report damage that ends before it starts): each goes in as the escape
+  // sequence that stands for the same control. Same length, so the output
+  // is edited in a copy only where one occurs; a 0xC2 at the end of the
+  // output waits for the byte that follows it.
+  if (length == 0) return;
+  std::string edited;
+  const char* end = bytes + length;
+  const char* from = bytes;
+  if (heldC2_) {
+    heldC2_ = false;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first >= 0x80 && first <= 0x9F) {
+      edited = {'\x1b', static_cast<char>(first - 0x40)};
+      ++from;
+    } else {
+      edited.assign(1, '\xC2');
+    }
+  }
+  for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '\xC2', end - at))) != nullptr;) {
+    if (at + 1 == end) {
+      edited.append(from, at);
+      from = end;
+      heldC2_ = true;
+      break;
+    }
+    const auto next = static_cast<unsigned char>(at[1]);
+    if (next >= 0x80 && next <= 0x9F) {
+      edited.append(from, at);
+      edited += '\x1b';
+      edited += static_cast<char>(next - 0x40);
+      from = at + 2;
+    }
+    at += next >= 0x80 && next <= 0x9F ? 2 : 1;
+  }
+  if (!edited.empty() || heldC2_) {
+    edited.append(from, end);
+    bytes = edited.data();
+    length = edited.size();
+  }
+  guard_.Filter(
+      bytes, length, [this](const char* piece, std::size_t n) { WriteModel(piece, n); },
+      [this] {
+        VTermPos at;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
+        return columns_ - at.col;
+      });
+}
+
+void HostScreen::WriteModel(const char* bytes, std::size_t length) {
+  if (length == 0) return;
   vterm_input_write(vt_, bytes, length);
   vterm_screen_flush_damage(screen_);
 }
@@ -197,14 +276,18 @@ std::string HostScreen::TakeReplies() {
 }
 
 void HostScreen::Damage(int startRow, int endRow, int startColumn, int endColumn) {
+  // Whatever the model reports, only rows and columns inside our buffers
+  // are touched; a rectangle with no cells redraws its rows and keeps the
+  // banner's cells.
   startRow = std::max(startRow, 0);
   endRow = std::min(endRow, rows_);
   startColumn = std::max(startColumn, 0);
   endColumn = std::min(endColumn, columns_);
   for (int r = startRow; r < endRow; ++r) {
     dirty_[r] = 1;
-    if (!rowOverlay_[r]) continue;
+    if (!rowOverlay_[r] || startColumn >= endColumn) continue;
     std::uint8_t* cells = &overlay_[static_cast<std::size_t>(r) * columns_];
+    if (std::find(cells + startColumn, cells + endColumn, 1) != cells + endColumn) bannerCovered_ = true;
     std::fill(cells + startColumn, cells + endColumn, 0);
     rowOverlay_[r] = std::any_of(cells, cells + columns_, [](std::uint8_t v) { return v != 0; });
   }
@@ -286,6 +369,12 @@ TermCursor HostScreen::CursorToShow() const {
   // model's position is the exact one.
   if (column == Clamp8(modelColumn_) && row == Clamp8(modelRow_)) return {modelColumn_, modelRow_, cursorVisible_};
   return {column, row, cursorVisible_};
+}
+
+void HostScreen::RedrawAll() {
+  std::fill(dirty_.begin(), dirty_.end(), 1);
+  anyDirty_ = true;
+  lastCursor_ = {-1, -1, false};
 }
 
 void HostScreen::Render(TerminalWriter& writer, std::string& out) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "navhint/host/mode_mirror.h"
+#include "navhint/host/sequence_guard.h"
 #include "navhint/host/terminal_writer.h"
 #include "navhint/sim_pc.h"
 
@@ -36,7 +37,23 @@ class HostScreen : public SimPc {
   // Replies of the model to the programs' queries (cursor position, device
   // attributes), to be written back to them.
   std::string TakeReplies();
+  // Sizes are clamped to what the model can hold safely: at least two
+  // columns (libvterm faults on a wide character in one) and at most
+  // kMaxColumns x kMaxRows.
   void Resize(int columns, int rows);
+  static constexpr int kMinColumns = 2;
+  static constexpr int kMaxColumns = 1024;
+  static constexpr int kMaxRows = 512;
+  static int ClampColumns(int columns);
+  static int ClampRows(int rows);
+  // The programs wrote over a cell of the banner's, or the screen was
+  // resized, since the last call: a tick of an active banner would draw
+  // something again. Ticks at other times change nothing that is shown.
+  bool TakeBannerCovered() {
+    const bool covered = bannerCovered_;
+    bannerCovered_ = false;
+    return covered;
+  }
   // A key typed: a keyboard interrupt stores it (and runs the handlers on
   // vector 09h); then the programs, which read their keys from the
   // pseudo-terminal, take it out of the ring, so the ring never fills.
@@ -45,6 +62,8 @@ class HostScreen : public SimPc {
   // Brings the terminal to the screen: changed rows, then the cursor.
   // `out` gets nothing when nothing changed since the last call.
   void Render(TerminalWriter& writer, std::string& out);
+  // Every row is drawn again at the next Render (the terminal was cleared).
+  void RedrawAll();
   bool NeedsRender() const { return anyDirty_ || CursorToShow() != lastCursor_; }
   bool bellRung = false;
   std::size_t bytesLeftOut = 0;  // plain text FeedOutput found scrolling off
@@ -61,6 +80,7 @@ class HostScreen : public SimPc {
   struct Callbacks;  // libvterm's, in the source file
   friend struct Callbacks;
 
+  void WriteModel(const char* bytes, std::size_t length);
   void Damage(int startRow, int endRow, int startColumn, int endColumn);
   void SyncBiosGeometry();
   TermCursor CursorToShow() const;
@@ -76,6 +96,9 @@ class HostScreen : public SimPc {
   std::vector<std::uint8_t> rowOverlay_; // per row: some cell has the overlay
   std::vector<std::uint8_t> dirty_;      // per row
   bool anyDirty_ = true;
+  bool bannerCovered_ = true;
+  bool heldC2_ = false;  // output ended with a 0xC2 byte: it waits for the next
+  SequenceGuard guard_;
   int modelColumn_ = 0;
   int modelRow_ = 0;
   bool cursorVisible_ = true;

@@ -44,11 +44,11 @@ void AppendColour(std::string& out, std::uint32_t c, bool background) {
 void AppendUtf8(std::string& out, char32_t c) { pc::AppendUtf8(out, c); }
 
 void TerminalWriter::Reset(int columns, int rows, bool cleared) {
-  columns_ = columns;
-  rows_ = rows;
+  columns_ = std::max(columns, 0);
+  rows_ = std::max(rows, 0);
   TermCell start;
   if (!cleared) start.width = -1;
-  shown_.assign(static_cast<std::size_t>(columns) * rows, start);
+  shown_.assign(static_cast<std::size_t>(columns_) * rows_, start);
   penKnown_ = false;
   atColumn_ = atRow_ = -1;
   cursorKnown_ = false;
@@ -82,7 +82,7 @@ void TerminalWriter::SetPen(const TermCell& cell, std::string& out) {
 }
 
 void TerminalWriter::UpdateRow(int row, std::span<const TermCell> cells, std::string& out) {
-  if (row < 0 || row >= rows_) return;
+  if (row < 0 || row >= rows_ || columns_ <= 0) return;
   const int n = std::min<int>(columns_, static_cast<int>(cells.size()));
   TermCell* shown = &shown_[static_cast<std::size_t>(row) * columns_];
   // Which cells to draw: the changed ones, with the other half of any wide

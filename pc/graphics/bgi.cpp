@@ -318,8 +318,20 @@ void bar(int left, int top, int right, int bottom) {
   top = std::max(top, 0);
   right = std::min(right, fb.width - 1);
   bottom = std::min(bottom, fb.height - 1);
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) Plot(fb, x, y, FillColourAt(*g, x, y));
+  if (left > right || top > bottom) return;
+  // The fill repeats every 8 rows: each of the 8 rows is made once and copied.
+  const std::size_t width = static_cast<std::size_t>(right - left + 1);
+  std::vector<std::uint8_t> rows(8 * width);
+  for (int i = 0; i < 8 && top + i <= bottom; ++i) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const int px = left + static_cast<int>(x);
+      rows[i * width + x] = static_cast<std::uint8_t>(FillColourAt(*g, px, top + i) & fb.maxColor);
+    }
+  }
+  for (int y = top; y <= bottom; ++y) {
+    std::memcpy(fb.pixels.data() + static_cast<std::size_t>(y) * fb.width + left,
+                rows.data() + static_cast<std::size_t>((y - top) & 7) * width, width);
+  }
 }
 
 void rectangle(int left, int top, int right, int bottom) {
@@ -352,8 +364,18 @@ void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) 
   const int from = Mod360(stangle);
   int to = Mod360(endangle);
   if (to < from) to += 360;
+  // A short arc skips, without computing their angle, the outline points that
+  // lie clearly outside it: outside the wedge one degree wider on each side.
+  const bool narrow = !whole && to - from <= 170;
+  const double low = (from - 1) * std::numbers::pi / 180.0, high = (to + 1) * std::numbers::pi / 180.0;
+  const double lowX = std::cos(low), lowY = std::sin(low), highX = std::cos(high), highY = std::sin(high);
   EllipseOutline(a, b, [&](int dx, int dy) {
     if (!whole) {
+      if (narrow) {
+        // The direction whose angle AngleOf measures.
+        const double vx = static_cast<double>(dx) * b, vy = -static_cast<double>(dy) * a;
+        if (lowX * vy - lowY * vx < 0 || vx * highY - vy * highX < 0) return;
+      }
       double t = AngleOf(dx, dy, a, b);
       if (t < from) t += 360.0;
       if (t > to) return;
@@ -387,10 +409,15 @@ void floodfill(int x, int y, int border) {
     return fb.pixels[static_cast<std::size_t>(py) * w + px] != border;
   };
   if (!open(x, y)) return;
-  std::vector<std::uint8_t> inside(static_cast<std::size_t>(w) * h, 0);
-  auto free = [&](int px, int py) {
-    return !inside[static_cast<std::size_t>(py) * w + px] && open(px, py);
+  // One bit a pixel marks the region; only the region's bounds are painted,
+  // so a small fill costs what its region costs.
+  std::vector<std::uint64_t> inside((static_cast<std::size_t>(w) * h + 63) / 64, 0);
+  auto marked = [&](int px, int py) {
+    const std::size_t i = static_cast<std::size_t>(py) * w + px;
+    return (inside[i / 64] >> (i % 64)) & 1;
   };
+  int left = x, right = x, top = y, bottom = y;
+  auto free = [&](int px, int py) { return !marked(px, py) && open(px, py); };
   std::vector<std::pair<int, int>> stack{{x, y}};
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
@@ -399,7 +426,14 @@ void floodfill(int x, int y, int border) {
     int l = sx, r = sx;
     while (l > 0 && free(l - 1, sy)) --l;
     while (r < w - 1 && free(r + 1, sy)) ++r;
-    for (int px = l; px <= r; ++px) inside[static_cast<std::size_t>(sy) * w + px] = 1;
+    for (int px = l; px <= r; ++px) {
+      const std::size_t i = static_cast<std::size_t>(sy) * w + px;
+      inside[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    left = std::min(left, l);
+    right = std::max(right, r);
+    top = std::min(top, sy);
+    bottom = std::max(bottom, sy);
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= h) continue;
       bool inRun = false;
@@ -410,9 +444,9 @@ void floodfill(int x, int y, int border) {
       }
     }
   }
-  for (int py = 0; py < h; ++py)
-    for (int px = 0; px < w; ++px)
-      if (inside[static_cast<std::size_t>(py) * w + px]) Plot(fb, px, py, FillColourAt(*g, px, py));
+  for (int py = top; py <= bottom; ++py)
+    for (int px = left; px <= right; ++px)
+      if (marked(px, py)) Plot(fb, px, py, FillColourAt(*g, px, py));
 }
 
 // ---------------------------------------------------------------- pixels, images
@@ -451,10 +485,17 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   out[1] = static_cast<std::uint8_t>(w >> 8);
   out[2] = static_cast<std::uint8_t>(h & 0xFF);
   out[3] = static_cast<std::uint8_t>(h >> 8);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      out[4 + static_cast<std::size_t>(y) * w + x] =
-          static_cast<std::uint8_t>(getpixel(left + x, top + y));
+  // Pixels off the screen read as 0, as getpixel reads them.
+  const Framebuffer& fb = Screen();
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = out + 4 + static_cast<std::size_t>(y) * w;
+    const int sy = top + y;
+    for (int x = 0; x < w; ++x) {
+      const int sx = left + x;
+      const bool on = sx >= 0 && sy >= 0 && sx < fb.width && sy < fb.height;
+      row[x] = on ? fb.pixels[static_cast<std::size_t>(sy) * fb.width + sx] : 0;
+    }
+  }
 }
 
 void putimage(int left, int top, const void* bitmap, int op) {
@@ -465,6 +506,15 @@ void putimage(int left, int top, const void* bitmap, int op) {
   // As the BGI does: nothing for an image crossing the left, top or right
   // edge; one crossing the bottom edge is cut there.
   if (left < 0 || top < 0 || left > fb.width - w) return;
+  const auto mask = static_cast<std::uint8_t>(fb.maxColor);
+  if (op == XOR_PUT) {  // the title screen's moves: one tight loop a row
+    for (int y = 0; y < h && top + y < fb.height; ++y) {
+      const std::uint8_t* src = in + 4 + static_cast<std::size_t>(y) * w;
+      std::uint8_t* dst = fb.pixels.data() + static_cast<std::size_t>(top + y) * fb.width + left;
+      for (int x = 0; x < w; ++x) dst[x] = static_cast<std::uint8_t>((dst[x] ^ src[x]) & mask);
+    }
+    return;
+  }
   for (int y = 0; y < h && top + y < fb.height; ++y) {
     for (int x = 0; x < w; ++x) {
       const std::uint8_t src = in[4 + static_cast<std::size_t>(y) * w + x];

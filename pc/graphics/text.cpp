@@ -49,6 +49,16 @@ double Ratio(const GraphicsState& g) {
   return static_cast<double>(kRatio[g.charSize][0]) / kRatio[g.charSize][1];
 }
 
+// Stroked letters keep their shape on the screen the adapter drives, a 4:3
+// display: their heights are scaled by the pixels' aspect (1 on VGA, about
+// 0.73 on EGA, 0.42 on CGA, 0.64 on Hercules), as the design grid scales its
+// heights by the screen's, so a panel of text takes the same share of every
+// screen.
+double Aspect() {
+  const Framebuffer& fb = Screen();
+  return fb.width > 0 && fb.height > 0 ? fb.height * 4.0 / (3.0 * fb.width) : 1.0;
+}
+
 // Width in design units of the text in a stroked font; a code the font lacks
 // takes the width of a blank and draws nothing.
 int DesignWidth(const bgifiles::StrokedFontData& f, std::string_view text) {
@@ -66,7 +76,7 @@ int Width(const GraphicsState& g, std::string_view text) {
 
 int Height(const GraphicsState& g) {
   if (const auto* f = Stroked(g))
-    return static_cast<int>(std::lround((f->capHeight + f->descent) * Ratio(g)));
+    return static_cast<int>(std::lround((f->capHeight + f->descent) * Ratio(g) * Aspect()));
   return 8 * g.charSize;
 }
 
@@ -125,14 +135,15 @@ void outtextxy(int x, int y, std::string_view text) {
 
   if (const auto* f = Stroked(*g)) {
     const double ratio = Ratio(*g);
-    const double baseline = f->capHeight * ratio;
+    const double rise = ratio * Aspect();
+    const double baseline = f->capHeight * rise;
     int pen = 0;  // design units
     for (unsigned char c : text) {
       const bgifiles::StrokedGlyph& glyph = f->glyphs[c].present ? f->glyphs[c] : f->glyphs[' '];
       int lastX = 0, lastY = 0;
       for (const bgifiles::Stroke& s : glyph.strokes) {
         int sx, sy;
-        place((pen + s.x) * ratio, baseline - s.y * ratio, sx, sy);
+        place((pen + s.x) * ratio, baseline - s.y * rise, sx, sy);
         if (s.op == bgifiles::kDraw) graphics_detail::DrawLine(fb, lastX, lastY, sx, sy, color);
         lastX = sx;
         lastY = sy;

@@ -139,7 +139,7 @@ void HeadlessFrontEnd::Pump(Machine& machine, int timeoutMs) {
       std::exit(kExitScriptEnded);
     }
     if (*due > now_) now_ = *due;
-    script_.DeliverNext(machine, now_);
+    if (script_.DeliverNext(machine, now_)) WriteDump(machine, true);
     Watch(machine);
     return;
   }
@@ -147,7 +147,7 @@ void HeadlessFrontEnd::Pump(Machine& machine, int timeoutMs) {
   auto due = script_.NextDue();
   if (due && *due <= until) {
     if (*due > now_) now_ = *due;
-    script_.DeliverNext(machine, now_);
+    if (script_.DeliverNext(machine, now_)) WriteDump(machine, true);
   } else {
     now_ = until;
   }
@@ -187,10 +187,16 @@ void HeadlessFrontEnd::SpeakerOn(unsigned hz) {
 
 void HeadlessFrontEnd::SpeakerOff() { CloseTone(); }
 
-void HeadlessFrontEnd::WriteDump(const Machine& machine) {
+void HeadlessFrontEnd::WriteDump(const Machine& machine, bool asked) {
   if (options_.dumpDir.empty()) return;
-  char stem[16];
-  std::snprintf(stem, sizeof stem, "%05d", keyWaits_);
+  // A dump the script asks for is named after the last key wait, so the
+  // dumps sort in the order they were taken.
+  char stem[24];
+  if (asked) {
+    std::snprintf(stem, sizeof stem, "%05d_%03d", keyWaits_, ++askedDumps_);
+  } else {
+    std::snprintf(stem, sizeof stem, "%05d", keyWaits_);
+  }
   std::string base = options_.dumpDir + "/" + stem;
   std::string text = TextDump(machine);
   if (!WriteBytes(base + ".txt", text.data(), text.size())) {

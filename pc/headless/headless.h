@@ -52,7 +52,7 @@ class HeadlessFrontEnd : public FrontEnd {
   void SetFeeder(std::function<void()> feeder) { feeder_ = std::move(feeder); }
 
  private:
-  void WriteDump(const Machine& machine);
+  void WriteDump(const Machine& machine, bool asked = false);
   void CloseTone();
   void Watch(const Machine& machine);
 
@@ -65,6 +65,7 @@ class HeadlessFrontEnd : public FrontEnd {
   bool toneOpen_ = false;
   std::uint64_t toneStart_ = 0;
   int keyWaits_ = 0;
+  int askedDumps_ = 0;
   bool shutDown_ = false;
   // Watchdog: since when keys have waited untaken, and since when nothing
   // has been left to type.

@@ -28,6 +28,12 @@ constexpr std::array<NamedKey, 26> kNamedKeys = {{
     {"Del", "\0\x53"sv},     {"Escape", "\x1b"},
 }};
 
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
 bool SameWord(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -121,6 +127,9 @@ bool ParseScript(std::string_view text, std::deque<ScriptEvent>& events, std::st
       if (named == kNamedKeys.end()) return fail("unknown key name \"" + std::string(rest) + "\"");
       parsed.push_back(ScriptEvent{std::string(named->bytes), waitMs});
       waitMs = 0;
+    } else if (word == "dump" && Trim(rest).empty()) {
+      parsed.push_back(ScriptEvent{"", waitMs, true});
+      waitMs = 0;
     } else if (word == "wait") {
       while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
       unsigned ms = 0;
@@ -148,11 +157,13 @@ std::optional<std::uint64_t> KeyScript::NextDue() const {
   return lastDelivery_ + static_cast<std::uint64_t>(events_.front().afterMs) * 1000;
 }
 
-void KeyScript::DeliverNext(Machine& machine, std::uint64_t now) {
-  if (events_.empty()) return;
+bool KeyScript::DeliverNext(Machine& machine, std::uint64_t now) {
+  if (events_.empty()) return false;
   for (char c : events_.front().keys) machine.PushKey(static_cast<std::uint8_t>(c));
+  const bool dump = events_.front().dump;
   events_.pop_front();
   lastDelivery_ = now;
+  return dump;
 }
 
 }  // namespace pc::headless

@@ -11,6 +11,9 @@
 //               Left, Right, PgUp, PgDn, Home, End, Ins, Del (any case)
 //   wait MS     the next event becomes due MS virtual milliseconds after the
 //               previous one was delivered (waits add up)
+//   dump        no key: the headless front end writes a screen dump when the
+//               event is delivered, so a test can see a screen that never
+//               blocks for a key (a title screen's animation)
 //
 // Delivery: all the keys of one event reach the queue together, either when
 // the program blocks waiting for a key with an empty queue (then the event is
@@ -32,6 +35,7 @@ namespace pc::headless {
 struct ScriptEvent {
   std::string keys;      // code page 437 bytes (an extended key is 0, scan code)
   unsigned afterMs = 0;  // due this long after the previous event's delivery
+  bool dump = false;     // asks for a screen dump instead of keys
 };
 
 // Parses a script and appends its events. On a fault returns false with
@@ -48,8 +52,9 @@ class KeyScript {
   // Virtual microsecond at which the next event is due; none when empty.
   std::optional<std::uint64_t> NextDue() const;
 
-  // Pushes the next event's keys onto the machine's queue at time `now`.
-  void DeliverNext(Machine& machine, std::uint64_t now);
+  // Pushes the next event's keys onto the machine's queue at time `now`;
+  // true when the event asked for a screen dump.
+  bool DeliverNext(Machine& machine, std::uint64_t now);
 
  private:
   std::deque<ScriptEvent> events_;

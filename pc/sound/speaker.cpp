@@ -1,11 +1,9 @@
-// The speaker through SDL2 audio: 44100 Hz mono, a square wave whose changes
+// The speaker through SDL2 audio (opened at the first tone, pc/sdl): 44100 Hz mono, a square wave whose changes
 // are stamped with the time they were made and laid out at that time in the
 // stream, one audio buffer later, so even a 3 ms tone sounds its full length.
 // The device is closed after a while of silence (an open one wakes the
 // process a hundred times a second) and opened again by the next tone.
 #include "pc/sound/speaker.h"
-
-#include <SDL.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "pc/sdl/sdl_library.h"
 #include "pc/sound/square_wave.h"
 
 namespace pc {
@@ -27,7 +26,7 @@ std::uint64_t SteadyMicros() {
 
 class SdlSpeaker final : public SpeakerDevice {
  public:
-  SdlSpeaker() = default;
+  explicit SdlSpeaker(const sdl::Functions& sdl) : sdl_(sdl) {}
   ~SdlSpeaker() override {
     if (closer_.joinable()) {
       {
@@ -38,11 +37,12 @@ class SdlSpeaker final : public SpeakerDevice {
       closer_.join();
     }
     CloseDevice();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_.QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   // Opens the device once to know there is one, and starts the thread that
-  // closes it when the speaker has been silent for a while.
+  // closes it when the speaker has been silent for a while. On failure
+  // Report() holds what SDL and the audio libraries said.
   bool Open() {
     std::lock_guard<std::mutex> control(controlMutex_);
     if (!OpenDevice()) return false;
@@ -50,6 +50,8 @@ class SdlSpeaker final : public SpeakerDevice {
     closer_ = std::thread([this] { CloseWhenSilent(); });
     return true;
   }
+
+  const std::string& Report() const { return report_; }
 
   void On(unsigned hz) override {
     std::lock_guard<std::mutex> control(controlMutex_);
@@ -80,11 +82,16 @@ class SdlSpeaker final : public SpeakerDevice {
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the device takes, so the
     // wave is always made at 44100 Hz.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) return false;
+    sdl::StderrCapture quiet;
+    device_ = sdl_.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    report_ = quiet.Text();
+    if (device_ == 0) {
+      report_ += std::string("SDL: ") + sdl_.GetError() + "\n";
+      return false;
+    }
     bufferMicros_ = static_cast<std::uint64_t>(have.samples) * 1'000'000 / kSpeakerSampleRate;
     nextStart_ = 0;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_.PauseAudioDevice(device_, 0);
     return true;
   }
 
@@ -92,7 +99,7 @@ class SdlSpeaker final : public SpeakerDevice {
   // stopped when it returns.
   void CloseDevice() {
     if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
+    sdl_.CloseAudioDevice(device_);
     device_ = 0;
     std::lock_guard<std::mutex> lock(mutex_);
     while (!changes_.empty()) {  // already played, or for a closed device
@@ -154,6 +161,9 @@ class SdlSpeaker final : public SpeakerDevice {
     nextStart_ += length;
   }
 
+  const sdl::Functions& sdl_;
+  std::string report_;  // what the last opening of the device printed
+
   std::mutex controlMutex_;  // device_, silentSince_, stopping_
   std::condition_variable wake_;
   std::thread closer_;
@@ -170,11 +180,29 @@ class SdlSpeaker final : public SpeakerDevice {
 
 }  // namespace
 
-std::unique_ptr<SpeakerDevice> OpenSpeakerDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-  auto speaker = std::make_unique<SdlSpeaker>();
-  if (!speaker->Open()) return nullptr;  // the destructor quits the subsystem again
-  return speaker;
+std::unique_ptr<SpeakerDevice> OpenSpeakerDevice(bool verbose, std::string& note) {
+  note.clear();
+  const sdl::Functions* sdl = sdl::Load();
+  if (sdl == nullptr) {
+    note = "no sound: " + sdl::LoadError();
+    return nullptr;
+  }
+  std::string report;
+  {
+    sdl::StderrCapture quiet;
+    const bool init = sdl->InitSubSystem(SDL_INIT_AUDIO) == 0;
+    report = quiet.Text();
+    if (!init) report += std::string("SDL: ") + sdl->GetError() + "\n";
+    if (init) {
+      auto speaker = std::make_unique<SdlSpeaker>(*sdl);
+      if (speaker->Open()) return speaker;
+      report += speaker->Report();  // its destructor quits the subsystem again
+    }
+  }
+  note = "no sound device: the speaker is silent";
+  while (!report.empty() && report.back() == '\n') report.pop_back();
+  if (verbose && !report.empty()) note += "\n" + report;
+  return nullptr;
 }
 
 }  // namespace pc

@@ -1,8 +1,10 @@
 // The PC speaker as real sound: a square wave through SDL2 audio (the audio
-// subsystem alone, so the terminal front end uses it too).
+// subsystem alone, so the terminal front end uses it too), with SDL2 loaded
+// at the first tone.
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace pc {
 
@@ -15,8 +17,10 @@ class SpeakerDevice {
   virtual void Off() = 0;
 };
 
-// The sound device, or nullptr when there is none (or SDL is not built in):
-// the caller then keeps exact time in silence.
-std::unique_ptr<SpeakerDevice> OpenSpeakerDevice();
+// The sound device, or nullptr when there is none (no SDL2, no device): the
+// caller then keeps exact time in silence, and `note` says why in one line,
+// followed with `verbose` by what SDL and the audio libraries reported. What
+// they print while the device is looked for never reaches standard error.
+std::unique_ptr<SpeakerDevice> OpenSpeakerDevice(bool verbose, std::string& note);
 
 }  // namespace pc

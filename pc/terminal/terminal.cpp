@@ -25,6 +25,7 @@
 #include "pc/terminal/graphics_view.h"
 #include "pc/terminal/input_decoder.h"
 #include "pc/terminal/screen_writer.h"
+#include "pc/terminal/size_notice.h"
 #include "pc/terminal/terminfo.h"
 #if defined(GRAFOLIN_WITH_SDL)
 #include "pc/sound/speaker.h"
@@ -74,6 +75,10 @@ std::atomic<int> restoreIndex{0};
 // The modes the front end runs in: no autowrap (the last cell never
 // scrolls), and the keypad mode the terminal's key strings are given for.
 SignalText enterText;
+// What a signal that ends or suspends the program leaves: the modes handed
+// back on a cleared screen, the cursor at its top, so the shell's prompt
+// never lands in the middle of a page.
+SignalText cleanText;
 
 void WriteFd(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -87,19 +92,31 @@ void WriteFd(int fd, const char* data, std::size_t size) {
   }
 }
 
-void HandBack() {
+void HandBack(const SignalText& text) {
   if (!rawActive.exchange(false)) return;
-  const SignalText& text = restoreTexts[restoreIndex.load()];
   WriteFd(STDOUT_FILENO, text.bytes, text.size);
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
 }
 
+void HandBack() { HandBack(restoreTexts[restoreIndex.load()]); }
+
+// The signals whose handlers hand the terminal back. Each handler runs with
+// all of them blocked, so one arriving meanwhile (Ctrl+C during a suspend)
+// waits its turn and then keeps its meaning.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+void Unblock(int sig) {
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+}
+
 void OnFatalSignal(int sig) {
-  int saved = errno;
-  HandBack();
+  HandBack(cleanText);
   std::signal(sig, SIG_DFL);
   ::raise(sig);
-  errno = saved;
+  Unblock(sig);  // the default action ends the process here
 }
 
 void OnResize(int) {
@@ -109,34 +126,47 @@ void OnResize(int) {
   errno = saved;
 }
 
-void OnStop(int sig);
+// Ctrl+Z (or SIGTSTP from outside): hand the terminal back, stop as any
+// program does, and take the terminal again when continued; the screen is
+// then drawn anew. SIGTSTP is blocked while its handler runs, so it is
+// raised with its default action and then unblocked: the process stops right
+// there, and goes on from there on SIGCONT.
+void OnStop(int) {
+  int saved = errno;
+  const bool wasRaw = rawActive;
+  HandBack(cleanText);
+  struct sigaction stop {};
+  struct sigaction ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &ours);
+  ::raise(SIGTSTP);
+  Unblock(SIGTSTP);
+  // Continued. The handler is ours again before SIGTSTP is unblocked on return.
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  if (wasRaw) {
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &rawTermios);
+    WriteFd(STDOUT_FILENO, enterText.bytes, enterText.size);
+    rawActive = true;
+  }
+  resumePending = 1;
+  if (wakePipe[1] >= 0) (void)!::write(wakePipe[1], "c", 1);
+  errno = saved;
+}
 
 void InstallHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
+  for (int sig : kFatalSignals) sigaddset(&action.sa_mask, sig);
+  sigaddset(&action.sa_mask, SIGTSTP);
   action.sa_handler = OnFatalSignal;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) ::sigaction(sig, &action, nullptr);
-  action.sa_handler = OnResize;
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGWINCH, &action, nullptr);
+  for (int sig : kFatalSignals) ::sigaction(sig, &action, nullptr);
   action.sa_handler = OnStop;
   ::sigaction(SIGTSTP, &action, nullptr);
-}
-
-// Ctrl+Z: hand the terminal back, stop, and take it again when continued.
-void OnStop(int) {
-  int saved = errno;
-  HandBack();
-  std::signal(SIGTSTP, SIG_DFL);
-  ::raise(SIGTSTP);
-  // Continued.
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &rawTermios);
-  WriteFd(STDOUT_FILENO, enterText.bytes, enterText.size);
-  rawActive = true;
-  InstallHandlers();
-  resumePending = 1;
-  if (wakePipe[1] >= 0) (void)!::write(wakePipe[1], "c", 1);
-  errno = saved;
+  action.sa_handler = OnResize;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGWINCH, &action, nullptr);
 }
 
 void SetRestoreText(const terminal::TerminalStrings& strings, int column, int row) {
@@ -179,6 +209,8 @@ class TerminalFrontEnd final : public FrontEnd {
     if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     SetRestoreText(strings_, 1, 1);
     enterText.Set(strings_.wrapOff + strings_.keypadOn);
+    cleanText.Set(strings_.resetColours + strings_.clearScreen + strings_.MoveTo(1, 1) + strings_.ownCursor +
+                  strings_.wrapOn + strings_.keypadOff);
     if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &rawTermios) != 0) return false;
     rawActive = true;
     std::atexit(HandBack);
@@ -203,6 +235,9 @@ class TerminalFrontEnd final : public FrontEnd {
         inGraphics_ = false;
         writer_.Invalidate();
       }
+      // A graphics frame held back by the frame rate is not drawn over the
+      // text screen that followed it.
+      graphicsPending_ = false;
       TextFrame frame;
       frame.cells = machine.ShownText();
       frame.cursorColumn = machine.cursorColumn;
@@ -297,17 +332,8 @@ class TerminalFrontEnd final : public FrontEnd {
 #if defined(GRAFOLIN_WITH_SDL)
     if (!speakerTried_) {
       speakerTried_ = true;
-      // The audio libraries may print to stderr while they look for a
-      // device, which is this terminal: it would land on the screen.
-      int savedErr = ::dup(STDERR_FILENO);
-      int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-      if (savedErr >= 0 && devNull >= 0) ::dup2(devNull, STDERR_FILENO);
-      speaker_ = OpenSpeakerDevice();
-      if (savedErr >= 0) {
-        ::dup2(savedErr, STDERR_FILENO);
-        ::close(savedErr);
-      }
-      if (devNull >= 0) ::close(devNull);
+      // Why it stays silent is said once the terminal is handed back.
+      speaker_ = OpenSpeakerDevice(options_.verbose, speakerNote_);
     }
     if (speaker_) speaker_->On(hz);
 #else
@@ -336,6 +362,9 @@ class TerminalFrontEnd final : public FrontEnd {
     HandBack();
 #if defined(GRAFOLIN_WITH_SDL)
     speaker_.reset();
+    if (!speakerNote_.empty()) {
+      std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), speakerNote_.c_str());
+    }
 #endif
   }
 
@@ -373,10 +402,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
   std::string Notice() const {
     std::string out = strings_.resetColours + strings_.hiddenCursor + strings_.clearScreen;
-    out += "The terminal is " + std::to_string(cols_) + "x" + std::to_string(rows_) +
-           ": Grafolin needs 80x25.\r\nPlease make it larger.\r\n\r\n";
-    out += "La terminal mide " + std::to_string(cols_) + "x" + std::to_string(rows_) +
-           ": Grafolin necesita 80x25.\r\nAgr\xc3\xa1ndela, por favor.";
+    const std::vector<std::string> lines = terminal::SizeNotice(cols_, rows_);
+    for (std::size_t i = 0; i < lines.size(); ++i) out += (i > 0 ? "\r\n" : "") + lines[i];
     return out;
   }
 
@@ -437,6 +464,7 @@ class TerminalFrontEnd final : public FrontEnd {
 #if defined(GRAFOLIN_WITH_SDL)
   bool speakerTried_ = false;
   std::unique_ptr<SpeakerDevice> speaker_;
+  std::string speakerNote_;  // why there is no sound, said at the end
 #endif
 };
 

@@ -41,6 +41,8 @@ using window::Rect;
 // An input of the page: a typed character (its Unicode code point) or a PC
 // key (kPcKey + code * 256 + scan code); -1 when none is waiting.
 constexpr int kPcKey = 0x1000000;
+// As the machine's join of back-to-back delays (pc/machine.cpp).
+constexpr std::uint64_t kDelayJoinMicros = 5000;
 
 class WebFrontEnd final : public FrontEnd {
  public:
@@ -62,21 +64,24 @@ class WebFrontEnd final : public FrontEnd {
     TakeScript();
     const std::size_t before = machine.keys.size();
     Deliver(machine);
-    if (machine.keys.size() > before || timeoutMs == 0) {
-      DeliverDueScript(machine);
-      return;
-    }
-    // A key script typed through the page goes on at every wait for a key.
+    if (machine.keys.size() > before || timeoutMs == 0) return;
+    // A key script typed through the page goes on at each wait for a key,
+    // each event once it is due: the page's clock cannot jump ahead as the
+    // headless one does, so it waits instead (keys typed meanwhile come first).
     if (script_.Pending() > 0 && timeoutMs < 0) {
-      script_.DeliverNext(machine, NowMicros());
+      const std::uint64_t due = *script_.NextDue();
+      if (due > NowMicros()) grafolin_web_wait(static_cast<int>((due - NowMicros() + 999) / 1000));
+      Deliver(machine);
+      if (machine.keys.size() == before && NowMicros() >= due) script_.DeliverNext(machine, NowMicros());
+      const std::uint64_t now = NowMicros();
+      clock_.WaitEnded(now, now);
       return;
     }
-    grafolin_web_wait(ScriptBound(timeoutMs));
+    grafolin_web_wait(timeoutMs);
     // After a wait for input the program's clock is the real one again.
     const std::uint64_t now = NowMicros();
     clock_.WaitEnded(now, now);
     Deliver(machine);
-    DeliverDueScript(machine);
   }
 
   std::uint64_t NowMicros() override {
@@ -87,10 +92,18 @@ class WebFrontEnd final : public FrontEnd {
   // The browser's timers are late rather than early; a timer that fires
   // early is waited for again.
   void SleepUntil(std::uint64_t micros) override {
+    // A wait that the machine chains to the last one (a back-to-back Delay)
+    // counts from that one's end, drawing in between included.
+    const std::uint64_t start = NowMicros();
+    const bool chained = waitEnd_ != 0 && start >= waitEnd_ && start - waitEnd_ < kDelayJoinMicros;
+    const double drawing = chained ? waitEndDrawingMs_ : drawingMs_;
     for (;;) {
       const std::uint64_t now = NowMicros();
       if (now >= micros) {
         clock_.WaitEnded(micros, now);
+        waitEnd_ = micros;
+        waitEndDrawingMs_ = drawing;
+        waitEndStamp_ = micros - std::min(micros, static_cast<std::uint64_t>(drawing * 1000.0));
         return;
       }
       grafolin_web_sleep(static_cast<double>(micros - now) / 1000.0);
@@ -128,7 +141,11 @@ class WebFrontEnd final : public FrontEnd {
     const double began = grafolin_web_now();
     const auto spent = static_cast<std::uint64_t>(drawingMs_ * 1000.0);
     const std::uint64_t now = NowMicros();
-    grafolin_web_speaker(hz, static_cast<double>(clock_.Stamp(now > spent ? now - spent : 0)));
+    // The machine continues a Delay that starts this soon after the last wait
+    // ended from that end (machine.cpp), so the change belongs there.
+    const bool joined = waitEnd_ != 0 && now >= waitEnd_ && now - waitEnd_ < kDelayJoinMicros;
+    const std::uint64_t stamp = joined ? clock_.StampAt(waitEndStamp_) : clock_.Stamp(now > spent ? now - spent : 0);
+    grafolin_web_speaker(hz, static_cast<double>(stamp));
     drawingMs_ += grafolin_web_now() - began;
   }
 
@@ -156,21 +173,6 @@ class WebFrontEnd final : public FrontEnd {
     if (!script_.AddText(text, &error)) {
       EM_ASM({ console.error("grafolin: key script: " + UTF8ToString($0)); }, error.c_str());
     }
-  }
-
-  // Script events that fall due while the program polls.
-  void DeliverDueScript(Machine& machine) {
-    const auto due = script_.NextDue();
-    if (due && *due <= NowMicros()) script_.DeliverNext(machine, NowMicros());
-  }
-
-  // A wait ends in time for the next scripted event.
-  int ScriptBound(int timeoutMs) {
-    const auto due = script_.NextDue();
-    if (!due) return timeoutMs;
-    const std::uint64_t now = NowMicros();
-    const int until = *due > now ? static_cast<int>((*due - now + 999) / 1000) : 0;
-    return timeoutMs < 0 ? until : std::min(timeoutMs, until);
   }
 
   void PresentText(const Machine& machine) {
@@ -226,7 +228,7 @@ class WebFrontEnd final : public FrontEnd {
     const int w = std::max(framebuffer.width, 1);
     const int h = std::max(framebuffer.height, 1);
     graphics_.assign(static_cast<std::size_t>(w) * h, 0);
-    window::DrawFramebuffer(framebuffer, graphics_);
+    window::ScaleFramebufferInto(framebuffer, {0, 0, w, h}, {0, 0, w, h}, graphics_.data(), w);
     const bool whole = !shownGraphics_ || shownText_ || w != lastFrame_.width || h != lastFrame_.height;
     Show(0, graphics_, w, h, whole);
     if (!shownGraphics_ || shownText_) {
@@ -255,6 +257,9 @@ class WebFrontEnd final : public FrontEnd {
   Options options_;
   double start_;
   double drawingMs_ = 0;  // time spent drawing and sounding since the start
+  std::uint64_t waitEnd_ = 0;       // where the last timed wait ended
+  std::uint64_t waitEndStamp_ = 0;  // that point on the speaker's clock
+  double waitEndDrawingMs_ = 0;     // the drawing time left out of it
   web::SpeakerClock clock_;
   headless::KeyScript script_;
   bool shutDown_ = false;

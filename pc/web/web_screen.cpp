@@ -31,7 +31,11 @@ std::string ScreenText(const std::array<std::uint8_t, kScreenBytes>& cells) {
 }
 
 std::uint64_t SpeakerClock::Stamp(std::uint64_t nowMicros) {
-  last_ = std::max(nowMicros - std::min(lateness_, nowMicros), last_);
+  return StampAt(nowMicros - std::min(lateness_, nowMicros));
+}
+
+std::uint64_t SpeakerClock::StampAt(std::uint64_t programMicros) {
+  last_ = std::max(programMicros, last_);
   return last_;
 }
 

@@ -35,6 +35,9 @@ class SpeakerClock {
 
   // The stamp of a change made at `nowMicros`; never before the last stamp.
   std::uint64_t Stamp(std::uint64_t nowMicros);
+  // A change stamped at a point of the program's clock (the end of the wait
+  // that a back-to-back Delay continues from); never before the last stamp.
+  std::uint64_t StampAt(std::uint64_t programMicros);
 
  private:
   std::uint64_t lateness_ = 0;

@@ -1,9 +1,7 @@
 // The SDL2 window front end: the text screen drawn with the 8x16 font as a
 // VGA shows it, the graphics framebuffer at a whole scale, keys from text
-// input and key events, the speaker as sound. It sleeps in SDL's event wait
-// and redraws only when the picture or the blink phase changed.
-#include <SDL.h>
-
+// input and key events, the speaker as sound from the first tone on. It
+// sleeps in SDL's event wait and redraws only what changed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +11,7 @@
 
 #include "pc/frontends.h"
 #include "pc/graphics/font8x16.h"
+#include "pc/sdl/sdl_library.h"
 #include "pc/sound/speaker.h"
 #include "pc/window/window_keys.h"
 #include "pc/window/window_render.h"
@@ -43,14 +42,20 @@ class WindowFrontEnd final : public FrontEnd {
   ~WindowFrontEnd() override { Close(); }
 
   bool Open() {
+    sdl_ = sdl::Load();
+    if (sdl_ == nullptr) {
+      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(),
+                   sdl::LoadError().c_str());
+      return false;
+    }
     // SIGINT and SIGTERM keep their usual meaning instead of becoming a
     // window-close event that only a key wait would see.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface goes straight to the window system, so a blink
     // sends only the cells that changed.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), SDL_GetError());
+    sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), sdl_->GetError());
       return false;
     }
     videoOpen_ = true;
@@ -58,26 +63,25 @@ class WindowFrontEnd final : public FrontEnd {
     BaseSize(options_.adapter, baseW, baseH);
     int scale = 1;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    if (sdl_->GetDisplayUsableBounds(0, &usable) == 0) {
       // Leave room for the window's title bar.
       scale = std::max(1, std::min(usable.w / baseW, (usable.h - 48) / baseH));
     }
-    window_ = SDL_CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = sdl_->CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                baseW * scale, baseH * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), SDL_GetError());
+    if (window_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
+      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), sdl_->GetError());
       Close();
       return false;
     }
-    SDL_SetWindowMinimumSize(window_, 320, 200);
+    sdl_->SetWindowMinimumSize(window_, 320, 200);
     // Only keys and window events wake the program up.
     for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
                         SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYUP}) {
-      SDL_EventState(type, SDL_IGNORE);
+      sdl_->EventState(type, SDL_IGNORE);
     }
-    SDL_StartTextInput();
-    speaker_ = OpenSpeakerDevice();
+    sdl_->StartTextInput();
     return true;
   }
 
@@ -97,8 +101,11 @@ class WindowFrontEnd final : public FrontEnd {
     const std::size_t before = machine.keys.size();
     const std::uint64_t deadline =
         timeoutMs < 0 ? UINT64_MAX : NowMicros() + static_cast<std::uint64_t>(timeoutMs) * 1000;
+    // A wait that ended without an event (a blink flip) has just read the
+    // window system's queue: it is not read again before the next wait.
+    bool pending = true;
     for (;;) {
-      HandlePendingEvents();
+      if (pending) HandlePendingEvents();
       DeliverKeys(machine);
       if (quit_) pc::Exit(0);
       Present(machine);
@@ -110,11 +117,12 @@ class WindowFrontEnd final : public FrontEnd {
       SDL_Event event;
       int got;
       if (wake == UINT64_MAX) {
-        got = SDL_WaitEvent(&event);
+        got = sdl_->WaitEvent(&event);
       } else {
-        got = SDL_WaitEventTimeout(&event, MillisUntil(now, wake));
+        got = sdl_->WaitEventTimeout(&event, MillisUntil(now, wake));
       }
       if (got != 0) Handle(event);
+      pending = got != 0;
     }
   }
 
@@ -135,7 +143,7 @@ class WindowFrontEnd final : public FrontEnd {
       std::uint64_t wake = micros - 1000;
       if (blinking_) wake = std::min(wake, NextBlinkFlip(now));
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, MillisUntil(now, wake)) != 0) Handle(event);
+      if (sdl_->WaitEventTimeout(&event, MillisUntil(now, wake)) != 0) Handle(event);
       HandlePendingEvents();
       if (quit_) pc::Exit(0);
       if (lastMachine_ != nullptr) Present(*lastMachine_);
@@ -154,7 +162,14 @@ class WindowFrontEnd final : public FrontEnd {
     return {local.tm_hour, local.tm_min, local.tm_sec, std::clamp(hundredths, 0, 99)};
   }
 
+  // The sound device and its libraries are opened at the first tone.
   void SpeakerOn(unsigned hz) override {
+    if (!speakerTried_) {
+      speakerTried_ = true;
+      std::string note;
+      speaker_ = OpenSpeakerDevice(options_.verbose, note);
+      if (!note.empty()) std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), note.c_str());
+    }
     if (speaker_) speaker_->On(hz);
   }
   void SpeakerOff() override {
@@ -177,7 +192,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   void HandlePendingEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(event);
+    while (sdl_->PollEvent(&event) != 0) Handle(event);
   }
 
   void Handle(const SDL_Event& event) {
@@ -221,8 +236,8 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void ToggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = (sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     dirty_ = true;
   }
 
@@ -231,43 +246,69 @@ class WindowFrontEnd final : public FrontEnd {
     const auto& font = VgaFont8x16();
     blinking_ = window::TextBlinks(view, font);
     const bool visible = blinking_ ? window::BlinkVisible(NowMicros()) : true;
-    if (!dirty_ && shownText_ && view == lastView_ && visible == lastVisible_) return;
-    pixels_.resize(static_cast<std::size_t>(window::kTextWidth) * window::kTextHeight);
-    window::DrawTextScreen(view, font, visible, pixels_);
-    if (!Show(window::kTextWidth, window::kTextHeight)) return;
+    const bool full = !shownText_ || NeedsFull(window::kTextWidth, window::kTextHeight);
+    if (!full && view == lastView_ && visible == lastVisible_) return;
+    // The text screen's pixels are kept between frames, so a blink or a
+    // typed key redraws only the cells it changes; the copy of the last
+    // framebuffer shown is let go meanwhile.
+    if (shownGraphics_) std::vector<std::uint8_t>().swap(frame_.pixels);
+    text_.resize(static_cast<std::size_t>(window::kTextWidth) * window::kTextHeight);
+    std::vector<Rect> areas;
+    if (full) {
+      window::DrawTextScreen(view, font, visible, text_);
+      areas.push_back({0, 0, window::kTextWidth, window::kTextHeight});
+    } else {
+      areas = window::RedrawTextScreen(lastView_, lastVisible_, view, font, visible, text_);
+    }
     lastView_ = view;
     lastVisible_ = visible;
-    shownText_ = true;
+    shownText_ = Show(window::kTextWidth, window::kTextHeight, areas,
+                      [&](Rect part, Rect fit, std::uint32_t* dst, int pitch) {
+                        return window::ScaleInto(text_, window::kTextWidth, window::kTextHeight, part,
+                                                 fit, dst, pitch);
+                      });
     shownGraphics_ = false;
   }
 
   void PresentGraphics(const Framebuffer& framebuffer) {
     blinking_ = false;
-    if (!dirty_ && shownGraphics_ && framebuffer.width == lastFrame_.width &&
-        framebuffer.height == lastFrame_.height && framebuffer.maxColor == lastFrame_.maxColor &&
-        framebuffer.pixels == lastFrame_.pixels) {
-      return;
-    }
     const int w = std::max(framebuffer.width, 1);
     const int h = std::max(framebuffer.height, 1);
-    pixels_.assign(static_cast<std::size_t>(w) * h, 0);
-    window::DrawFramebuffer(framebuffer, pixels_);
-    if (!Show(w, h)) return;
-    lastFrame_ = framebuffer;
-    shownGraphics_ = true;
+    const bool full = !shownGraphics_ || NeedsFull(w, h) || framebuffer.maxColor != frame_.maxColor;
+    if (!full && framebuffer.pixels == frame_.pixels) return;
+    if (shownText_) std::vector<std::uint32_t>().swap(text_);
+    // Only the rectangle where the framebuffer changed is scaled and sent,
+    // straight from the framebuffer.
+    const Rect area = full ? Rect{0, 0, w, h} : window::ChangedArea(frame_.pixels, framebuffer.pixels, w, h);
+    frame_ = framebuffer;
+    shownGraphics_ = Show(w, h, {&area, 1}, [&](Rect part, Rect fit, std::uint32_t* dst, int pitch) {
+      return window::ScaleFramebufferInto(framebuffer, part, fit, dst, pitch);
+    });
     shownText_ = false;
   }
 
-  // Puts the frame in pixels_ (w x h) on the window, scaled and letterboxed:
-  // all of it after a change of size or an exposure, else only the area
-  // that differs from the frame shown.
-  bool Show(int w, int h) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return false;
-    const bool full = dirty_ || w != frameW_ || h != frameH_ || surface != surface_ ||
-                      surface->w != surfaceW_ || surface->h != surfaceH_;
-    const Rect area = full ? Rect{0, 0, w, h} : window::ChangedArea(frame_, pixels_, w, h);
-    if (area.w == 0) return true;
+  // True when the next frame must cover the whole window: after an exposure
+  // or a change of the window's or the frame's size.
+  bool NeedsFull(int w, int h) {
+    SDL_Surface* surface = sdl_->GetWindowSurface(window_);
+    return dirty_ || surface == nullptr || w != frameW_ || h != frameH_ || surface != surface_ ||
+           surface->w != surfaceW_ || surface->h != surfaceH_;
+  }
+
+  // Puts the given areas of a w x h frame on the window, scaled and
+  // letterboxed by `scale(area, fit, pixels, pitch)`; all of the window when
+  // NeedsFull. False when there is no surface to draw on (the next frame is
+  // then drawn whole).
+  template <typename Scale>
+  bool Show(int w, int h, std::span<const Rect> areas, Scale scale) {
+    SDL_Surface* surface = sdl_->GetWindowSurface(window_);
+    if (surface == nullptr) {
+      dirty_ = true;
+      return false;
+    }
+    const bool full = NeedsFull(w, h);
+    const Rect whole{0, 0, w, h};
+    if (full) areas = {&whole, 1};
     // Our pixels are 0x00RRGGBB; a window of another format gets them through
     // a shadow surface that SDL converts from.
     const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
@@ -275,27 +316,34 @@ class WindowFrontEnd final : public FrontEnd {
     SDL_Surface* target = surface;
     if (!direct) {
       if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
-        if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
-        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
-        if (shadow_ == nullptr) return false;
+        if (shadow_ != nullptr) sdl_->FreeSurface(shadow_);
+        shadow_ = sdl_->CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+        if (shadow_ == nullptr) {
+          dirty_ = true;
+          return false;
+        }
       }
       target = shadow_;
     }
     const Rect fit = FitContent(w, h, surface->w, surface->h);
-    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    if (full) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    Rect out = window::ScaleInto(pixels_, w, h, area, fit, static_cast<std::uint32_t*>(target->pixels),
-                                 target->pitch / 4);
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (full) out = {0, 0, surface->w, surface->h};
-    SDL_Rect rect{out.x, out.y, out.w, out.h};
-    if (!direct) SDL_BlitSurface(shadow_, &rect, surface, &rect);
-    if (full) {
-      SDL_UpdateWindowSurface(window_);
-    } else {
-      SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    std::vector<SDL_Rect> rects;
+    if (SDL_MUSTLOCK(target)) sdl_->LockSurface(target);
+    if (full) sdl_->FillRect(target, nullptr, sdl_->MapRGB(target->format, 0, 0, 0));
+    for (const Rect& area : areas) {
+      if (area.w <= 0 || area.h <= 0) continue;
+      const Rect out = scale(area, fit, static_cast<std::uint32_t*>(target->pixels), target->pitch / 4);
+      if (out.w > 0 && out.h > 0) rects.push_back({out.x, out.y, out.w, out.h});
     }
-    frame_.swap(pixels_);
+    if (SDL_MUSTLOCK(target)) sdl_->UnlockSurface(target);
+    if (full) rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    if (!direct) {
+      for (SDL_Rect& rect : rects) sdl_->UpperBlit(shadow_, &rect, surface, &rect);
+    }
+    if (full) {
+      sdl_->UpdateWindowSurface(window_);
+    } else if (!rects.empty()) {
+      sdl_->UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
     frameW_ = w;
     frameH_ = h;
     surface_ = surface;
@@ -307,25 +355,27 @@ class WindowFrontEnd final : public FrontEnd {
 
   void Close() {
     speaker_.reset();
-    if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (shadow_ != nullptr) sdl_->FreeSurface(shadow_);
+    if (window_ != nullptr) sdl_->DestroyWindow(window_);
     shadow_ = nullptr;
     surface_ = nullptr;
     window_ = nullptr;
     lastMachine_ = nullptr;
-    if (videoOpen_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoOpen_) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
     videoOpen_ = false;
   }
 
   Options options_;
+  const sdl::Functions* sdl_ = nullptr;
   std::chrono::steady_clock::time_point start_;
   bool videoOpen_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
+  bool speakerTried_ = false;
   std::unique_ptr<SpeakerDevice> speaker_;
-  std::vector<std::uint32_t> pixels_;  // the frame being made
-  std::vector<std::uint32_t> frame_;   // the frame on the window
-  int frameW_ = 0, frameH_ = 0;
+  std::vector<std::uint32_t> text_;  // the text screen as shown
+  Framebuffer frame_;                // the framebuffer shown
+  int frameW_ = 0, frameH_ = 0;        // the size of the frame on the window
   SDL_Surface* surface_ = nullptr;  // the window surface it was drawn on
   int surfaceW_ = 0, surfaceH_ = 0;
   std::deque<std::uint8_t> pending_;  // keys that came in outside Pump
@@ -337,7 +387,6 @@ class WindowFrontEnd final : public FrontEnd {
   bool shownGraphics_ = false;
   TextView lastView_;
   bool lastVisible_ = true;
-  Framebuffer lastFrame_;
   bool blinking_ = false;
   bool quit_ = false;
 };

@@ -58,28 +58,33 @@ bool TextBlinks(const TextView& view, const std::array<std::uint8_t, 4096>& font
   return false;
 }
 
-void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& font,
-                    bool blinkVisible, std::span<std::uint32_t> pixels) {
-  if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return;
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
-      const std::uint8_t ch = view.cells[at];
-      const std::uint8_t attr = view.cells[at + 1];
-      const std::uint32_t fg = kVgaPalette[attr & 0x0F];
-      const std::uint32_t bg = kVgaPalette[(attr >> 4) & 0x07];
-      const bool glyphShown = (attr & 0x80) == 0 || blinkVisible;
-      for (int line = 0; line < kCellHeight; ++line) {
-        const std::uint8_t bits = glyphShown ? font[ch * kCellHeight + line] : 0;
-        std::uint32_t* out =
-            &pixels[static_cast<std::size_t>(row * kCellHeight + line) * kTextWidth +
-                    col * kCellWidth];
-        for (int x = 0; x < kCellWidth; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? fg : bg;
-      }
-    }
+namespace {
+
+bool CursorDrawn(const TextView& view, bool blinkVisible) {
+  return blinkVisible && CursorLinesOf(view.cursorStart, view.cursorEnd).Visible() &&
+         CursorOnScreen(view);
+}
+
+void DrawCell(const TextView& view, const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
+              int col, int row, std::span<std::uint32_t> pixels) {
+  const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
+  const std::uint8_t ch = view.cells[at];
+  const std::uint8_t attr = view.cells[at + 1];
+  const std::uint32_t fg = kVgaPalette[attr & 0x0F];
+  const std::uint32_t bg = kVgaPalette[(attr >> 4) & 0x07];
+  const bool glyphShown = (attr & 0x80) == 0 || blinkVisible;
+  for (int line = 0; line < kCellHeight; ++line) {
+    const std::uint8_t bits = glyphShown ? font[ch * kCellHeight + line] : 0;
+    std::uint32_t* out =
+        &pixels[static_cast<std::size_t>(row * kCellHeight + line) * kTextWidth + col * kCellWidth];
+    for (int x = 0; x < kCellWidth; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? fg : bg;
   }
+}
+
+// Over the cell drawn at the cursor, when the cursor is drawn.
+void DrawCursor(const TextView& view, bool blinkVisible, std::span<std::uint32_t> pixels) {
+  if (!CursorDrawn(view, blinkVisible)) return;
   const CursorLines lines = CursorLinesOf(view.cursorStart, view.cursorEnd);
-  if (!blinkVisible || !lines.Visible() || !CursorOnScreen(view)) return;
   const int col = view.cursorColumn - 1;
   const int row = view.cursorRow - 1;
   const std::uint8_t attr = view.cells[static_cast<std::size_t>(row * kColumns + col) * 2 + 1];
@@ -91,22 +96,65 @@ void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& 
   }
 }
 
+}  // namespace
+
+void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& font,
+                    bool blinkVisible, std::span<std::uint32_t> pixels) {
+  if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) DrawCell(view, font, blinkVisible, col, row, pixels);
+  }
+  DrawCursor(view, blinkVisible, pixels);
+}
+
+std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
+                                   const TextView& view,
+                                   const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
+                                   std::span<std::uint32_t> pixels) {
+  std::vector<Rect> areas;
+  if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return areas;
+  // The cursor's cells: where it was drawn and where it is drawn now, when
+  // it is not drawn the same in both.
+  const bool wasDrawn = CursorDrawn(before, beforeVisible);
+  const bool isDrawn = CursorDrawn(view, blinkVisible);
+  const bool cursorSame = wasDrawn == isDrawn &&
+                          (!isDrawn || (before.cursorColumn == view.cursorColumn &&
+                                        before.cursorRow == view.cursorRow &&
+                                        CursorLinesOf(before.cursorStart, before.cursorEnd).first ==
+                                            CursorLinesOf(view.cursorStart, view.cursorEnd).first &&
+                                        CursorLinesOf(before.cursorStart, before.cursorEnd).last ==
+                                            CursorLinesOf(view.cursorStart, view.cursorEnd).last));
+  auto isCursorCell = [](const TextView& v, int col, int row) {
+    return v.cursorColumn == col + 1 && v.cursorRow == row + 1;
+  };
+  const bool phaseTurned = beforeVisible != blinkVisible;
+  for (int row = 0; row < kRows; ++row) {
+    int first = -1, last = -1;
+    for (int col = 0; col < kColumns; ++col) {
+      const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
+      bool redraw = before.cells[at] != view.cells[at] || before.cells[at + 1] != view.cells[at + 1] ||
+                    (phaseTurned && (view.cells[at + 1] & 0x80) != 0);
+      if (!cursorSame) {
+        redraw = redraw || (wasDrawn && isCursorCell(before, col, row)) ||
+                 (isDrawn && isCursorCell(view, col, row));
+      }
+      if (!redraw) continue;
+      DrawCell(view, font, blinkVisible, col, row, pixels);
+      if (isDrawn && isCursorCell(view, col, row)) DrawCursor(view, blinkVisible, pixels);
+      if (first < 0) first = col;
+      last = col;
+    }
+    if (first >= 0) {
+      areas.push_back({first * kCellWidth, row * kCellHeight, (last - first + 1) * kCellWidth,
+                       kCellHeight});
+    }
+  }
+  return areas;
+}
+
 std::uint32_t FramebufferColour(const Framebuffer& framebuffer, std::uint8_t index) {
   if (framebuffer.maxColor <= 1) return index != 0 ? 0xFFFFFFu : 0x000000u;
   return kVgaPalette[index & 0x0F];
-}
-
-void DrawFramebuffer(const Framebuffer& framebuffer, std::span<std::uint32_t> pixels) {
-  const std::size_t count =
-      static_cast<std::size_t>(std::max(framebuffer.width, 0)) * std::max(framebuffer.height, 0);
-  if (pixels.size() < count) return;
-  // The whole lookup once, so a frame costs one table read a pixel.
-  std::array<std::uint32_t, 256> colours;
-  for (int i = 0; i < 256; ++i) colours[i] = FramebufferColour(framebuffer, static_cast<std::uint8_t>(i));
-  const std::size_t have = std::min(count, framebuffer.pixels.size());
-  for (std::size_t i = 0; i < have; ++i) pixels[i] = colours[framebuffer.pixels[i]];
-  std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(have),
-            pixels.begin() + static_cast<std::ptrdiff_t>(count), 0u);
 }
 
 Rect FitContent(int contentW, int contentH, int outW, int outH) {
@@ -126,13 +174,16 @@ Rect FitContent(int contentW, int contentH, int outW, int outH) {
   return {(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
-Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h) {
+namespace {
+
+template <typename Pixel>
+Rect ChangedAreaOf(std::span<const Pixel> a, std::span<const Pixel> b, int w, int h) {
   const std::size_t count = static_cast<std::size_t>(w) * h;
   if (w <= 0 || h <= 0 || a.size() < count || b.size() < count) return {};
   int left = w, right = -1, top = h, bottom = -1;
   for (int y = 0; y < h; ++y) {
-    const std::uint32_t* ra = &a[static_cast<std::size_t>(y) * w];
-    const std::uint32_t* rb = &b[static_cast<std::size_t>(y) * w];
+    const Pixel* ra = &a[static_cast<std::size_t>(y) * w];
+    const Pixel* rb = &b[static_cast<std::size_t>(y) * w];
     if (std::equal(ra, ra + w, rb)) continue;
     int x0 = 0;
     while (ra[x0] == rb[x0]) ++x0;
@@ -147,10 +198,22 @@ Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
-               std::uint32_t* dst, int dstPitch) {
+}  // namespace
+
+Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h) {
+  return ChangedAreaOf(a, b, w, h);
+}
+
+Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h) {
+  return ChangedAreaOf(a, b, w, h);
+}
+
+namespace {
+
+// Scaling shared by both sources: `colour(i)` is the colour of source pixel i.
+template <typename Colour>
+Rect ScaleRows(int w, int h, Rect area, Rect fit, std::uint32_t* dst, int dstPitch, Colour colour) {
   if (w <= 0 || h <= 0 || fit.w <= 0 || fit.h <= 0 || area.w <= 0 || area.h <= 0) return {};
-  if (src.size() < static_cast<std::size_t>(w) * h) return {};
   // Screen pixels whose nearest source pixel lies in the area.
   auto first = [](int s, int size, int out) {
     return static_cast<int>((static_cast<long long>(s) * out + size - 1) / size);
@@ -162,12 +225,30 @@ Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect
     sx[dx - dx0] = static_cast<int>(static_cast<long long>(dx) * w / fit.w);
   }
   for (int dy = dy0; dy < dy1; ++dy) {
-    const int sy = static_cast<int>(static_cast<long long>(dy) * h / fit.h);
-    const std::uint32_t* in = &src[static_cast<std::size_t>(sy) * w];
+    const std::size_t row = static_cast<std::size_t>(static_cast<long long>(dy) * h / fit.h) * w;
     std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(fit.y + dy) * dstPitch + fit.x;
-    for (int dx = dx0; dx < dx1; ++dx) out[dx] = in[sx[dx - dx0]];
+    for (int dx = dx0; dx < dx1; ++dx) out[dx] = colour(row + static_cast<std::size_t>(sx[dx - dx0]));
   }
   return {fit.x + dx0, fit.y + dy0, dx1 - dx0, dy1 - dy0};
+}
+
+}  // namespace
+
+Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
+               std::uint32_t* dst, int dstPitch) {
+  if (w <= 0 || h <= 0 || src.size() < static_cast<std::size_t>(w) * h) return {};
+  return ScaleRows(w, h, area, fit, dst, dstPitch, [&](std::size_t i) { return src[i]; });
+}
+
+Rect ScaleFramebufferInto(const Framebuffer& framebuffer, Rect area, Rect fit, std::uint32_t* dst,
+                          int dstPitch) {
+  // The whole lookup once, so a pixel costs one table read.
+  std::array<std::uint32_t, 256> colours;
+  for (int i = 0; i < 256; ++i) colours[i] = FramebufferColour(framebuffer, static_cast<std::uint8_t>(i));
+  const std::vector<std::uint8_t>& pixels = framebuffer.pixels;
+  return ScaleRows(framebuffer.width, framebuffer.height, area, fit, dst, dstPitch, [&](std::size_t i) {
+    return i < pixels.size() ? colours[pixels[i]] : 0u;
+  });
 }
 
 }  // namespace pc::window

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -61,13 +62,21 @@ void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& 
 // two-colour adapter 0 black and 1 white.
 std::uint32_t FramebufferColour(const Framebuffer& framebuffer, std::uint8_t index);
 
-// Converts the framebuffer into `pixels` (width * height, 0x00RRGGBB).
-void DrawFramebuffer(const Framebuffer& framebuffer, std::span<std::uint32_t> pixels);
-
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Rect&) const = default;
 };
+
+// Brings `pixels`, which show `before` in the blink phase `beforeVisible`,
+// to what DrawTextScreen draws for `view` in `blinkVisible`, redrawing only
+// the cells that differ: changed cells, blinking cells when the phase
+// turns, and the cells the cursor leaves or enters. Returns the pixel
+// rectangles redrawn, at most one a row (from its first to its last cell
+// redrawn); none when nothing differs.
+std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
+                                   const TextView& view,
+                                   const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
+                                   std::span<std::uint32_t> pixels);
 
 // Where content of contentW x contentH goes in an output of outW x outH: the
 // largest whole scale that fits, centred (letterboxed). Content larger than the
@@ -77,11 +86,17 @@ Rect FitContent(int contentW, int contentH, int outW, int outH);
 // The smallest rectangle holding every pixel where two frames of w x h
 // differ; empty (w = 0) when they are the same.
 Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h);
+Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h);
 
 // Draws the part `area` of the w x h frame `src` into `dst` (0x00RRGGBB, a
 // row every `dstPitch` pixels) where the whole frame is shown at `fit`,
 // nearest-neighbour; returns the rectangle of `dst` it covered.
 Rect ScaleInto(std::span<const std::uint32_t> src, int w, int h, Rect area, Rect fit,
                std::uint32_t* dst, int dstPitch);
+
+// The same straight from the framebuffer, each pixel in its colour
+// (FramebufferColour); pixels missing from a short framebuffer are black.
+Rect ScaleFramebufferInto(const Framebuffer& framebuffer, Rect area, Rect fit, std::uint32_t* dst,
+                          int dstPitch);
 
 }  // namespace pc::window

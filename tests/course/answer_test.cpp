@@ -237,6 +237,37 @@ TEST_F(AnswerTest, FullStopCapitalisesTheNextPlainLetter) {
   EXPECT_EQ(machine.Attr(7, 7), 0x1F);
 }
 
+// A blank of exercise 12 where no sign belongs: the space bar (or Enter,
+// which leaves it as it is) is right and a sign is an error; in a correction
+// pass the space bar takes a wrong comma back and Enter keeps it.
+TEST_F(AnswerTest, NoSignIsAnAnswerOfThePunctuationExercise) {
+  struct Case {
+    std::string first, correction;  // the keys of each pass ("" for none)
+    std::string shown;              // the row afterwards
+    std::size_t errors;
+  };
+  const Case cases[] = {
+      {" ", "", "yo  bajamos", 0}, {"\r", "", "yo  bajamos", 0}, {",", "", "yo, bajamos", 1},
+      {",", " ", "yo  bajamos", 0}, {",", "\r", "yo, bajamos", 1}, {" ", ",", "yo, bajamos", 1},
+  };
+  for (const Case& c : cases) {
+    ShowPage(11, Exercise{"?|!|.|,", " ", ""}, {"yo\xFD_\xFD bajamos"});
+    course.blankIndex = 0;
+    course.errorPos = 0;
+    course.errorList.clear();
+    Type(c.first);
+    if (!c.correction.empty()) {
+      Enter();  // "Sí": correct a word
+      Type(c.correction);
+    }
+    Right();  // "No": the page is done
+    Enter();
+    ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPage(); })) << c.first << c.correction;
+    EXPECT_EQ(Cells(6, 6, 11), c.shown) << c.first << c.correction;
+    EXPECT_EQ(course.errorPos, c.errors) << c.first << c.correction;
+  }
+}
+
 TEST_F(AnswerTest, EveryKeyClicksAndThePassEndsWithTuneOne) {
   ShowPage(0, kBV, {"_ _"});
   Type("x");  // refused

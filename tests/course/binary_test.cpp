@@ -153,6 +153,35 @@ TEST_F(TutorBinaryTest, FirstPageOfExerciseOne) {
   }
 }
 
+// Exercise 9 (accents), restored with F3: its circles stop revolving by
+// themselves, the first Enter ends the scattering and the second comes a
+// moment after the page appears. The first blank still waits for its
+// answer, and the accent typed after a look at the page goes there.
+TEST_F(TutorBinaryTest, TheTitlesSecondEnterDoesNotAnswerTheFirstAccentBlank) {
+  std::ofstream(work_ / "course" / "Paused.Dat", std::ios::binary) << '\x08';
+  std::string script = Exercise1(0, false) + Key("F3");
+  script += "wait 5000\nkey Enter\nwait 200\nkey Enter\n";
+  script += "wait 2000\nkeys '\n";
+  EXPECT_EQ(RunHeadless(script), pc::kExitScriptEnded);
+  // The cursor line of each dump taken on exercise 9's page: where the
+  // blank that waited was.
+  std::vector<std::string> cursors;
+  for (const auto& entry : fs::directory_iterator(work_ / "dumps")) {
+    if (entry.path().extension() != ".txt") continue;
+    const std::string dump = ReadFile(entry.path());
+    if (dump.find("Ejercicio # 9") == std::string::npos || dump.find("graphics 0") == std::string::npos) continue;
+    cursors.push_back(entry.path().filename().string() + " " + dump.substr(dump.rfind("cursor ")));
+  }
+  std::sort(cursors.begin(), cursors.end());
+  ASSERT_GE(cursors.size(), 2u);
+  // Every wait before the accent was at the first blank; the accent moved on.
+  const std::string first = cursors.front().substr(cursors.front().find(' '));
+  for (std::size_t i = 0; i + 1 < cursors.size(); ++i) {
+    EXPECT_EQ(cursors[i].substr(cursors[i].find(' ')), first) << cursors[i];
+  }
+  EXPECT_NE(cursors.back().substr(cursors.back().find(' ')), first) << cursors.back();
+}
+
 TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
   const std::size_t pages = exercise_.blanksPerPage.size();
   std::string script = Exercise1(pages, true);
@@ -173,7 +202,7 @@ TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
   for (const auto& d : dumps) {
     sawCard = sawCard || d[5].find("Regla # " + code) != std::string::npos;
     sawMessage = sawMessage ||
-                 d[12].find("Usted ha cometido 1 faltas de un total de " +
+                 d[12].find("Usted ha cometido 1 falta de un total de " +
                             std::to_string(exercise_.solution.size()) + ".") != std::string::npos;
   }
   EXPECT_TRUE(sawMessage);
@@ -181,6 +210,22 @@ TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
   // The learner may choose: the grade is above 85.
   EXPECT_NE(dumps.back()[12].find("Ya que su calificación supera al 85"), std::string::npos)
       << dumps.back()[12];
+}
+
+TEST_F(TutorBinaryTest, TheRuleCardLeadsToItsPractice) {
+  const std::size_t pages = exercise_.blanksPerPage.size();
+  std::string script = Exercise1(pages, true);
+  script += Key("Right") + Key("Enter");  // no correction of the last page
+  script += Key("Enter");                  // the result message
+  script += Key("Right") + Key("Enter");  // "Con Reglas"
+  script += Key("Enter");                  // the praise picture
+  script += Key("Enter");                  // the prompt for the rule
+  script += Key("Enter");                  // the rule card: its practice
+  EXPECT_EQ(RunHeadless(script), pc::kExitScriptEnded);
+  const auto dumps = Dumps();
+  ASSERT_FALSE(dumps.empty());
+  EXPECT_NE(dumps.back()[5].find("│" + std::string(25, ' ') + "Práctica de la regla "), std::string::npos)
+      << dumps.back()[5];
 }
 
 TEST_F(TutorBinaryTest, EscAndYesEndTheRun) {
@@ -252,10 +297,12 @@ class TutorTerminalTest : public TutorBinaryTest {
   // The welcome, the instructions and the title, until the first page shows
   // its blanks (the header is drawn before the title screen, so it alone
   // does not mean the page is there): extra Enter keys on the way are
-  // refused at the first blank.
+  // refused at the first blank. A learner looks at the page before the first
+  // answer: a letter typed within a moment of the title is not taken.
   void StartExercise1() const {
     ASSERT_TRUE(EnterUntil("Ejercicio # 1", 400)) << Pane();
     ASSERT_TRUE(EnterUntil("_", 400)) << Pane();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   }
 
   std::string socket_;
@@ -276,7 +323,7 @@ TEST_F(TutorTerminalTest, AnErrorItsReviewAndItsRuleCard) {
     Send("Right");
     Send("Enter");
   }
-  ASSERT_TRUE(WaitFor("Usted ha cometido 1 faltas")) << Pane();
+  ASSERT_TRUE(WaitFor("Usted ha cometido 1 falta")) << Pane();
   Send("Enter");
   ASSERT_TRUE(WaitFor("Con Reglas")) << Pane();
   Send("Right");

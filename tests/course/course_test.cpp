@@ -211,6 +211,31 @@ TEST_F(CourseRunTest, TheTitleKeyDoesNotAnswerTheFirstColourBlank) {
   EXPECT_EQ(machine.PendingEvents(), 0u);
 }
 
+// The circles stop revolving by themselves after about 1.5 s; the first Enter
+// then ends the scattering and the page appears, and the second Enter of the
+// "Presione 2 veces <Enter>" comes a moment later, when the first blank
+// already waits. It is the title's key, not an answer; a key pressed once
+// the learner has had a look at the page is.
+TEST_F(CourseRunTest, TheSecondTitleKeyAfterThePageAppearsIsNoAnswer) {
+  NEEDS_GRAPHICS();
+  struct Case {
+    unsigned secondEnterMs;  // after the first
+    std::uint8_t firstAnswer;
+  };
+  const Case cases[] = {{1, '\''}, {200, '\''}, {600, '\''}, {1500, ' '}};
+  for (const Case& c : cases) {
+    Begin(8);
+    machine.Enter(5000);
+    machine.Enter(c.secondEnterMs);
+    Type("'");
+    NoCorrection();
+    Type("x");
+    Type("y");
+    RunUntilKeysEnd([&] { course.Attempt(); });
+    EXPECT_EQ(course.AnswerOf(1), c.firstAnswer) << c.secondEnterMs;
+  }
+}
+
 TEST_F(CourseRunTest, F2ThenEscGradesWhatWasShown) {
   NEEDS_GRAPHICS();
   // Two pages; the learner leaves the save confirmation with Esc on page 1.
@@ -227,7 +252,7 @@ TEST_F(CourseRunTest, F2ThenEscGradesWhatWasShown) {
   EXPECT_EQ(course.pageCount, 1);
   // The blank never shown counts as right: 15 of 16.
   EXPECT_EQ(course.grade, 93);
-  EXPECT_NE(Row(13).find("Usted ha cometido 1 faltas de un total de 16."), std::string::npos);
+  EXPECT_NE(Row(13).find("Usted ha cometido 1 falta de un total de 16."), std::string::npos);
 }
 
 TEST_F(CourseRunTest, EscAndYesLeavesTheCourse) {
@@ -284,6 +309,57 @@ TEST_F(CourseRunTest, AnErrorItsReviewAndItsRuleCard) {
   EXPECT_NE(Header().find("Ejercicio # 1 "), std::string::npos);
   EXPECT_EQ(AreaText(6), Cp("Ha_ía una vez"));
   EXPECT_EQ(course.errorPos, 0u);
+}
+
+// The bundled exercise 12, answered by a learner who reads the screen: each
+// blank gets the key of the answer key, or a comma at the first blank where
+// no sign belongs; every page is left without correction.
+class BundledPunctuationTest : public CourseRunTest {
+ protected:
+  void AnswerEveryBlank(bool commaWhereNoSign) {
+    const std::filesystem::path bundled = std::getenv("GRAFOLIN_COURSE_DIR");
+    for (const char* name : {"GF_EXA.DAT", "GF_EJER.TXT"}) {
+      std::filesystem::copy_file(bundled / name, std::filesystem::path(folder.Path()) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    Begin(11);
+    const std::string key = course.record.solution.Str();
+    const std::size_t firstNoSign = key.find(' ');
+    ASSERT_NE(firstNoSign, std::string::npos);
+    int answered = 0;  // the blank last given its key
+    int pagesLeft = 0;
+    machine.FeedKeys([&](pc::testing::TestMachine& m) {
+      if (Row(13).find("¿ Desea corregir alguna palabra ?") != std::string::npos) {
+        ++pagesLeft;
+        m.Extended(pc::scan::Right, kAtBlock);
+        m.Keys("\r", kAtBlock);
+        return;
+      }
+      const int blank = course.blankIndex;
+      if (blank < 1 || blank == answered || static_cast<std::size_t>(blank) > key.size()) return;
+      answered = blank;
+      const bool wrong = commaWhereNoSign && static_cast<std::size_t>(blank) == firstNoSign + 1;
+      m.Keys(std::string(1, wrong ? ',' : key[static_cast<std::size_t>(blank) - 1]), kAtBlock);
+    });
+    Title();
+    EXPECT_FALSE(RunUntilKeysEnd([&] { course.Attempt(); }));  // at the result
+    EXPECT_EQ(answered, static_cast<int>(key.size()));
+    EXPECT_EQ(pagesLeft, course.pageCount);
+  }
+};
+
+TEST_F(BundledPunctuationTest, ItsOwnKeyEarnsFullMarks) {
+  NEEDS_GRAPHICS();
+  AnswerEveryBlank(false);
+  EXPECT_EQ(course.errorCount, 0);
+  EXPECT_EQ(course.grade, 100);
+}
+
+TEST_F(BundledPunctuationTest, ACommaWhereNoSignBelongsIsAnError) {
+  NEEDS_GRAPHICS();
+  AnswerEveryBlank(true);
+  EXPECT_EQ(course.errorCount, 1);
+  EXPECT_LT(course.grade, 100);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ class PracticeTest : public CourseTest {
 TEST_F(PracticeTest, RightAnswersEndWithCongratulations) {
   Type("bvb");
   EXPECT_FALSE(Practise(2));
-  EXPECT_EQ(Row(6), std::string(29, ' ') + "Practica de la Regla");
+  EXPECT_EQ(Row(6), std::string(29, ' ') + "Práctica de la regla");
   EXPECT_EQ(Row(8), "     hablar, vino, beso");
-  EXPECT_NE(Row(13).find("¡Felicidades!. Lo ha hecho muy bien."), std::string::npos);
+  EXPECT_NE(Row(13).find("  ¡Felicidades! Lo ha hecho muy bien. "), std::string::npos);
   for (const bool esc : {false, true}) {
     Type("bvb");
     Type(esc ? "\x1b" : "\r");
@@ -56,7 +56,7 @@ TEST_F(PracticeTest, RightAnswersEndWithCongratulations) {
 TEST_F(PracticeTest, AWrongAnswerIsCountedAndItsWordBlinks) {
   Type("bbb");
   EXPECT_FALSE(Practise(2));
-  EXPECT_NE(Row(13).find("Usted ha cometido 1 errores en esta práctica"), std::string::npos);
+  EXPECT_NE(Row(13).find("Usted ha cometido 1 error en esta práctica"), std::string::npos);
   Type("bbb");
   Enter();
   EXPECT_FALSE(Practise(2));  // waits at the prompt below
@@ -175,11 +175,25 @@ TEST_F(PracticeTest, TextBeyondRowTwentyIsNotShownAndDoesNotStall) {
   EXPECT_EQ(Row(21), "");
 }
 
+TEST_F(PracticeTest, TheErrorCountAgreesWithItsNumber) {
+  const struct {
+    const char* keys;
+    const char* message;
+  } cases[] = {{"bbb", "Usted ha cometido 1 error en esta práctica"},
+               {"vbv", "Usted ha cometido 3 errores en esta práctica"}};
+  for (const auto& c : cases) {
+    Type(c.keys);
+    EXPECT_FALSE(Practise(2));
+    EXPECT_NE(Row(13).find(c.message), std::string::npos) << c.keys << ": " << Row(13);
+    EXPECT_NE(Row(14).find("Presione <Enter> para indicárselos"), std::string::npos) << Row(14);
+  }
+}
+
 TEST_F(PracticeTest, AShortAnswerKeyCountsTheMissingAnswersAsWrong) {
   folder.WritePractices({{1, {"b", "_ _"}}}, 1);
   Type("bb");
   EXPECT_FALSE(Practise(1));
-  EXPECT_NE(Row(13).find("Usted ha cometido 1 errores"), std::string::npos);
+  EXPECT_NE(Row(13).find("Usted ha cometido 1 error "), std::string::npos);
 }
 
 TEST_F(PracticeTest, EmptyPracticesSucceedAtOnce) {

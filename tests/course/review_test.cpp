@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "course_fixture.h"
+#include "pc/pc.h"
 #include "tutor/course/catalogue.h"
 
 namespace coursetest {
@@ -12,11 +13,11 @@ using tutor::AttemptOutcome;
 using tutor::ErrorEntry;
 
 TEST(StageWordTest, FirstAndLastStagesOfEachLetterGroup) {
-  const char* words[12] = {" Primer", " Ultima", " Primer", " Ultima", " Primer", " Ultima",
-                           " Primer", " Ultima", " Primer", " Ultima", "",        ""};
+  const char* words[12] = {" primera", " última", " primera", " última", " primera", " última",
+                           " primera", " última", " primera", " última", "",         ""};
   const int help[12] = {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 12};
   for (std::uint8_t r = 0; r < 12; ++r) {
-    EXPECT_EQ(tutor::StageWord(r).Str(), words[r]) << int(r);
+    EXPECT_EQ(pc::Utf8FromCp437(tutor::StageWord(r).Str()), words[r]) << int(r);
     EXPECT_EQ(tutor::HelpFileNumber(r), help[r]) << int(r);
   }
 }
@@ -87,6 +88,61 @@ TEST_F(ReviewTest, WithRulesAPageWithoutErrorsPassesAtOnce) {
   ASSERT_TRUE(Review());
   EXPECT_EQ(Row(6), "     bino");  // the page is back, the word marked steady
   EXPECT_EQ(machine.Attr(7, 6), 0x74);
+}
+
+TEST_F(ReviewTest, ShowAnswersWritesTheRightSpellingOverEachWrongWord) {
+  struct Case {
+    std::uint8_t index;
+    std::string letters, solution;
+    std::string row;                    // the page as the learner left it (UTF-8)
+    std::vector<ErrorEntry> errors;     // column, row, blank
+    std::vector<std::uint8_t> answers;  // the learner's answer of blank 1, 2 ...
+    std::string shown;                  // the row after the review
+    std::vector<int> marked;            // columns now in the mark colours
+  };
+  const std::string rr(1, '\xFC');
+  const Case cases[] = {
+      {0, "b|v", "v", "vibía", {{false, 8, 6, 1}}, {'b'}, "vivía", {8}},
+      // A double letter put right opens the row, and the later error of the
+      // row moves with it; a wrong double letter closes it again.
+      {2, "ll|y", "ly", "cabayo callo", {{false, 10, 6, 1}, {false, 15, 6, 2}}, {'y', 'l'}, "caballo cayo",
+       {10, 11, 16}},
+      {4, "r|rr", rr, "caro", {{false, 8, 6, 1}}, {'r'}, "carro", {8, 9}},
+      {8, "'|^", "'", "cancion", {{false, 11, 6, 1}}, {' '}, "canción", {11}},
+      {10, "+", "+", "madrid", {{false, 6, 6, 1}}, {' '}, "Madrid", {6}},
+      // Question marks open and close in turn over the right answers.
+      {11, "?|!|.|,", "??", "¡Dónde estás!", {{false, 6, 6, 1}, {false, 18, 6, 2}}, {'!', '!'}, "¿Dónde estás?",
+       {6, 18}},
+  };
+  for (const Case& c : cases) {
+    ShowPage(c.index, Exercise{Cp(c.letters), c.solution, ""}, {Cp(c.row)});
+    for (std::size_t k = 0; k < c.answers.size(); ++k) course.SetAnswer(static_cast<int>(k + 1), c.answers[k]);
+    course.errorList = c.errors;
+    course.errorList.push_back(ErrorEntry::Mark());
+    course.errorPos = 0;
+    course.pageCount = 1;
+    course.SavePage(1);
+    course.errorsOnly = true;
+    course.showAnswers = true;
+    Type("x");
+    ASSERT_TRUE(Review()) << c.row;
+    EXPECT_EQ(Row(6), "     " + c.shown) << c.row;
+    for (const int column : c.marked) EXPECT_EQ(machine.Attr(column, 6), 0x74) << c.row << " column " << column;
+    EXPECT_EQ(Row(25), "Presione cualquier tecla para pasar a la siguiente página");
+  }
+}
+
+TEST_F(ReviewTest, ShowAnswersWaitsAtTheEndOfAPageWithErrors) {
+  // With the rule cards a page passes at once; with the answers shown it
+  // waits, so the last word put right can be read.
+  TwoPages();
+  course.errorsOnly = false;
+  course.showAnswers = true;
+  Type("x");    // the rule prompt of "vino"
+  Esc();        // leaves the card
+  EXPECT_FALSE(Review());
+  EXPECT_EQ(Row(6), "     vino");
+  EXPECT_EQ(Row(25), "Presione cualquier tecla para pasar a la siguiente página");
 }
 
 TEST_F(ReviewTest, TheLastExerciseOffersNoPractice) {

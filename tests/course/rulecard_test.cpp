@@ -112,8 +112,8 @@ TEST_F(RuleCardTest, KeysOfTheCard) {
   const std::string f1("\0;", 2);
   const Case cases[] = {
       {{"\x1b"}, true, true, "Regla # 12"},
-      {{"\r"}, true, false, "Practica de la Regla"},
-      {{f1, "\x1b"}, true, false, "Practica de la Regla"},  // help, then the practice
+      {{"\r"}, true, false, "Práctica de la regla"},
+      {{f1, "\x1b"}, true, false, "Práctica de la regla"},  // help, then the practice
       {{"x"}, false, true, "Regla # 12"},
       {{f1, "\x1b"}, false, true, "Regla # 12"},
   };

@@ -67,7 +67,7 @@ TEST(StartupTest, CheckFile) {
   ScreenImage before;
   SaveScreen(before);
 
-  EXPECT_TRUE(CheckFile("GF_EXA.DAT", "Archivo NO Existe|"));  // letter case does not matter
+  EXPECT_TRUE(CheckFile("GF_EXA.DAT", "Archivo NO existe|"));  // letter case does not matter
   EXPECT_EQ(m.KeyWaits(), 0);
 
   EXPECT_THROW(CheckFile("Paused.Dat", Cp(": NO se encontró ")), pc::testing::ScriptEnded);
@@ -121,7 +121,7 @@ TEST(StartupTest, OnlyTheFirstMissingFileIsReportedThenTheProgramEnds) {
   EXPECT_THROW(TutorMain(), pc::testing::ScriptEnded);
   // On the screen as the program found it.
   EXPECT_EQ(Cells(m, 1, 1, 17), "C:\\GRAFOLIN>tutor");
-  EXPECT_EQ(Cells(m, 27, 13, 26), "Problema Archivo NO Existe");
+  EXPECT_EQ(Cells(m, 27, 13, 26), "Problema Archivo NO existe");
   EXPECT_EQ(Cells(m, 35, 14, 10), "GF_EXA.DAT");
   EXPECT_EQ(Cells(m, 39, 16, 2), "Ok");
   EXPECT_EQ(m.Attr(39, 16), 0xF1);

@@ -5,7 +5,9 @@
 // GRAFOLIN_DEMO=echo shows each key typed in one cell until "q";
 // GRAFOLIN_DEMO=blink adds a blinking word to the first screen;
 // GRAFOLIN_DEMO=graphics shows a graphics screen first (BGI files in the
-// working directory) until a key is pressed.
+// working directory) until a key is pressed, then two quick frames more (the
+// second one held back by the terminal's frame rate);
+// GRAFOLIN_DEMO=tone sounds 440 Hz for 50 ms before the first screen.
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,7 +48,16 @@ int main(int argc, char** argv) {
       pc::settextstyle(pc::DEFAULT_FONT, pc::HORIZ_DIR, 4);
       pc::outtextxy(80, 200, "GRAFOLIN");
       pc::ReadKey();
+      for (int frame = 0; frame < 2; ++frame) {
+        pc::putpixel(frame, 0, 14);
+        pc::WaitRetrace();
+      }
     }
+  }
+  if (mode != nullptr && std::string(mode) == "tone") {
+    pc::Sound(440);
+    pc::Delay(50);
+    pc::NoSound();
   }
   pc::SetVideoMode(3);
   pc::SetTextAttr(0x5F);

@@ -7,7 +7,7 @@
 # Usage: terminal_e2e.sh PATH/TO/pc_demo
 set -u
 demo=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
+command -v tmux >/dev/null 2>&1 || { echo "FAIL: tmux is not installed (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 
 work=$(mktemp -d)
 socket="grafolin-e2e-$$"

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The tutor's welcome title screen, drawn by the real program: in the window
 # under Xvfb (checked from a screenshot) and in a 160x50 tmux pane as block
-# symbols (checked from capture-pane). Exit 77 (skipped) when Xvfb, ImageMagick
-# or tmux are missing. Usage: title_screens.sh TUTOR COURSE_DIR window|terminal
+# symbols (checked from capture-pane). Fails, saying so,
+# when Xvfb, ImageMagick or tmux are missing. Usage: title_screens.sh TUTOR COURSE_DIR window|terminal
 set -u
 tutor=${1:?usage}; course=${2:?usage}; mode=${3:?usage}
 work=$(mktemp -d)
@@ -17,12 +17,12 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "$mode" = window ]; then
-  command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
-  command -v import >/dev/null && command -v convert >/dev/null || { echo "ImageMagick missing: skipped"; exit 77; }
+  command -v Xvfb >/dev/null || { echo "FAIL: Xvfb missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
+  command -v import >/dev/null && command -v convert >/dev/null || { echo "FAIL: ImageMagick missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || { echo "Xvfb did not start: skipped"; exit 77; }
+  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: this test cannot run"; exit 1; }
   export DISPLAY=":$(cat "$work/display")"
   (cd "$work/course" && SDL_AUDIODRIVER=dummy exec "$tutor" --display=window) >"$work/tutor.log" 2>&1 &
   pids+=($!)
@@ -42,7 +42,7 @@ if [ "$mode" = window ]; then
   kill -0 "${pids[1]}" 2>/dev/null || { echo "FAIL: the tutor ended"; cat "$work/tutor.log"; exit 1; }
   echo "window shows the title screen"
 else
-  command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 77; }
+  command -v tmux >/dev/null || { echo "FAIL: tmux missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
   tmux -L "grafolin$$" -f /dev/null new-session -d -x 160 -y 50 -c "$work/course" \
     "COLORTERM=truecolor '$tutor'; sleep 30"
   sleep 2.5

@@ -1,12 +1,12 @@
 #!/bin/bash
 # The window front end under Xvfb: shows a framebuffer of known colours, takes
 # a screenshot of the X screen and checks the colours at known points, the
-# 1:1 whole-number scaling included. Exit 77 (skipped) without Xvfb or
-# ImageMagick. Usage: window_screenshot.sh PATH/TO/window_demo
+# 1:1 whole-number scaling included. Fails, saying so, without
+# Xvfb or ImageMagick. Usage: window_screenshot.sh PATH/TO/window_demo
 set -u
 demo=${1:?usage: window_screenshot.sh window_demo}
-command -v Xvfb >/dev/null || { echo "Xvfb missing: skipped"; exit 77; }
-command -v import >/dev/null && command -v convert >/dev/null || { echo "ImageMagick missing: skipped"; exit 77; }
+command -v Xvfb >/dev/null || { echo "FAIL: Xvfb missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
+command -v import >/dev/null && command -v convert >/dev/null || { echo "FAIL: ImageMagick missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 
 work=$(mktemp -d)
 xvfb=""
@@ -22,7 +22,7 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start: skipped"; cat "$work/xvfb.log"; exit 77; }
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: this test cannot run"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
 SDL_AUDIODRIVER=dummy "$demo" graphics >"$work/demo.out" 2>"$work/demo.err" &

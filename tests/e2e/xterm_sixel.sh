@@ -1,13 +1,13 @@
 #!/bin/bash
 # The tutor's welcome title screen as a sixel picture in a real xterm
 # (-ti vt340, 160x50) under Xvfb, checked from a screenshot: the picture must
-# be there, in the screen's own colours, over the whole terminal. Exit 77
-# (skipped) when xterm, Xvfb or ImageMagick are missing.
+# be there, in the screen's own colours, over the whole terminal. Fails,
+# saying so, when xterm, Xvfb or ImageMagick are missing.
 # Usage: xterm_sixel.sh TUTOR COURSE_DIR
 set -u
 tutor=${1:?usage}; course=${2:?usage}
 for tool in xterm Xvfb import convert; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 done
 work=$(mktemp -d)
 cp -r "$course" "$work/course"
@@ -22,7 +22,7 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start: skipped"; exit 77; }
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: this test cannot run"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 (cd "$work/course" && COLORTERM=truecolor exec xterm -ti vt340 -bg black -fg white -geometry 160x50+0+0 \
   -fa 'DejaVu Sans Mono' -fs 8 -e "$tutor" --graphics=sixel) >"$work/xterm.log" 2>&1 &

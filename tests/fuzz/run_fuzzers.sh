@@ -20,7 +20,7 @@ source_dir=$(cd "$here/../.." && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(catalogue exercise_text screen_file paused rules practice help picture driver_font
-           key_script input_decoder coursec_exercise coursec_rules)
+           key_script input_decoder coursec_exercise coursec_rules navhint_host)
 fi
 export GRAFOLIN_COURSE_DIR="$build/course" GRAFOLIN_SOURCE_DIR="$source_dir"
 

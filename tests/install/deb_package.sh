@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The .deb: CPack builds it, it unpacks into a fresh folder, and the unpacked
 # tutor answers --version and makes its per-user folder on a first start.
-# Skipped (77) without dpkg-deb.
+# Fails, saying so, without dpkg-deb or dpkg-shlibdeps (dpkg-dev).
 # Usage: deb_package.sh BUILD_DIR
 set -eu
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/install_common.sh"
-command -v dpkg-deb >/dev/null || { echo "dpkg-deb missing: skipped"; exit 77; }
-command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-shlibdeps missing: skipped"; exit 77; }
+command -v dpkg-deb >/dev/null || { echo "FAIL: dpkg-deb missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
+command -v dpkg-shlibdeps >/dev/null || { echo "FAIL: dpkg-shlibdeps missing (dpkg-dev; scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -34,7 +34,8 @@ root=$work/root/usr
 depends=$(dpkg-deb -f "$deb" Depends)
 for program in "$root"/bin/*; do
   for soname in $(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-    path=$(ldd "$program" | awk -v s="$soname" '$1 == s { print $3 }')
+    # The dynamic loader itself is listed by its path.
+    path=$(ldd "$program" | awk -v s="$soname" '$1 == s { print $3; exit } $1 ~ ("/" s "$") { print $1; exit }')
     [ -n "$path" ] || fail "$(basename "$program") needs $soname, which is not found"
     owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null) ||
       continue  # a library no package owns: nothing to depend on

@@ -46,6 +46,37 @@ class InstallDirTest : public ::testing::Test {
   fs::path root_;
 };
 
+// The build tree's tutor started anywhere finds build/course beside its
+// bin/, unless the folder it starts in holds some of the course itself.
+TEST_F(InstallDirTest, ABuildTreeFindsItsCourseUnlessTheCurrentFolderHasOne) {
+  MakeData("build/course");
+  Put("build/course/Paused.Dat", "\x03");
+  Put("build/bin/tutor", "");
+  Put("lone/bin/tutor", "");
+  fs::create_directories(root_ / "lone/course");  // a course folder without files
+  Put("elsewhere/notes.txt", "");
+  Put("elsewhere/Paused.Dat", "\x01");  // the learner's file is no course file
+  Put("copy/gf_exa.dat", "catalogue");    // a course of one's own, in any case
+  const std::string course = (root_ / "build/course").string();
+  struct Case {
+    const char* exe;
+    const char* current;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"build/bin/tutor", "elsewhere", course},
+      {"build/bin/tutor", "copy", ""},
+      {"build/bin/tutor", "build/course", ""},
+      {"lone/bin/tutor", "elsewhere", ""},
+      {"nowhere/bin/tutor", "elsewhere", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::BuildTreeCourse((root_ / c.exe).string(), (root_ / c.current).string()), c.expected)
+        << c.exe << " in " << c.current;
+  }
+  EXPECT_EQ(pc::BuildTreeCourse("", (root_ / "elsewhere").string()), "");
+}
+
 TEST(StateDirectory, FollowsXdgStateHomeElseHome) {
   struct Case {
     const char* xdg;

@@ -37,10 +37,9 @@ done
 check_roff() {
   local page=$1 warnings
   [ -f "$page" ] || fail "$page missing"
-  if command -v groff >/dev/null; then
-    warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff cannot read $page"
-    [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
-  fi
+  command -v groff >/dev/null || fail "groff missing (scripts/install-deps.sh installs it): this test cannot run"
+  warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff cannot read $page"
+  [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
 }
 page=$root/share/man/man6/tutor.6
 check_roff "$page"
@@ -64,9 +63,25 @@ for line in 'Exec=tutor --display=window' 'Terminal=false' 'Categories=Education
   grep -qxF "$line" "$desktop" || fail "desktop entry lacks '$line'"
 done
 [ -s "$root/share/icons/hicolor/scalable/apps/grafolin.svg" ] || fail "no icon"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the entry"
-fi
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate missing (scripts/install-deps.sh installs it): this test cannot run"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the entry"
 
 check_first_start "$root" "$build" "$work/run"
+
+# A named learner of the installed tutor: a folder of links of their own,
+# where F2 saves, and nothing of theirs in the single learner's folder.
+printf 'wait 100000000\nkey Enter\nwait 100000000\nkey F2\nwait 100000000\nkey Enter\n' >"$work/save.txt"
+set +e
+(cd / && env -u XDG_STATE_HOME HOME="$work/run/home" "$root/bin/tutor" --learner="Ana María" --display=headless \
+  --script="$work/save.txt" >"$work/learner.out" 2>&1)
+status=$?
+set -e
+[ "$status" -eq 250 ] || { cat "$work/learner.out" >&2; fail "the named learner's tutor ended with $status"; }
+learner="$work/run/home/.local/state/grafolin/learners/Ana María"
+[ "$(stat -c %a "$learner")" = 700 ] || fail "$learner has mode $(stat -c %a "$learner")"
+for f in "$root/share/grafolin"/*; do
+  [ "$(readlink "$learner/$(basename "$f")")" = "$(readlink -f "$f")" ] || fail "$learner lacks a link to $f"
+done
+[ "$(od -An -tu1 "$learner/Paused.Dat" | tr -d ' ')" = 0 ] || fail "F2 saved no exercise 1 in $learner"
+[ ! -e "$work/run/home/.local/state/grafolin/Paused.Dat" ] || fail "the named learner saved into the shared folder"
 echo "install layout ok"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "pc/options.h"
 
 namespace {
@@ -46,6 +48,23 @@ TEST(RenderManPage, ListsEveryOptionWithItsArgument) {
   for (const pc::OptionSpec& o : pc::OptionTable())
     EXPECT_NE(roff.find("\\fB\\-\\-" + packaging::RoffEscape(o.name) + "\\fR"), std::string::npos) << o.name;
   EXPECT_NE(roff.find(".SH SEE ALSO\n.BR navhint (1) ,\n.BR man (1)\n"), std::string::npos) << roff;
+}
+
+// The tutor's page says what the tutor does with the keys a learner tries
+// first: accented letters are formed from signs, never typed, and Enter
+// keeps a blank as it is; and it names every exit status the tutor has.
+TEST(TutorManPage, TellsWhatTheKeysReallyDo) {
+  std::ifstream in(GRAFOLIN_TEST_TUTOR_MAN, std::ios::binary);
+  ASSERT_TRUE(in) << GRAFOLIN_TEST_TUTOR_MAN;
+  const std::string page((std::istreambuf_iterator<char>(in)), {});
+  for (const char* wrong : {"straight from the keyboard", "goes on to the next page"}) {
+    EXPECT_EQ(page.find(wrong), std::string::npos) << wrong;
+  }
+  for (const char* right : {"never taken as an answer", "the tutor forms á, ü, ¿, ¡", ".TP\n\\fB+\\fR\n",
+                            ".TP\n\\fB\\&' and ^\\fR\n", "keeps what the blank shows",
+                            ".TP\n\\fB69\\fR\n", ".TP\n\\fB64\\fR\n", ".TP\n\\fB250\\fR\n"}) {
+    EXPECT_NE(page.find(right), std::string::npos) << right;
+  }
 }
 
 }  // namespace

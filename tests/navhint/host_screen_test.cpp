@@ -104,6 +104,153 @@ TEST_F(HostScreenTest, AWideCharacterHalfUnderTheBannerShowsAsBlank) {
   EXPECT_EQ(At(47, 0), 0U);
 }
 
+// Output and resizes that crashed or hung the model: after each the model
+// must still take output and show it, with the banner drawn at a tick.
+TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
+  struct Step {
+    std::string output;
+    int columns = 0, rows = 0;  // a resize when columns > 0
+  };
+  struct Case {
+    const char* name;
+    int columns, rows;
+    std::vector<Step> steps;
+  };
+  const std::string lineFeeds(30, '\n');
+  const auto many = [](const std::string& piece) {
+    std::string out;
+    for (int i = 0; i < 40; ++i) out += piece;
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {"the terminal grows by one row", 80, 24, {{"", 80, 25}}},
+      {"it grows and shrinks a lot", 80, 25, {{"", 300, 200}, {"", 1, 1}, {"", 80, 25}}},
+      {"a C1 control cut from its lead byte", 80, 25, {{"\x1b[H\xc2"}, {"\x94"}}},
+      {"a C1 control at 40 columns", 40, 25, {{"\x1b[H\xc2\x80"}}},
+      {"every C1 control on the banner's rows", 80, 25, {{"\x1b[H\xc2\x80\xc2\x85\xc2\x8d\xc2\x94\xc2\x9f"}}},
+      {"a repeat as the very first output", 80, 25, {{"\x1b[b"}}},
+      {"a repeat after a screen alignment test", 80, 25, {{"\x1b#8\x1b[5b"}}},
+      {"shrinking under the scroll region's top", 80, 25,
+       {{"\x1b[10;20r\x1b[15H"}, {"", 80, 8}, {lineFeeds}, {"", 80, 25}, {lineFeeds}}},
+      {"a wide character in one column", 1, 25, {{"\xe4\xb8\x96\xe4\xb8\x96"}, {"", 1, 1}, {"\xe4\xb8\x96"}}},
+      {"a wide character, then one column", 80, 25, {{"x\xe4\xb8\x96"}, {"", 1, 25}, {"\xe4\xb8\x96"}}},
+      {"no rows or columns at all", 0, 0, {{"abc"}, {"", 0, 0}, {"\xe4\xb8\x96"}}},
+      {"a size beyond any terminal", 65535, 65535, {{"\x1b[9999;9999Hx"}, {"", 70000, 3}}},
+      {"a CSI of 41 arguments", 80, 25, {{"\x1b[1" + many(";1") + "m"}}},
+      {"a repeat of a wide character near the right margin", 80, 25,
+       {{"\x1b[1;78H\xe4\xb8\x96\x1b[b"}, {"\x1b[2;79H\xe4\xb8\x96\x1b[b\x1b[b"}, {"\x1b[3;77H\xe4\xb8\x96\x1b[1b\x1b[b"}}},
+      {"a repeat of a wide character after a title and a move", 80, 25,
+       {{"\xe4\xb8\x96\x1b]0;abc\x07\x1b[4;78H\x1b[b\x1b[9b"}}},
+      {"a repeat of a wide character on two columns", 2, 1, {{"\xe4\xb8\x96\x1b[b\x1b[b"}}},
+      {"a repeat of a character cut in two", 80, 25, {{"\x1b[1;78H\xe4\xb8"}, {"\x96\x1b[b"}}},
+      {"a CSI of 21 sub-parameters, cut", 80, 25, {{"x\x1b[2" + many(":").substr(0, 10)}, {many(":") + "5b"}}},
+      {"a private CSI of 41 arguments", 80, 25, {{"\x1b[>1" + many(";1") + "c\x1b[?1" + many(";1") + "h"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostScreen screen(c.columns, c.rows, false);
+    ResidentBanner banner(screen);
+    banner.Start();
+    TerminalWriter writer;
+    writer.Reset(screen.columns(), screen.rows(), true);
+    std::string out;
+    for (const Step& step : c.steps) {
+      screen.Tick();
+      if (step.columns > 0) screen.Resize(step.columns, step.rows);
+      screen.Feed(step.output.data(), step.output.size());
+      writer.Reset(screen.columns(), screen.rows(), true);
+      screen.Render(writer, out);
+    }
+    EXPECT_GE(screen.columns(), 2);
+    EXPECT_LE(screen.columns(), HostScreen::kMaxColumns);
+    EXPECT_LE(screen.rows(), HostScreen::kMaxRows);
+    const std::string probe = "\x1b[r\x1b[H\x1b[2J\x1b[3;2Hok";
+    screen.Feed(probe.data(), probe.size());
+    screen.Tick();
+    screen.Render(writer, out);
+    if (screen.rows() >= 3 && screen.columns() >= kBannerColumns) {
+      EXPECT_EQ(screen.CellAt(1, 2).chars[0], U'o');
+      EXPECT_EQ(screen.CellAt(0, 0).chars[0], U'U');
+    }
+  }
+}
+
+TEST(HostScreenGuards, AC1ControlActsAsItsEscapeSequence) {
+  // U+0085 (next line) and U+009B (CSI), also cut after the lead byte.
+  for (const std::vector<std::string>& chunks :
+       {std::vector<std::string>{"ab\xc2\x85" "cd\xc2\x9b" "5Ge"}, {"ab\xc2", "\x85" "cd\xc2", "\x9b" "5Ge"}}) {
+    HostScreen screen(80, 25, false);
+    for (const std::string& chunk : chunks) screen.Feed(chunk.data(), chunk.size());
+    EXPECT_EQ(screen.CellAt(0, 1).chars[0], U'c');
+    EXPECT_EQ(screen.CellAt(4, 1).chars[0], U'e');
+    EXPECT_EQ(screen.CellAt(2, 0).chars[0], 0U);
+  }
+  // A 0xC2 that leads a printable character stays one.
+  HostScreen screen(80, 25, false);
+  screen.Feed("\xc2", 1);
+  screen.Feed("\xa1x", 2);
+  EXPECT_EQ(screen.CellAt(0, 0).chars[0], U'¡');
+  EXPECT_EQ(screen.CellAt(1, 0).chars[0], U'x');
+}
+
+TEST(HostScreenGuards, ACsiKeepsItsFirstSixteenArguments) {
+  // Sixteen SGR arguments ending in red; then seventeen and more, the
+  // extra ones (which would make the text green, then blue) left out, also
+  // after a control inside the escape sequence.
+  const std::string zeros = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
+  const std::string output = "\x1b[" + zeros + "31mA\x1b[" + zeros + "31;32;34mB" + std::string("\x1b\0[0;", 5) + zeros + "32mC";
+  for (std::size_t cut : {output.size(), std::size_t{20}, std::size_t{40}}) {
+    HostScreen screen(80, 25, false);
+    screen.Feed(output.data(), cut);
+    screen.Feed(output.data() + cut, output.size() - cut);
+    EXPECT_EQ(screen.CellAt(0, 0).fg, colour::Indexed(1)) << cut;
+    EXPECT_EQ(screen.CellAt(1, 0).chars[0], U'B') << cut;
+    EXPECT_EQ(screen.CellAt(1, 0).fg, colour::Indexed(1)) << cut;
+    EXPECT_EQ(screen.CellAt(2, 0).fg, colour::kDefault) << cut;
+  }
+}
+
+TEST(HostScreenGuards, ARepeatRepeatsAnyCharacterToTheEndOfTheRowAtMost) {
+  struct Case {
+    std::string output;
+    std::u32string row;  // the row the output is on, from its first column
+  };
+  const std::vector<Case> cases = {
+      {"x\x1b[3b|", U"xxxx|"},
+      {"\xc3\xa9\x1b[3b|", U"éééé|"},
+      {"\xe2\x94\x80\x1b[4b", U"─────"},
+      {"\xc3\xa9\x1b[31m\x1b[2b", U"ééé"},           // a colour between: still é
+      {"\xc3\xa9\x1b]0;t\x07\x1b[b", U"éé"},        // a title between: still é
+      {"\x1b[1;8H\xc3\xa9\x1b[99b", U"\0\0\0\0\0\0\0ééé"},  // cut at the row's end
+  };
+  for (const Case& c : cases) {
+    HostScreen screen(10, 3, false);
+    screen.Feed(c.output.data(), c.output.size());
+    std::u32string row;
+    for (int col = 0; col < static_cast<int>(c.row.size()); ++col) row += screen.CellAt(col, 0).chars[0];
+    EXPECT_EQ(row, c.row) << c.output;
+    EXPECT_EQ(screen.CellAt(0, 1).chars[0], 0U) << c.output << ": nothing wraps to the next row";
+  }
+}
+
+TEST_F(HostScreenTest, TheBannerIsCoveredOnlyWhenTheProgramsWriteItsCellsOrTheSizeChanges) {
+  screen.Tick();
+  EXPECT_TRUE(screen.TakeBannerCovered()) << "before the first tick";
+  screen.Tick();
+  EXPECT_FALSE(screen.TakeBannerCovered());
+  Feed("\x1b[5;1Hfar below\x1b[1;60Hright of it");
+  EXPECT_FALSE(screen.TakeBannerCovered());
+  Feed("\x1b[2;30Hx");
+  EXPECT_TRUE(screen.TakeBannerCovered());
+  screen.Tick();
+  EXPECT_FALSE(screen.TakeBannerCovered());
+  Feed("\x1b[25;1H\n");  // the screen scrolls under it
+  EXPECT_TRUE(screen.TakeBannerCovered());
+  screen.Tick();
+  screen.Resize(100, 30);
+  EXPECT_TRUE(screen.TakeBannerCovered());
+}
+
 // Output with long runs of lines, fed whole and through the shortcut that
 // leaves out the lines scrolling off: both models must end alike.
 TEST(HostScreenOutput, LeavingOutLinesThatScrollOffChangesNothingVisible) {

@@ -3,11 +3,12 @@
 # tick or two and again over what a program prints there, the cursor put
 # back, arrows that leave it on, Esc and Ctrl+[ that stop it (the banner then
 # stays until the screen is cleared), a nested copy, a full-screen program,
-# and the terminal handed back sane with exit code 0.
+# resizes and output that broke the screen model, a stop and `fg`, and the
+# terminal handed back sane with exit code 0.
 # Usage: navhint_tmux.sh PATH/TO/navhint
 set -u
 navhint=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
+command -v tmux >/dev/null 2>&1 || { echo "FAIL: tmux is not installed (scripts/install-deps.sh installs it)"; exit 1; }
 
 work=$(mktemp -d)
 socket="navhint-test-$$"
@@ -137,6 +138,38 @@ case "$(row 1)" in "NESTED>"*) ;; *) fail "Ctrl+[ did not stop both copies: $(ro
 t send-keys "exit" Enter
 wait_for "N>" || fail "the nested copy did not end"
 end_navhint "run 2"
+
+# --- Run 3: output and sizes that broke the screen model, and a stop --------
+start_navhint
+wait_row 1 "$banner1" 3 || { fail "run 3: no banner"; show; }
+# The terminal grows by one row, then shrinks under a scroll region with the
+# cursor in it and lines are fed.
+t resize-window -x 80 -y 26
+sleep 0.3
+t send-keys "clear; printf '\\033[10;20r\\033[15H'" Enter
+sleep 0.3
+t resize-window -x 80 -y 8
+sleep 0.3
+t send-keys "seq 1 30; echo" Enter
+sleep 0.3
+t resize-window -x 80 -y 25
+sleep 0.3
+# A C1 control on the banner's rows, cut after its lead byte; a repeat; a
+# CSI sequence of 40 arguments; repeats of a wide character at the margin.
+t send-keys "clear; printf '\\033[H\\302'; sleep 0.2; printf '\\224'; sleep 0.2; printf '\\033[1;1H\\302\\200\\033[b'; sleep 0.2; printf '\\033[1'; printf ';1%.0s' \$(seq 40); printf 'm'; printf '\\033[5;78H\\344\\270\\226\\033[b\\033[b'; sleep 0.2; echo; echo; echo alive=\$NAVHINT_LEVEL" Enter
+wait_for "alive=1" 5 || { fail "navhint died on a resize or a C1 control"; show; }
+wait_row 1 "$banner1" 2 || { fail "run 3: no banner after the resizes"; show; }
+# Stopped from outside: the terminal is as before while it is stopped, and
+# `fg` brings navhint back with its banner.
+t send-keys 'kill -TSTP $PPID' Enter
+wait_for "Stopped" 5 || { fail "navhint was not stopped by SIGTSTP"; show; }
+# (The rest of the outer command line went on when it stopped.)
+t send-keys "clear; stty -a > stopped.txt; fg; echo NAVHINT_EXIT=\$?; stty -a > after.txt" Enter
+wait_row 1 "$banner1" 3 || { fail "no banner after fg"; show; }
+cmp -s "$work/before.txt" "$work/stopped.txt" || { fail "the terminal is not restored while navhint is stopped"; diff "$work/before.txt" "$work/stopped.txt"; }
+t send-keys "echo; echo; echo back=\$NAVHINT_LEVEL" Enter
+wait_for "back=1" 3 || { fail "the shell does not answer after fg"; show; }
+end_navhint "run 3"
 
 [ "$failures" -eq 0 ] && echo "navhint in tmux: all checks passed"
 exit $((failures > 0))

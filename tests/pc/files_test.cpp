@@ -2,6 +2,7 @@
 // lines, fixed-size records and the atomic replace.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "pc/pc.h"
+#include "no_room.h"
 #include "pc/testing.h"
 
 namespace {
@@ -148,6 +150,100 @@ TEST_F(FilesTest, AFailedReplaceLeavesNoTemporaryBehind) {
   EXPECT_NE(pc::ReplaceFile("busy.dat", one), pc::kOk);
   EXPECT_EQ(Entries(), std::vector<std::string>{"BUSY.DAT"});
   EXPECT_EQ(Get("BUSY.DAT/keep"), "k");
+}
+
+// Only regular files are files: a FIFO without a writer would block an
+// ordinary open for good, and a device or a folder is no course file.
+TEST_F(FilesTest, AnythingButAFileIsRefusedWithoutBlocking) {
+  fs::create_directory(dir_ / "FOLDER.DAT");
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO.DAT").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir_ / "DEVICE.DAT");
+  fs::create_symlink(dir_ / "FIFO.DAT", dir_ / "LINK.DAT");
+  Put("PLAIN.DAT", "ok");
+  fs::create_symlink(dir_ / "PLAIN.DAT", dir_ / "GOOD.DAT");
+  struct Case {
+    const char* name;
+    bool file;
+  };
+  for (const Case& c : {Case{"folder.dat", false}, Case{"fifo.dat", false}, Case{"device.dat", false},
+                        Case{"link.dat", false}, Case{"plain.dat", true}, Case{"good.dat", true}}) {
+    EXPECT_EQ(pc::FileExists(c.name), c.file) << c.name;
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(pc::ReadWholeFile(c.name, bytes), c.file ? pc::kOk : pc::kAccessDenied) << c.name;
+    pc::TextReader text;
+    EXPECT_EQ(text.Open(c.name) == pc::kOk, c.file) << c.name;
+    pc::RecordFile records;
+    EXPECT_EQ(records.Open(c.name, 1) == pc::kOk, c.file) << c.name;
+  }
+}
+
+// A failed save names its cause and leaves what was there as it was.
+TEST_F(FilesTest, AFailedReplaceSaysWhyAndKeepsTheOldFile) {
+  fs::create_directory(dir_ / "FOLDER.DAT");
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO.DAT").c_str(), 0644), 0);
+  fs::create_symlink(dir_ / "FOLDER.DAT", dir_ / "LINK.DAT");
+  Put("READONLY.DAT", "old");
+  fs::permissions(dir_ / "READONLY.DAT", fs::perms::owner_read | fs::perms::group_read);
+  Put("FULL.DAT", "old");
+  struct Case {
+    const char* name;
+    pc::SaveFault fault;
+    int error;
+  };
+  const Case cases[] = {
+      {"FOLDER.DAT", pc::SaveFault::kNotAFile, pc::kAccessDenied},
+      {"FIFO.DAT", pc::SaveFault::kNotAFile, pc::kAccessDenied},
+      {"LINK.DAT", pc::SaveFault::kNotAFile, pc::kAccessDenied},
+      {"READONLY.DAT", pc::SaveFault::kFileReadOnly, pc::kAccessDenied},
+      {"FULL.DAT", pc::SaveFault::kDiskFull, pc::kDiskWriteError},
+  };
+  const auto before = Entries();
+  const std::uint8_t one[] = {7};
+  for (const Case& c : cases) {
+    pc::SaveFault fault = pc::SaveFault::kNone;
+    int rc = pc::kOk;
+    {
+      NoRoomForFiles full(c.fault == pc::SaveFault::kDiskFull);
+      rc = pc::ReplaceFile(c.name, one, &fault);
+    }
+    EXPECT_EQ(rc, c.error) << c.name;
+    EXPECT_EQ(fault, c.fault) << c.name;
+  }
+  EXPECT_EQ(Entries(), before);
+  EXPECT_EQ(Get("READONLY.DAT"), "old");
+  EXPECT_EQ(Get("FULL.DAT"), "old");
+  EXPECT_TRUE(fs::is_directory(dir_ / "FOLDER.DAT"));
+  EXPECT_EQ(fs::status(dir_ / "FIFO.DAT").type(), fs::file_type::fifo);
+}
+
+// A folder that refuses new files: as the user "nobody" when the tests run as
+// root (root may write anywhere), in a child process.
+TEST_F(FilesTest, AReadOnlyFolderIsReported) {
+  Put("Paused.Dat", "old");
+  fs::permissions(dir_ / "Paused.Dat", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                          fs::perms::others_exec));
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    pc::SaveFault fault = pc::SaveFault::kNone;
+    const std::uint8_t one[] = {7};
+    const int rc = pc::ReplaceFile("Paused.Dat", one, &fault);
+    const int created = pc::ReplaceFile("NEW.DAT", one, nullptr);
+    ::_exit(rc == pc::kAccessDenied && fault == pc::SaveFault::kFolderReadOnly && created == pc::kAccessDenied
+                ? 0
+                : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  fs::permissions(dir_, fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 10) << "cannot become the user nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Get("Paused.Dat"), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Paused.Dat"});
 }
 
 TEST_F(FilesTest, AMissingWorkingFolderIsAPathError) {

@@ -84,6 +84,39 @@ TEST(HeadlessRun, AScriptThatRunsOutEndsTheRunAfterTheLastDump) {
   fs::remove_all(dir);
 }
 
+TEST(HeadlessRun, ADumpEventDumpsTheScreenWhileTheProgramRunsOn) {
+  // A screen that never blocks for a key (an animation that polls) can be
+  // seen only through a dump the script asks for.
+  std::string pattern = (fs::temp_directory_path() / "grafolin-headless-XXXXXX").string();
+  fs::path dir = ::mkdtemp(pattern.data());
+  pc::Options options;
+  options.program = "test";
+  options.dumpDir = dir.string();
+  EXPECT_EXIT(
+      {
+        pc::Machine machine;
+        machine.SetFrontEnd(pc::MakeHeadlessFrontEnd(options));
+        auto& frontEnd = static_cast<pc::headless::HeadlessFrontEnd&>(machine.Front());
+        std::string error;
+        if (!frontEnd.Script().AddText("wait 50\ndump\nwait 30\nkeys a\n", &error)) std::exit(1);
+        machine.MakeCurrent();
+        for (int step = 0; !pc::KeyPressed(); ++step) {
+          pc::ConsoleWrite(step == 3 ? "!" : ".");
+          pc::Delay(20);
+        }
+        pc::ReadKey();
+        pc::ReadKey();  // nothing left: the run ends here
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(pc::kExitScriptEnded), "");
+  // Taken at 50 ms, after three steps, and named after the key waits so far;
+  // the program ran on to its fourth step.
+  EXPECT_EQ(Lines(Slurp(dir / "00000_001.txt"))[0].substr(0, 4), "... ");
+  EXPECT_EQ(Lines(Slurp(dir / "00001.txt"))[0].substr(0, 4), "...!");
+  EXPECT_FALSE(fs::exists(dir / "00001_002.txt"));
+  fs::remove_all(dir);
+}
+
 TEST(HeadlessRun, TheDumpFolderIsMadeWithItsParents) {
   std::string pattern = (fs::temp_directory_path() / "grafolin-dumpdir-XXXXXX").string();
   fs::path dir = ::mkdtemp(pattern.data());

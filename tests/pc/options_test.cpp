@@ -55,6 +55,40 @@ TEST(Options, FaultsAreSaidInOneLine) {
   for (const auto& c : cases) EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
 }
 
+TEST(Options, TheCourseOptions) {
+  auto p = Parse({"--learner=Begoña Núñez", "--exercise=07", "--show-answers"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.course.learner, "Begoña Núñez");
+  EXPECT_EQ(p.options.course.exercise, 7);
+  EXPECT_TRUE(p.options.course.showAnswers);
+  EXPECT_FALSE(p.options.course.report);
+  auto report = Parse({"--report", "--format=csv", "--learner=Ana"});
+  ASSERT_EQ(report.error, "");
+  EXPECT_TRUE(report.options.course.report);
+  EXPECT_EQ(report.options.course.reportFormat, "csv");
+  EXPECT_EQ(Parse({"--report"}).options.course.reportFormat, "text");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } faults[] = {
+      {{"--format=csv"}, "option '--format' goes with '--report'"},
+      {{"--report", "--exercise=2"}, "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"},
+      {{"--exercise=12x"}, "option '--exercise' takes a number from 1 to 12, not '12x'"},
+      {{"--learner=a.b"}, "option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not 'a.b'"},
+  };
+  for (const auto& c : faults) EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
+}
+
+TEST(Options, LearnerNames) {
+  for (std::string_view good : {"Ana", "ana-maría_2", "ÑANDÚ Ü", "x", "12345678901234567890123456789012"}) {
+    EXPECT_EQ(pc::LearnerNameFault(good), "") << good;
+  }
+  for (std::string_view bad : {"", ".", "..", "a/b", "a\\b", "Ana ", " Ana", "Ana\tB", "Ana\nB", "a×b", "a÷b",
+                               "\xC3", "\xC3(", "€uro", "123456789012345678901234567890123"}) {
+    EXPECT_NE(pc::LearnerNameFault(bad), "") << bad;
+  }
+}
+
 TEST(Options, TimesOfDay) {
   pc::TimeOfDay t;
   EXPECT_TRUE(pc::ParseTimeOfDay("23:59", t));

@@ -46,7 +46,15 @@ TEST(ScriptParse, EventsAndTheirKeys) {
     ASSERT_EQ(events.size(), 1u) << c.script;
     EXPECT_EQ(events[0].keys, c.keys) << c.script;
     EXPECT_EQ(events[0].afterMs, c.afterMs) << c.script;
+    EXPECT_FALSE(events[0].dump) << c.script;
   }
+  std::deque<pc::headless::ScriptEvent> events;
+  ASSERT_TRUE(pc::headless::ParseScript("wait 20\n  dump \nkey Enter", events, nullptr));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(events[0].dump);
+  EXPECT_EQ(events[0].keys, "");
+  EXPECT_EQ(events[0].afterMs, 20u);
+  EXPECT_FALSE(events[1].dump);
 }
 
 TEST(ScriptParse, FaultsNameTheirLineAndAddNothing) {

@@ -106,8 +106,10 @@ TEST(SpeakerTiming, ChangesLandOnTheirSampleSoShortTonesKeepTheirLength) {
 TEST(SpeakerDevice, OpensOnTheDummyDriverOrReportsThatThereIsNone) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   for (int round = 0; round < 2; ++round) {  // a second opening after a close works too
-    std::unique_ptr<SpeakerDevice> speaker = OpenSpeakerDevice();
+    std::string note;
+    std::unique_ptr<SpeakerDevice> speaker = OpenSpeakerDevice(false, note);
     if (!speaker) {
+      EXPECT_FALSE(note.empty());
       EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "a failed opening leaves SDL audio closed";
       continue;
     }
@@ -116,6 +118,25 @@ TEST(SpeakerDevice, OpensOnTheDummyDriverOrReportsThatThereIsNone) {
     speaker->On(880);
     speaker->Off();
     speaker.reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  }
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// Without a device the audio libraries' search stays off standard error: one
+// line says there is no sound, and only a verbose note carries their report.
+TEST(SpeakerDevice, WithoutADeviceSaysSoInOneLine) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  for (bool verbose : {false, true}) {
+    std::string note;
+    testing::internal::CaptureStderr();
+    std::unique_ptr<SpeakerDevice> speaker = OpenSpeakerDevice(verbose, note);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(speaker, nullptr);
+    EXPECT_EQ(printed, "");
+    const std::string first = note.substr(0, note.find('\n'));
+    EXPECT_EQ(first, "no sound device: the speaker is silent") << note;
+    EXPECT_EQ(note.find("SDL: ") != std::string::npos, verbose) << note;
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   }
   unsetenv("SDL_AUDIODRIVER");

@@ -66,6 +66,9 @@ TEST(WebScreen, SpeakerStampsKeepTheLengthsOfLateWaits) {
     if (s.waitTarget != 0) clock.WaitEnded(s.waitTarget, s.woke);
     EXPECT_EQ(clock.Stamp(s.now), s.stamp) << s.what;
   }
+  // A change placed at a point of the program's clock, before the last one.
+  EXPECT_EQ(clock.StampAt(400'000), 500'300u);
+  EXPECT_EQ(clock.StampAt(600'000), 600'000u);
 }
 
 }  // namespace

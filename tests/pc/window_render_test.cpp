@@ -128,6 +128,52 @@ TEST(WindowText, OnlyAVisibleCursorOrAVisibleBlinkingGlyphMakesTheScreenBlink) {
   EXPECT_FALSE(TextBlinks(withCursor, font));
 }
 
+// A redraw of only what changed leaves the same pixels as drawing the whole
+// screen, and touches only the cells named.
+TEST(WindowText, RedrawOfWhatChangedEqualsAFullDrawAndCoversOnlyThoseCells) {
+  const auto& font = VgaFont8x16();
+  TextView page = ScreenWith(10, 5, 'a', 0x1F);
+  const std::size_t blinkAt = static_cast<std::size_t>((7 - 1) * kColumns + (40 - 1)) * 2;
+  page.cells[blinkAt] = 'B';
+  page.cells[blinkAt + 1] = 0xF1;
+  page.cursorColumn = 20;
+  page.cursorRow = 12;
+  page.cursorStart = 6;
+  page.cursorEnd = 7;
+  struct Case {
+    const char* what;
+    void (*change)(TextView&);
+    bool visibleAfter;
+    std::vector<Rect> areas;  // in cells: column, row (0-based), columns, 1
+  } cases[] = {
+      {"the blink phase turns", [](TextView&) {}, false, {{39, 6, 1, 1}, {19, 11, 1, 1}}},
+      {"a key typed at the cursor, cursor moved on",
+       [](TextView& v) {
+         v.cells[static_cast<std::size_t>((12 - 1) * kColumns + 19) * 2] = 'x';
+         v.cursorColumn = 21;
+       },
+       true, {{19, 11, 2, 1}}},
+      {"the cursor hidden by its shape", [](TextView& v) { v.cursorStart = 0x20; }, true, {{19, 11, 1, 1}}},
+      {"a cell changes on another row", [](TextView& v) { v.cells[0] = 'Z'; }, true, {{0, 0, 1, 1}}},
+      {"nothing changes", [](TextView&) {}, true, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kTextWidth) * kTextHeight);
+    DrawTextScreen(page, font, true, pixels);
+    TextView after = page;
+    c.change(after);
+    const std::vector<Rect> areas = RedrawTextScreen(page, true, after, font, c.visibleAfter, pixels);
+    std::vector<std::uint32_t> whole(pixels.size());
+    DrawTextScreen(after, font, c.visibleAfter, whole);
+    EXPECT_TRUE(pixels == whole) << c.what;
+    std::vector<Rect> expected;
+    for (const Rect& cells : c.areas) {
+      expected.push_back({cells.x * kCellWidth, cells.y * kCellHeight, cells.w * kCellWidth, kCellHeight});
+    }
+    EXPECT_EQ(areas, expected) << c.what;
+  }
+}
+
 TEST(WindowText, BlinkPhaseIsAboutTwoHertz) {
   EXPECT_TRUE(BlinkVisible(0));
   EXPECT_TRUE(BlinkVisible(kBlinkHalfPeriodMicros - 1));
@@ -138,22 +184,20 @@ TEST(WindowText, BlinkPhaseIsAboutTwoHertz) {
   EXPECT_LT(hz, 2.1);
 }
 
+// The framebuffer shown at 1:1: each pixel in its adapter's colour.
+std::vector<std::uint32_t> Shown(const Framebuffer& fb) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(fb.width) * fb.height, 0xDEADBEEF);
+  const Rect whole{0, 0, fb.width, fb.height};
+  ScaleFramebufferInto(fb, whole, whole, pixels.data(), fb.width);
+  return pixels;
+}
+
 TEST(WindowGraphics, FramebufferPixelsTakeTheAdaptersColours) {
-  Framebuffer vga{4, 2, 15, {0, 1, 4, 7, 8, 14, 15, 0x1C}};
-  std::vector<std::uint32_t> pixels(8, 0xDEADBEEF);
-  DrawFramebuffer(vga, pixels);
-  EXPECT_EQ(pixels, (std::vector<std::uint32_t>{kBlack, kBlue, kRed, kGrey, 0x555555, kYellow, kWhite,
-                                                0xFF5555}));
-
-  Framebuffer mono{3, 1, 1, {0, 1, 1}};
-  std::vector<std::uint32_t> two(3);
-  DrawFramebuffer(mono, two);
-  EXPECT_EQ(two, (std::vector<std::uint32_t>{kBlack, kWhite, kWhite}));
-
-  Framebuffer shortOne{2, 2, 15, {15}};  // fewer pixels than its size: the rest black
-  std::vector<std::uint32_t> padded(4, 0xDEADBEEF);
-  DrawFramebuffer(shortOne, padded);
-  EXPECT_EQ(padded, (std::vector<std::uint32_t>{kWhite, kBlack, kBlack, kBlack}));
+  EXPECT_EQ(Shown(Framebuffer{4, 2, 15, {0, 1, 4, 7, 8, 14, 15, 0x1C}}),
+            (std::vector<std::uint32_t>{kBlack, kBlue, kRed, kGrey, 0x555555, kYellow, kWhite, 0xFF5555}));
+  EXPECT_EQ(Shown(Framebuffer{3, 1, 1, {0, 1, 1}}), (std::vector<std::uint32_t>{kBlack, kWhite, kWhite}));
+  // Fewer pixels than its size: the rest black.
+  EXPECT_EQ(Shown(Framebuffer{2, 2, 15, {15}}), (std::vector<std::uint32_t>{kWhite, kBlack, kBlack, kBlack}));
 }
 
 TEST(WindowGraphics, ContentIsScaledByWholeFactorsAndCentred) {

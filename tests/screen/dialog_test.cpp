@@ -109,14 +109,14 @@ TEST_F(DialogTest, AnswersAndTheScreenPutBack) {
 }
 
 TEST_F(DialogTest, OneChoiceIsCentredAndStaysSelected) {
-  const Text text = "Problema Archivo NO Existe|GF_EXA.DAT";  // L1 = 26
+  const Text text = "Problema Archivo NO existe|GF_EXA.DAT";  // L1 = 26
   m.Extended(pc::scan::Right);
   m.Extended(pc::scan::PgDn);
   RunUntilKeyWait([&] { MessageDialog(0, 12, text, "Ok", "", false); });
   // Box from column 25 to 54; g = (30 - 2) div 2 = 14.
   EXPECT_EQ(m.Char(25, 12), 0xDA);
   EXPECT_EQ(m.Char(54, 12), 0xBF);
-  EXPECT_EQ(Cells(27, 13, 26), "Problema Archivo NO Existe");
+  EXPECT_EQ(Cells(27, 13, 26), "Problema Archivo NO existe");
   EXPECT_EQ(Cells(35, 14, 10), "GF_EXA.DAT");  // (30 - 10) div 2 = 10
   EXPECT_EQ(Cells(39, 16, 2), "Ok");
   EXPECT_EQ(m.Attr(39, 16), 0xF1);

@@ -2,12 +2,16 @@
 // is killed with SIGKILL at random moments; "Paused.Dat" must then hold one
 // byte, the old value or the new one, and nothing left behind may stand in
 // the way of the next run, which restores the saved exercise with F3.
+// The script holds saves for several times the latest kill at the speed the
+// disk shows in a first timed run, so the tutor is still saving when it is
+// killed, on a slow disk as on a tmpfs.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -57,7 +61,7 @@ class KillTest : public ::testing::Test {
     const char* course = std::getenv("GRAFOLIN_COURSE_DIR");
     if (bin == nullptr || course == nullptr || !fs::exists(fs::path(bin) / "tutor") ||
         !fs::exists(fs::path(course) / "GF_EXA.DAT")) {
-      GTEST_SKIP() << "the tutor or the bundled course is not built";
+      GTEST_FAIL() << "the tutor or the bundled course is not built: this test cannot run";
     }
     tutor_ = fs::path(bin) / "tutor";
     std::string pattern = (fs::temp_directory_path() / "grafolin-kill-XXXXXX").string();
@@ -98,6 +102,32 @@ class KillTest : public ::testing::Test {
     return pid;
   }
 
+  // Seconds from start to end of a run of the script in `path`.
+  double TimedRun(const fs::path& path) {
+    const auto start = std::chrono::steady_clock::now();
+    Wait(Start(path));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  // How long the tutor takes to reach its first save, and enough saves to
+  // last `factor` times `latest` (never fewer than 4000), timed on this disk.
+  struct Timing {
+    std::chrono::microseconds firstSave;
+    int saves;
+  };
+  Timing TimeSaves(std::chrono::microseconds latest, double factor) {
+    constexpr int kTimed = 500;
+    const fs::path script = root_ / "timing.txt";
+    WriteFile(script, SavingScript(0));
+    const double none = TimedRun(script);
+    WriteFile(script, SavingScript(kTimed));
+    const double some = TimedRun(script);
+    const double perSave = std::max((some - none) / kTimed, 1e-6);
+    const double wanted = factor * std::chrono::duration<double>(latest).count() / perSave;
+    return {std::chrono::microseconds(static_cast<long>(none * 1e6)),
+            static_cast<int>(std::clamp(wanted, 4000.0, 2e6))};
+  }
+
   static int Wait(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -110,8 +140,13 @@ class KillTest : public ::testing::Test {
 };
 
 TEST_F(KillTest, SavedExerciseSurvivesSigkillAtAnyMoment) {
+  constexpr auto kLatestKill = std::chrono::microseconds(620'000);
+  const Timing timing = TimeSaves(kLatestKill, 8);
   const fs::path script = root_ / "save.txt";
-  WriteFile(script, SavingScript(4000));
+  WriteFile(script, SavingScript(timing.saves));
+  // Every other kill comes around the first save, the rest any time after.
+  const long early = std::min<long>(2 * timing.firstSave.count(), kLatestKill.count() / 2);
+  std::printf("%d saves in the script, the first after %ld us\n", timing.saves, long(timing.firstSave.count()));
   std::mt19937 rng(20240611);
   constexpr int kKills = 60;
   int sawOld = 0, sawNew = 0, leftovers = 0;
@@ -122,7 +157,8 @@ TEST_F(KillTest, SavedExerciseSurvivesSigkillAtAnyMoment) {
     WriteFile(dir_ / "Paused.Dat", std::string(1, old));
     const pid_t pid = Start(script);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(20'000 + rng() % 600'000));
+    const long at = i % 2 == 0 ? rng() % early : early + rng() % (kLatestKill.count() - early);
+    std::this_thread::sleep_for(std::chrono::microseconds(at));
     ::kill(pid, SIGKILL);
     const int status = Wait(pid);
     // It ran until it was killed: it never ended on its own.

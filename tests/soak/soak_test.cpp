@@ -73,6 +73,10 @@ class Learner {
   void Feed(pc::testing::TestMachine& machine) {
     if (left_ == 0) return;
     const pc::Machine& m = machine.machine();
+    // The first key on a text screen after a graphic one comes after a look
+    // at the page: the tutor takes a key pressed sooner for the title's own.
+    reading_ = shownGraphics_ && !m.graphicsShown;
+    shownGraphics_ = m.graphicsShown;
     if (m.graphicsShown) {
       Add(machine, Below(10) < 8 ? "\r" : std::string(1, static_cast<char>('a' + Below(26))));
       return;
@@ -156,13 +160,16 @@ class Learner {
   void Add(pc::testing::TestMachine& machine, const std::string& keys) {
     if (left_ == 0) return;
     const int pace = Below(100);
-    const unsigned afterMs = pace < 70 ? 300 + Below(1200) : pace < 90 ? Below(100) : 600'000;
+    unsigned afterMs = pace < 70 ? 300 + Below(1200) : pace < 90 ? Below(100) : 600'000;
+    if (reading_) afterMs = std::max(afterMs, 1000u + static_cast<unsigned>(Below(2000)));
     machine.Keys(keys, afterMs);
     --left_;
   }
 
   std::mt19937 rng_;
   std::uint64_t left_;
+  bool shownGraphics_ = false;
+  bool reading_ = false;
 };
 
 TEST(Soak, RandomKeysThroughTheWholeCourse) {
@@ -191,7 +198,7 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
   int graphicWaits = 0;
   int strayWrites = 0;
   std::map<std::string, int> screensSeen;
-  static const std::string kScreens[] = {"Evaluando", "Regla # ", "Practica de la Regla", "Siguiente",
+  static const std::string kScreens[] = {"Evaluando", "Regla # ", "Práctica de la regla", "Siguiente",
                                          "Restaurando", "exitosamente grabado", "Use PgUp"};
   const bool trace = std::getenv("GRAFOLIN_SOAK_TRACE") != nullptr;
   machine.OnKeyWait([&](const pc::Machine& m) {
@@ -277,7 +284,7 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
   if (keys >= 50000) {
     EXPECT_EQ(exercisesSeen.size(), 12u) << "exercises seen: " << seen;
     EXPECT_GT(screensSeen["Regla # "], 0);
-    EXPECT_GT(screensSeen["Practica de la Regla"], 0);
+    EXPECT_GT(screensSeen["Práctica de la regla"], 0);
   }
 }
 

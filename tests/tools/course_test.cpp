@@ -68,7 +68,8 @@ std::set<std::string> AllowedWords() {
 TEST(BundledCourse, SolvedTextsAreKnownToTheSpanishDictionary) {
   if (std::system("command -v hunspell >/dev/null 2>&1") != 0 ||
       !fs::exists("/usr/share/hunspell/es_ES.dic")) {
-    GTEST_SKIP() << "hunspell with the es_ES dictionary is not installed";
+    GTEST_FAIL() << "hunspell with the es_ES dictionary is not installed (scripts/install-deps.sh installs it): "
+                    "this test cannot run";
   }
   // The spelling is checked whatever other faults the course has.
   coursec::Course course;

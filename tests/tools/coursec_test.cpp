@@ -3,6 +3,8 @@
 // compile giving the same bytes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -156,6 +158,9 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
        card3 + "practice: Canta{b}a y{_}.\n",
        "rules/letras.txt:5: the practice accepts only the keys \"b|v\" (no space bar, no Enter): every blank "
        "needs one of them"},
+      {"practice blank that decides nothing", "rules/letras.txt",
+       "kind: letters\nrule 60\nstatement: Regla.\nexamples: jefe\npractice: Me lo di{j}o y me lo di{j}eron.\n",
+       "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i"},
       {"practice of the wrong kind", "rules/acentos.txt",
        "kind: letters\nrule 75\nstatement: Regla.\nexamples: canción\npractice: Canta{b}a.\n",
        "rules/acentos.txt:5: rule 75 is used in exercise 9 (accents), but its practice is of letters"},
@@ -207,6 +212,54 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
              for (const auto& f : faults) all += "  " + f + "\n";
              return all;
            }();
+  }
+}
+
+// Each case is one exercise text of one blank; "" where the blank is a real
+// doubt, else the reason the compiler gives for refusing it.
+TEST(CourseCompiler, ABlankThatDecidesNothingIsRefused) {
+  struct DoubtCase {
+    std::string file, letters, text, reason;
+  };
+  const std::string ex1 = "exercises/01.txt", ex3 = "exercises/03.txt", ex5 = "exercises/05.txt",
+                    ex7 = "exercises/07.txt", ex9 = "exercises/09.txt", ex11 = "exercises/11.txt",
+                    ex12 = "exercises/12.txt";
+  const std::string gj = "g and j sound alike only before e and i";
+  const std::string unstressed = "is not stressed, so a tilde there would change how the word is said";
+  const std::vector<DoubtCase> cases = {
+      {ex1, "b|v", "ha{b:3}ía", ""},
+      {ex7, "g|j", "di{j:60}o", "\"dijo\" decides nothing: " + gj},
+      {ex7, "g|j", "Jor{g:51}e di{j:60}eron", ""},
+      {ex7, "g|j", "{G:51}ato", "\"gato\" decides nothing: " + gj},
+      {ex7, "g|j", "relo{j:60}.", "\"reloj\" decides nothing: " + gj},
+      {ex7, "g|j", "ba{j:60}ísimo", ""},
+      {ex3, "ll|y", "Ho{y:25} es lunes.", "\"hoy\" decides nothing: y sounds like ll only before a vowel"},
+      {ex3, "ll|y", "pan {y:25} vino", "\"y\" decides nothing: y sounds like ll only before a vowel"},
+      {ex3, "ll|y", "la {y:25}egua y la ca{ll:20}e", ""},
+      {ex5, "r|rr", "t{r:37}es", "\"tres\" decides nothing: after \"t\" the r is soft and \"rr\" cannot stand"},
+      {ex5, "r|rr", "{r:37}osa, pe{r:37}o, pe{rr:40}o, hon{r:37}a, sub{r:37}ayar", ""},
+      {ex9, "'|^", "cu{i:75}dado", "\"cuidado\" decides nothing: its \"i\" " + unstressed},
+      {ex9, "'|^", "proh{i:75}bir", "\"prohibir\" decides nothing: its \"i\" " + unstressed},
+      {ex9, "'|^", "cas{a:75}", "\"casa\" decides nothing: its \"a\" " + unstressed},
+      {ex9, "'|^", "árb{o:75}l",
+       "\"árbol\" decides nothing: its \"o\" is not the stressed vowel, which has its tilde"},
+      {ex9, "'|^", "m{e:75}sa, canci{ó:75}n, virr{e:75}y, cu{í:75}date, {e:75}l, gui{o:75}n", ""},
+      {ex9, "'|^", "l{e:75}ntamente, r{á:75}pidamente, porqu{e:75}, ping{ü:75}ino, g{u:75}itarra", ""},
+      {ex11, "+", "{m:98}esa", ""},
+      {ex12, "?|!|.|,", "Mi hermano{_:109} vino{.:108}", ""},
+  };
+  for (const DoubtCase& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    WriteFile(dir.path() / c.file, Exercise(c.letters, c.text));
+    std::vector<std::string> refused;
+    for (const std::string& f : Faults(dir.path())) {
+      if (f.find("decides nothing") != std::string::npos) refused.push_back(f);
+    }
+    const std::vector<std::string> expected =
+        c.reason.empty() ? std::vector<std::string>{}
+                         : std::vector<std::string>{c.file + ":4: the blank of " + c.reason};
+    EXPECT_EQ(refused, expected) << c.text;
   }
 }
 
@@ -351,6 +404,141 @@ TEST(CourseCompiler, PageBackgroundMustNotShowABlankInTheBox) {
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].rfind("screen/GF_PRES.txt:0: the cell at column ", 0), 0u) << faults[0];
   EXPECT_NE(faults[0].find(", row 10 would be taken for a blank"), std::string::npos) << faults[0];
+}
+
+}  // namespace
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += "  " + l + "\n";
+  return all;
+}
+
+TEST(CourseCompiler, RawControlBytesOfASourceAreShownEscaped) {
+  // Each source echoes a piece of itself into a diagnostic; a terminal must
+  // get none of its control bytes (ESC, BEL, CSI as C1, a bidi override) nor
+  // bytes that are not UTF-8.
+  const std::vector<BrokenCase> cases = {
+      {"ESC in a rule code", "exercises/01.txt", Exercise("b|v", "ha{b:\x1b[2J}ía"),
+       "exercises/01.txt:4: rule code \"\\x1B[2J\": a rule code is a number 1 to 109 with an optional "
+       "letter a to e"},
+      {"C1 CSI and a bidi override in a rule code", "exercises/01.txt",
+       Exercise("b|v", "ha{b:1\xc2\x9b\xe2\x80\xae}ía"),
+       "exercises/01.txt:4: rule code \"1\\u009B\\u202E\": a rule code ends in at most one letter a to e"},
+      {"BEL as a pixel", "pictures/Libro.fts", "0000\n00\a0\n0000\n",
+       "pictures/Libro.fts:2: \"\\x07\" is not a pixel: use 0 (none), 1-9 and :;<=>? (colours 10-15)"},
+      {"a byte that is not UTF-8", "pictures/Libro.fts", "0000\n00\xff" "0\n0000\n",
+       "pictures/Libro.fts:2: \"\\xFF\" is not a pixel: use 0 (none), 1-9 and :;<=>? (colours 10-15)"},
+  };
+  for (const BrokenCase& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    WriteFile(dir.path() / c.file, c.content);
+    const std::vector<std::string> faults = Faults(dir.path());
+    EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end())
+        << c.name << "\nexpected: " << c.expected << "\ngot:\n" << Joined(faults);
+    for (const std::string& f : faults) {
+      for (unsigned char b : f) EXPECT_FALSE(b < 0x20 || b == 0x7F || b == 0xFF) << c.name << ": " << f;
+    }
+  }
+}
+
+TEST(CourseCompiler, ASourceThatIsNotAFileSaysWhatItIs) {
+  struct Case {
+    const char* file;
+    bool fifo;  // else a folder
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"exercises/01.txt", false, "exercises/01.txt:0: is a folder, not a file"},
+      {"exercises/02.txt", true, "exercises/02.txt:0: is a named pipe (FIFO), not a file"},
+      {"rules/otras.txt", false, "rules/otras.txt:0: is a folder, not a file"},
+      {"help/Ejerc1.txt", true, "help/Ejerc1.txt:0: is a named pipe (FIFO), not a file"},
+      {"screen/GF_PRES.txt", false, "screen/GF_PRES.txt:0: is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    const fs::path path = dir.path() / c.file;
+    fs::remove(path);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << c.file;
+    } else {
+      fs::create_directories(path / "sub");
+    }
+    // Opening a FIFO would block: the compiler never opens one.
+    const std::vector<std::string> faults = Faults(dir.path());
+    EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end())
+        << c.file << "\ngot:\n" << Joined(faults);
+    for (const std::string& f : faults) EXPECT_EQ(f.find("letters:"), std::string::npos) << f;
+  }
+}
+
+TEST(CoursecProgram, ShowsTheFirstDiagnosticsAndSaysHowManyWereLeftOut) {
+  TempDir dir;
+  CopyFixture(dir.path() / "src");
+  // 3000 blanks without a rule in one paragraph, each its own fault.
+  WriteFile(dir.path() / "src/exercises/01.txt", Exercise("b|v", Repeat("{b} ", 3000)));
+  const std::string command = BinDir().string() + "/coursec check " + (dir.path() / "src").string() +
+                              " 2>" + (dir.path() / "err").string();
+  EXPECT_NE(std::system(command.c_str()), 0);
+  std::istringstream err(ReadFile(dir.path() / "err"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), Diagnostics::kKept + 2) << Joined(lines);
+  EXPECT_NE(lines[0].find("exercises/01.txt:4: the blank {b} names no rule"), std::string::npos) << lines[0];
+  // The closing lines: how many were left out, and how many faults in all.
+  const std::string& leftOut = lines[Diagnostics::kKept];
+  EXPECT_EQ(leftOut.rfind("coursec: ", 0), 0u) << leftOut;
+  EXPECT_NE(leftOut.find(" more diagnostics left out (only the first 50 are shown)"), std::string::npos)
+      << leftOut;
+  const int more = std::atoi(leftOut.c_str() + 9);
+  EXPECT_GE(more, 3000 - 50);
+  EXPECT_NE(lines.back().find(std::to_string(50 + more) + " faults in "), std::string::npos) << lines.back();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CourseCompiler, APictureMustFitTheRowsItsMessageLeaves) {
+  // A picture of `rows` drawn rows (and the closing line, never drawn) with
+  // pixels on the rows from `from` to `to` - 1.
+  const auto picture = [](int from, int to, int rows) {
+    std::string text;
+    for (int r = 0; r < rows; ++r) text += r >= from && r < to ? "001100\n" : "000000\n";
+    return text + "000000\n";
+  };
+  const struct {
+    const char* file;
+    int from, to, rows;
+    std::string expected;  // empty: no fault about the picture
+  } cases[] = {
+      {"pictures/N#1.fts", 0, 38, 38, ""},
+      {"pictures/N#1.fts", 0, 39, 39,
+       "pictures/N#1.fts:39: the picture is 39 rows high; the stage-end message leaves it 38 (on CGA) "
+       "before its next line of text"},
+      // Empty rows below the drawing do not count.
+      {"pictures/N#1.fts", 2, 38, 60, ""},
+      {"pictures/Saludo.fts", 0, 51, 51,
+       "pictures/Saludo.fts:51: the picture is 51 rows high; the praise for a grade above 85 leaves it 50 "
+       "(on CGA) before its next line of text"},
+      {"pictures/Libro.fts", 7, 38, 38, ""},
+      {"pictures/Libro.fts", 3, 30, 30,
+       "pictures/Libro.fts:4: the picture draws on its row 3; the advice to read the rules has a line of "
+       "text down to row 6 (on CGA): leave the first 7 rows empty"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    WriteFile(dir.path() / c.file, picture(c.from, c.to, c.rows));
+    const std::vector<std::string> faults = Faults(dir.path());
+    const std::vector<std::string> expected =
+        c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected};
+    EXPECT_EQ(faults, expected) << c.file << " " << c.from << "-" << c.to << " of " << c.rows;
+  }
 }
 
 }  // namespace

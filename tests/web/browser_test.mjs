@@ -56,6 +56,8 @@ async function welcome(page) {
   }
   await waitForText(page, 'Ejercicio # 1', 1000);
   await idle(page);
+  // An answer within 0.75 s of the title screen counts as its second Enter.
+  await new Promise((r) => setTimeout(r, 800));
 }
 
 // The row of the screen that holds `text`.

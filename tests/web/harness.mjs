@@ -116,14 +116,14 @@ export function scriptEvents(text) {
 }
 
 // Types `events` one at a time, as the headless front end delivers a key
-// script: each when the program next waits for a key (a screen that
-// animates until a key comes runs to its end first), until
-// `done(screenText)` holds. Returns how many events were typed.
-export async function replay(page, events, done, timeoutMs = 60000) {
+// script: each at the program's next wait for a key (a screen that animates
+// until a key comes runs to its end first) and no sooner than `afterMs` after
+// the one before, until `done(screenText)` holds. Returns how many events
+// were typed.
+export async function replay(page, events, done, afterMs = 0, timeoutMs = 60000) {
   for (let i = 0; i < events.length; i++) {
     if (done(await screenText(page))) return i;
-    // Never due while the program polls: given at its next wait for a key.
-    await page.evaluate((e) => window.grafolin.typeScript(`wait 100000000\n${e}`), events[i]);
+    await page.evaluate((e) => window.grafolin.typeScript(e), `wait ${afterMs}\n${events[i]}`);
     await idle(page, timeoutMs);
   }
   return events.length;

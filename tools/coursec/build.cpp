@@ -7,6 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "tools/coursec/doubts.h"
 #include "tools/coursec/pages.h"
 #include "tools/coursec/text_codec.h"
 #include "tutor/rules/text.h"
@@ -389,6 +390,7 @@ void CheckCourse(const Course& course, Diagnostics& d) {
   for (const Exercise& e : course.exercises) {
     if (!e.present) continue;
     CheckExercise(e, course, d);
+    CheckDoubts(e, d);
     for (const Paragraph& p : e.paragraphs) {
       for (const Blank& b : p.blanks) {
         if (b.rule) users[RecordOf(*b.rule)].insert(e.index);
@@ -398,6 +400,7 @@ void CheckCourse(const Course& course, Diagnostics& d) {
   for (const Card& card : course.cards) {
     const auto it = users.find(card.Record());
     CheckCard(card, it == users.end() ? std::set<int>{} : it->second, course, d);
+    if (it != users.end()) CheckPracticeDoubts(card, course.exercises[*it->second.begin()], d);
   }
   CheckScreen(course.screen, d);
 }

@@ -56,12 +56,34 @@ std::string Card::PracticeKey() const {
 
 namespace {
 
-std::optional<std::string> ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+// The whole file; none when it cannot be read, with `why` saying what the
+// path is instead (a folder, a FIFO ...), or empty when there is nothing
+// there. Only a regular file is opened: a FIFO would block the compiler.
+std::optional<std::string> ReadWhole(const fs::path& path, std::string* why = nullptr) {
+  std::string reason;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  switch (status.type()) {
+    case fs::file_type::regular: break;
+    case fs::file_type::not_found: break;
+    case fs::file_type::directory: reason = "is a folder, not a file"; break;
+    case fs::file_type::fifo: reason = "is a named pipe (FIFO), not a file"; break;
+    case fs::file_type::socket: reason = "is a socket, not a file"; break;
+    case fs::file_type::block:
+    case fs::file_type::character: reason = "is a device, not a file"; break;
+    default: reason = "is not a regular file"; break;
+  }
+  if (status.type() == fs::file_type::regular) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::ostringstream buffer;
+      buffer << in.rdbuf();
+      if (!in.bad()) return buffer.str();
+    }
+    reason = "cannot be read";
+  }
+  if (why) *why = reason;
+  return std::nullopt;
 }
 
 std::string Quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
@@ -236,6 +258,7 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
         paragraph.bytes += blank.cell;
         paragraph.bytes += cp::kHighlight;
       }
+      blank.at = paragraph.solved.size();
       if (blank.answer != "_") paragraph.solved += blank.answer;
       paragraph.blanks.push_back(blank);
       continue;
@@ -309,7 +332,8 @@ std::vector<fs::path> FilesIn(const fs::path& dir, std::string_view ext) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return files;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (!entry.is_regular_file()) continue;
+    // Folders and other files that are not regular stay in, so that reading
+    // them says what they are.
     std::string e = entry.path().extension().string();
     std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
     if (e == ext) files.push_back(entry.path());
@@ -327,9 +351,10 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
   const std::string name = (index < 9 ? "0" : "") + std::to_string(index + 1) + ".txt";
   exercise.index = index;
   exercise.file = std::string("exercises/") + name;
-  const std::optional<std::string> text = ReadWhole(src / "exercises" / name);
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(src / "exercises" / name, &why);
   if (!text) {
-    d.Error(exercise.file, 0, "missing: the course needs the exercises 01 to 12");
+    d.Error(exercise.file, 0, why.empty() ? "missing: the course needs the exercises 01 to 12" : why);
     return;
   }
   exercise.present = true;
@@ -372,9 +397,10 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
 
 void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
   const std::string file = Rel("rules", path);
-  const std::optional<std::string> text = ReadWhole(path);
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(path, &why);
   if (!text) {
-    d.Error(file, 0, "cannot be read");
+    d.Error(file, 0, why.empty() ? "cannot be read" : why);
     return;
   }
   std::optional<Kind> kind;
@@ -467,9 +493,10 @@ void ReadHelp(const fs::path& path, const std::string& outName, Course& course, 
   HelpPage page;
   page.file = Rel("help", path);
   page.outName = outName;
-  const std::optional<std::string> text = ReadWhole(path);
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(path, &why);
   if (!text) {
-    d.Error(page.file, 0, "cannot be read");
+    d.Error(page.file, 0, why.empty() ? "cannot be read" : why);
     return;
   }
   const std::vector<std::string> lines = SplitLines(*text);
@@ -544,13 +571,57 @@ void ReadHelp(const fs::path& path, const std::string& outName, Course& course, 
   course.help.push_back(page);
 }
 
+// The rows that a picture's message leaves empty for it, counted from the
+// picture's first row (30 pixels above the middle of the screen) on the
+// screen where they are fewest, CGA's: the picture must draw nothing outside
+// them, or it covers a word of its message.
+struct PicturePlace {
+  std::string_view outName;
+  int firstRow;  // the line above the picture reaches down to the row before
+  int endRow;    // the next line of the message starts here
+  std::string_view message;
+};
+constexpr PicturePlace kPicturePlaces[] = {
+    {"N#1.Fts", 0, 38, "the stage-end message"},
+    {"Diploma.Fts", 0, 50, "the praise for a grade above 85"},
+    {"Saludo.Fts", 0, 50, "the praise for a grade above 85"},
+    {"Libro.Fts", 7, 38, "the advice to read the rules"},
+};
+
+void CheckPicturePlace(const Picture& picture, Diagnostics& d) {
+  const auto place = std::find_if(std::begin(kPicturePlaces), std::end(kPicturePlaces),
+                                  [&](const PicturePlace& p) { return p.outName == picture.outName; });
+  if (place == std::end(kPicturePlaces)) return;
+  // The last line of the file is never drawn.
+  const int drawn = static_cast<int>(picture.rows.size()) - 1;
+  int first = -1, last = -1;
+  for (int n = 0; n < drawn; ++n) {
+    if (picture.rows[n].find_first_not_of('0') == std::string::npos) continue;
+    if (first < 0) first = n;
+    last = n;
+  }
+  if (first < 0) return;
+  if (first < place->firstRow) {
+    d.Error(picture.file, first + 1,
+            "the picture draws on its row " + std::to_string(first) + "; " + std::string(place->message) +
+                " has a line of text down to row " + std::to_string(place->firstRow - 1) +
+                " (on CGA): leave the first " + std::to_string(place->firstRow) + " rows empty");
+  }
+  if (last >= place->endRow) {
+    d.Error(picture.file, last + 1,
+            "the picture is " + std::to_string(last + 1) + " rows high; " + std::string(place->message) +
+                " leaves it " + std::to_string(place->endRow) + " (on CGA) before its next line of text");
+  }
+}
+
 void ReadPicture(const fs::path& path, const std::string& outName, Course& course, Diagnostics& d) {
   Picture picture;
   picture.file = Rel("pictures", path);
   picture.outName = outName;
-  const std::optional<std::string> text = ReadWhole(path);
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(path, &why);
   if (!text) {
-    d.Error(picture.file, 0, "cannot be read");
+    d.Error(picture.file, 0, why.empty() ? "cannot be read" : why);
     return;
   }
   picture.rows = SplitLines(*text);
@@ -569,6 +640,7 @@ void ReadPicture(const fs::path& path, const std::string& outName, Course& cours
       }
     }
   }
+  CheckPicturePlace(picture, d);
   course.pictures.push_back(picture);
 }
 
@@ -578,9 +650,10 @@ int ScreenByte(char32_t c) { return c == U'\u2400' ? 0 : ByteOf(c); }
 void ReadScreen(const fs::path& src, Course& course, Diagnostics& d) {
   Screen& screen = course.screen;
   screen.file = "screen/GF_PRES.txt";
-  const std::optional<std::string> text = ReadWhole(src / "screen" / "GF_PRES.txt");
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(src / "screen" / "GF_PRES.txt", &why);
   if (!text) {
-    d.Error(screen.file, 0, "missing: the page background is needed");
+    d.Error(screen.file, 0, why.empty() ? "missing: the page background is needed" : why);
     return;
   }
   screen.present = true;

@@ -31,6 +31,7 @@ struct Blank {
   bool opens = false;  // "¿" or "¡": the mark opens a question or exclamation
   std::optional<RuleCode> rule;
   std::string ruleText;  // as written, for messages
+  std::size_t at = 0;    // where the answer stands in the paragraph's solved text
 };
 
 // One line of a compiled text file (a paragraph of GF_EJER.TXT, a practice

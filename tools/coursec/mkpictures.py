@@ -24,19 +24,24 @@ DARK, LBLUE, LGREEN, LCYAN, LRED, LMAGENTA, YELLOW, WHITE = 8, 9, 10, 11, 12, 13
 
 
 class Canvas:
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.px = [[0] * width for _ in range(height)]
+    """A drawing of width x height design units, rendered at `scale` pixels a
+    unit below `top` empty pixel rows (the room a picture leaves for the line
+    of its message above it)."""
+
+    def __init__(self, width, height, scale=1.0, top=0):
+        self.scale, self.top = scale, top
+        self.w, self.h = int(round(width * scale)), int(round(height * scale)) + top
+        self.px = [[0] * self.w for _ in range(self.h)]
 
     def dot(self, x, y, c):
-        x, y = int(round(x)), int(round(y))
+        x, y = int(round(x * self.scale)), int(round(y * self.scale)) + self.top
         if 0 <= x < self.w and 0 <= y < self.h:
             self.px[y][x] = c
 
     def fill(self, inside, c):
-        for y in range(self.h):
+        for y in range(self.top, self.h):
             for x in range(self.w):
-                if inside(x + 0.5, y + 0.5):
+                if inside((x + 0.5) / self.scale, (y - self.top + 0.5) / self.scale):
                     self.px[y][x] = c
 
     def ellipse(self, cx, cy, rx, ry, c, outline=None):
@@ -89,8 +94,13 @@ class Canvas:
         return ["".join(chr(48 + c) for c in row) for row in self.px]
 
 
+# Each picture fits the empty lines that its message leaves for it on every
+# adapter (the rows from the picture's first row, 30 above the middle of the
+# screen, to the next line of text): on CGA, the smallest, 38 rows for the
+# trophy, 50 for the diploma and the greeting, and for the book rows 7 to 37
+# (its message has a line just above the picture's first row).
 def trophy():
-    cv = Canvas(56, 66)
+    cv = Canvas(56, 66, 36 / 66)
     # cup: a bowl narrowing to the stem
     cv.polygon([(10, 4), (46, 4), (44, 20), (38, 32), (31, 37), (25, 37), (18, 32), (12, 20)], YELLOW)
     cv.ring(10, 14, 7, 8, YELLOW, width=3, start=90, end=270)  # handles
@@ -110,7 +120,7 @@ def trophy():
 
 
 def diploma():
-    cv = Canvas(76, 56)
+    cv = Canvas(76, 56, 48 / 56)
     cv.rect(8, 6, 68, 44, WHITE)  # the sheet
     for x in (7, 69):  # rolled ends
         cv.ellipse(x, 25, 5, 22, YELLOW)
@@ -133,7 +143,7 @@ def diploma():
 
 
 def greeting():
-    cv = Canvas(72, 60)
+    cv = Canvas(72, 60, 48 / 60)
     cv.ellipse(30, 32, 22, 22, YELLOW)  # the face
     cv.ellipse(22, 26, 3, 4.5, DARK)  # eyes
     cv.ellipse(38, 26, 3, 4.5, DARK)
@@ -158,7 +168,7 @@ def greeting():
 
 
 def book():
-    cv = Canvas(76, 50)
+    cv = Canvas(76, 50, 29 / 50, top=7)
     cv.polygon([(2, 12), (36, 8), (40, 10), (44, 8), (74, 12), (74, 46), (44, 42), (40, 45),
                 (36, 42), (2, 46)], BLUE)  # the cover under the pages
     cv.polygon([(4, 8), (20, 4), (38, 8), (38, 40), (20, 37), (4, 40)], WHITE)  # left page

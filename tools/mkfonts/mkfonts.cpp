@@ -88,9 +88,21 @@ Box Bounds(const std::vector<Line>& lines) {
   return b;
 }
 
+// How tightly a font is set: its glyphs are narrowed by `condense` and each
+// takes `gap` units of room beside its ink (half on either side), in units of
+// a 21-unit capital; a blank takes `space`. The Hershey sets leave wide room
+// beside each glyph; set as they come, the tutor's lines and panels would
+// not fit the screen.
+struct Spacing {
+  double condense = 1;
+  double gap = 0;
+  double space = 0;
+};
+
 class FontMaker {
  public:
-  FontMaker(const std::vector<HersheyGlyph>& hershey, int weight) : weight_(weight) {
+  FontMaker(const std::vector<HersheyGlyph>& hershey, int weight, Spacing spacing)
+      : weight_(weight) {
     const HersheyGlyph& h = hershey['H' - 32];
     double top = 1e9, bottom = -1e9;
     for (const Line& l : h.lines)
@@ -111,6 +123,18 @@ class FontMaker {
       }
       shapes_[c] = s;
       present_[c] = true;
+    }
+    const double unit = capHeight_ / 21.0;
+    for (int c = 32; c < 127; ++c) {
+      Shape& s = shapes_[c];
+      const Box b = Bounds(s.lines);
+      if (b.Empty()) {
+        s.advance = spacing.space * unit;
+        continue;
+      }
+      for (Line& l : s.lines)
+        for (Point& p : l) p.x = (p.x - b.minX) * spacing.condense + spacing.gap * unit / 2;
+      s.advance = (b.maxX - b.minX) * spacing.condense + spacing.gap * unit;
     }
     xHeight_ = Bounds(shapes_['x'].lines).maxY;
     for (char c : std::string("gjpqy"))
@@ -314,12 +338,16 @@ int main(int argc, char** argv) {
     const char* name;
     const char* hershey;
     int weight;
+    Spacing spacing;
   };
+  // The triplex font sets every message of the tutor; its capital H, by
+  // which the panels are measured, takes 20 units, so that the widest panel
+  // (45 letters at size 2) stays inside the screen's frame.
   const FontJob fonts[] = {
-      {"TRIP.CHR", "TRIP", "rowmant.jhf", 2},
-      {"LITT.CHR", "LITT", "rowmans.jhf", 1},
-      {"SANS.CHR", "SANS", "futural.jhf", 1},
-      {"GOTH.CHR", "GOTH", "gothiceng.jhf", 2},
+      {"TRIP.CHR", "TRIP", "rowmant.jhf", 2, {0.9, 2, 10}},
+      {"LITT.CHR", "LITT", "rowmans.jhf", 1, {1, 4, 10}},
+      {"SANS.CHR", "SANS", "futural.jhf", 1, {1, 4, 10}},
+      {"GOTH.CHR", "GOTH", "gothiceng.jhf", 2, {1, 3, 10}},
   };
   for (const FontJob& job : fonts) {
     std::vector<HersheyGlyph> glyphs;
@@ -327,7 +355,7 @@ int main(int argc, char** argv) {
       std::cerr << "mkfonts: cannot read " << hersheyDir << "/" << job.hershey << "\n";
       return 1;
     }
-    FontMaker maker(glyphs, job.weight);
+    FontMaker maker(glyphs, job.weight, job.spacing);
     maker.ComposeAll();
     const std::vector<std::uint8_t> bytes = pc::bgifiles::WriteStrokedFont(maker.Data(job.name));
     pc::bgifiles::StrokedFontData check;

@@ -92,6 +92,9 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
     SetCursorShape(1, 8);
     pc::GotoXY(cursorCol, cursorRow);
     const Key key = ReadFullKey();
+    const bool answers = !key.extended && (IsAcceptedKey(key.code) || (key.code == 13 && !readMode));
+    // An answer this soon after the title screen is the title's second press.
+    if (answers && pc::Millis() < titleKeysUntilMs) continue;
     Tone(170, 10);
     if (!key.extended && key.code == 27) {
       if (MessageDialog(0, 12,
@@ -118,7 +121,7 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
     }
     // A refused key stays visible in the blank until the next one.
     if (key.code > 13) WriteChar(cursorCol, cursorRow, key.code);
-    if (IsAcceptedKey(key.code) || (key.code == 13 && !readMode)) {
+    if (answers) {
       accepted = key.code;
       return true;
     }

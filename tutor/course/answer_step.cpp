@@ -169,4 +169,56 @@ void Course::ApplyAnswer(std::uint8_t k) {
   }
 }
 
+int Course::ShowSolution(std::uint8_t column, std::uint8_t row, int blank) {
+  const std::uint8_t right = record.solution.At(static_cast<std::size_t>(blank));
+  const std::uint8_t given = AnswerOf(blank);
+  const std::uint8_t shown = ReadCell(column, row, kCharacter);
+  int moved = 0;
+  if (exerciseIndex < 8) {
+    if (IsDoubleLetter(right) && !IsDoubleLetter(given)) {
+      ShiftLineRight(column, row);
+      moved = 1;
+    } else if (IsDoubleLetter(given) && !IsDoubleLetter(right)) {
+      ShiftLineLeft(column, row);
+      moved = -1;
+    }
+  }
+  MarkScheme(1);
+  if (exerciseIndex < 8) {
+    if (right == kDoubleR) {
+      WriteChar(column, row, 'r');
+      WriteChar(column + 1, row, 'r');
+    } else if (PlainUpper(right) == 'L') {
+      WriteChar(column, row, right);
+      WriteChar(column + 1, row, 'l');
+    } else {
+      WriteChar(column, row, right);
+    }
+  } else if (exerciseIndex <= 9) {
+    if (right == '\'') {
+      WriteChar(column, row, VowelFrom(Cp("áééíóú"), shown));
+    } else if (right == '^') {
+      WriteChar(column, row, kSmallUDiaeresis);
+    } else {
+      WriteChar(column, row, VowelFrom(Text("aeeiou"), shown));
+    }
+  } else if (exerciseIndex == 10) {
+    WriteChar(column, row, right == '+' ? UpperLetter(shown) : LowerLetter(shown));
+  } else {
+    // A question or an exclamation opens at its first mark and closes at the
+    // next, counted over the right answers.
+    bool opens = false;
+    for (int k = 1; k <= blank; ++k) {
+      const std::uint8_t mark = record.solution.At(static_cast<std::size_t>(k));
+      if (mark == '?' || mark == '!') opens = !opens;
+    }
+    std::uint8_t sign = right;
+    if (opens && right == '?') sign = 0xA8;  // ¿
+    if (opens && right == '!') sign = 0xAD;  // ¡
+    WriteChar(column, row, sign);
+    if (right == '.') CapitaliseNextLetter(column, row);
+  }
+  return moved;
+}
+
 }  // namespace tutor

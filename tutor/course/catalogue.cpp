@@ -44,7 +44,7 @@ Text HelpFileName(std::uint8_t exerciseIndex) {
 
 Text StageWord(std::uint8_t exerciseIndex) {
   if (exerciseIndex >= 10) return Text();
-  return exerciseIndex % 2 == 0 ? Text(" Primer") : Text(" Ultima");
+  return exerciseIndex % 2 == 0 ? Text(" primera") : Cp(" última");
 }
 
 }  // namespace tutor

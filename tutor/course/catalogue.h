@@ -35,7 +35,7 @@ ExerciseRecord ParseExerciseRecord(std::span<const std::uint8_t> bytes);
 int HelpFileNumber(std::uint8_t exerciseIndex);
 Text HelpFileName(std::uint8_t exerciseIndex);
 
-// " Primer" for the first stage of a letter group, " Ultima" for the last,
+// " primera" for the first stage of a letter group, " última" for the last,
 // empty for the two exercises that stand alone.
 Text StageWord(std::uint8_t exerciseIndex);
 

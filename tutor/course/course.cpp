@@ -17,6 +17,11 @@ namespace tutor {
 
 namespace {
 
+// How long after the title screen a key still counts as its own: longer
+// than the gap between two presses of a learner told to press twice, far
+// shorter than reading the page up to its first blank.
+constexpr std::uint64_t kTitleKeyMs = 750;
+
 // The letter items without their separators, or with each separator
 // replaced by `with`.
 Text ReplaceBars(Text text, std::string_view with) {
@@ -51,6 +56,12 @@ void SetTitleTextStyle(int lessOnColour) {
 
 void RunCourse() {
   Course course;
+  const pc::CourseOptions& options = pc::GetCourseOptions();
+  if (options.exercise >= 1 && options.exercise <= kExerciseCount) {
+    course.firstExercise = static_cast<std::uint8_t>(options.exercise - 1);
+  }
+  course.showAnswers = options.showAnswers;
+  course.keepRecord = !options.learner.empty();
   course.Run();
 }
 
@@ -75,7 +86,7 @@ void Course::Run() {
   if (const int rc = catalogue.Open("GF_EXA.DAT", kExerciseRecordSize); rc != pc::kOk) {
     pc::RunError(rc);
   }
-  exerciseIndex = 0;
+  exerciseIndex = firstExercise < kExerciseCount ? firstExercise : 0;
   while (exerciseIndex < kExerciseCount) {
     ReadExerciseRecord(exerciseIndex);
     AttemptOutcome outcome;
@@ -101,8 +112,8 @@ void Course::Welcome() {
   SetTitleTextStyle(1);
   GraphBackground(false);
   GraphMessage(
-      "Enseguida usted debera || contestar los ejercicios siguientes || usando las LETRAS que se "
-      "indican || dentro de los circulos; || para cada etapa. | | | |presione <Enter> | |",
+      Cp("Enseguida usted deberá || contestar los ejercicios siguientes || usando las LETRAS que se "
+         "indican || dentro de los círculos; || para cada etapa. | | | |presione <Enter> | |"),
       false);
   // The key stays waiting; the next flush drops it.
   WaitForKey();
@@ -146,13 +157,14 @@ void Course::ShowTitleScreen() {
   const Text upper = UpperSpanish(letters);
   TitleScreen(UpperSpanish(TrimSpaces(letters)),
               Text("Conteste el siguiente ejercicio || usando: ") + upper +
-                  "|     ,            | segun convenga|" +
-                  " Presione 2 veces <Enter> Cuando este listo!| | | | | | | | |");
+                  Cp("| | según convenga|") +
+                  Cp(" Presione 2 veces <Enter> cuando esté listo.| | | | | | | | |"));
   LeaveGraphics();
   RestoreScreen(pages[0]);
 }
 
 AttemptOutcome Course::Attempt() {
+  attemptStartMs = pc::Millis();
   answers.assign(256, ' ');
   errorList.clear();
   errorPos = 0;
@@ -179,9 +191,11 @@ AttemptOutcome Course::Attempt() {
   restored = false;
   endOfSection = false;
   leaving = false;
-  // The key that ended the title screen is still waiting; in the colour
-  // exercises Enter is an answer, so it must not reach the first blank.
+  // The key that ended the title screen is still waiting, and the second of
+  // the "2 veces <Enter>" may come a moment after the page appears; in the
+  // colour exercises Enter is an answer, so neither may reach the first blank.
   FlushKeyboard();
+  titleKeysUntilMs = pc::Millis() + kTitleKeyMs;
   Pages();
   exerciseText.Close();
   if (leaving) return AttemptOutcome::kLeft;

@@ -64,6 +64,14 @@ class Course {
   int pageRows = 6;       // next free row of the page when its rows were written
   int errorCount = 0;     // errors of the graded attempt
   bool leaving = false;   // the learner chose to leave the tutor
+  // What the command line asked for (pc::GetCourseOptions).
+  std::uint8_t firstExercise = 0;  // the exercise the course starts at
+  bool showAnswers = false;        // the review shows each wrong word spelled right
+  bool keepRecord = false;         // a named learner: every grade goes to the record
+  std::uint64_t attemptStartMs = 0;
+  // A key that would answer a blank, read before this (pc::Millis), is the
+  // title screen's second press and is dropped.
+  std::uint64_t titleKeysUntilMs = 0;
   pc::RecordFile catalogue;
   pc::TextReader exerciseText;
 
@@ -96,6 +104,10 @@ class Course {
 
   // ------------------------------------------------------------ answer step
   void ApplyAnswer(std::uint8_t k);
+  // Writes the solution of blank `blank` over the answer shown at (column,
+  // row), in the mark colours, opening or closing the row for a double
+  // letter; returns how many cells the row moved right (-1, 0 or 1).
+  int ShowSolution(std::uint8_t column, std::uint8_t row, int blank);
   void ShiftLineRight(std::uint8_t column, std::uint8_t row);
   void ShiftLineLeft(std::uint8_t column, std::uint8_t row);
   std::uint8_t AnswerOf(int blank) const;
@@ -110,6 +122,8 @@ class Course {
   // ------------------------------------------------------------ evaluation
   bool OfferCorrection();
   void GradeExercise();
+  // Appends the graded attempt to the learner's record (tutor/course/record.h).
+  void RecordGrade();
 
   // ------------------------------------------------------------ review
   AttemptOutcome ReviewAndDecide();

@@ -54,6 +54,8 @@ void Course::GradeExercise() {
       std::count_if(errorList.begin(), errorList.begin() + static_cast<std::ptrdiff_t>(errorPos),
                     [](const ErrorEntry& e) { return !e.pageMark; }));
   grade = ComputeGrade(total, errorCount);
+  // On disk before anything of the grade is shown.
+  if (keepRecord) RecordGrade();
 
   const Text twenty = RepeatText(20, " ");
   MessageDialog(0, 6, twenty + "Evaluando... " + twenty, Text(), Text(), true);
@@ -79,7 +81,8 @@ void Course::GradeExercise() {
     const bool confirmed = MessageDialog(
         0, 12,
         Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCount)) +
-            " faltas de un total de " + IntToText(static_cast<std::int16_t>(total)) + "." +
+            (errorCount == 1 ? " falta" : " faltas") + " de un total de " +
+            IntToText(static_cast<std::int16_t>(total)) + "." +
             Cp("|Su calificación es: ") + IntToText(grade),
         Cp("Presione <Enter>  ◄─┘ "), Text(), false);
     errorsOnly = !confirmed;

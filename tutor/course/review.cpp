@@ -1,6 +1,8 @@
 // The review after grading: a picture that comments on the grade, the pages
 // replayed with every wrong word flashing, the rule cards, the decision to go
 // on or repeat, and the screen that ends a stage.
+#include <array>
+
 #include "tutor/course/course_state.h"
 #include "tutor/graphics/picture.h"
 #include "tutor/rules/text.h"
@@ -29,12 +31,12 @@ AttemptOutcome Course::ReviewAndDecide() {
                                Cp("¿ Desea ver solamente sus errores, o prefiere verlos con sus "
                                   "reglas ?|Use ← → y  ◄─┘ <Enter> para responder"),
                                Text("Sin Reglas"), Text("Con Reglas"), false);
-    PictureScreen(Text("          ,                 |Su calificacion es superior a 85 | | | | | | | "
-                       "| lo felicito. Se nota su esfuerzo. | | Presione <Enter> | "),
+    PictureScreen(Cp(" |Su calificación es superior a 85 | | | | | | | "
+                     "| lo felicito. Se nota su esfuerzo. | | Presione <Enter> | "),
                   static_cast<std::uint8_t>(2 + pc::Random(2)));
   } else {
     PictureScreen(
-        Text(" | Debe leer las reglas | | | |           ,  | con atencion | | Presione <Enter> | "), 4);
+        Cp(" | Debe leer las reglas | | | | | con atención | | Presione <Enter> | "), 4);
   }
   Review();
   if (!mayChoose) return AttemptOutcome::kRepeat;
@@ -54,10 +56,16 @@ void Course::Review() {
   for (int p = 1; p <= pageCount; ++p) {
     ScreenImage& page = pages[static_cast<std::size_t>(p - 1)];
     RestoreScreen(page);
+    // With the answers shown, a double letter put right moves the rest of
+    // its row: the later errors of that row move with it.
+    std::array<int, pc::kRows + 1> moved{};
+    bool pageHadErrors = false;
     // The errors of page p are the entries up to its page mark.
     while (errorPos < errorList.size()) {
-      const ErrorEntry entry = errorList[errorPos++];
+      ErrorEntry entry = errorList[errorPos++];
       if (entry.pageMark) break;
+      pageHadErrors = true;
+      if (entry.row <= pc::kRows) entry.column = static_cast<std::uint8_t>(entry.column + moved[entry.row]);
       blankIndex = entry.blank;
       MarkWord(entry.column, entry.row, true);
       PaperScheme(1);
@@ -71,10 +79,12 @@ void Course::Review() {
         RestoreScreen(page);
       }
       MarkWord(entry.column, entry.row, false);
+      if (showAnswers && entry.row <= pc::kRows) moved[entry.row] += ShowSolution(entry.column, entry.row, entry.blank);
     }
     PaperScheme(1);
     ClearPromptRow();
-    if (errorsOnly) {
+    // The last word put right stays in view until a key is pressed.
+    if (errorsOnly || (showAnswers && pageHadErrors)) {
       WriteAt(1, kPromptRow, Cp("Presione cualquier tecla para pasar a la siguiente página"));
       FlushKeyboard();
       WaitForKey();

@@ -13,14 +13,30 @@ namespace tutor {
 
 namespace {
 constexpr std::string_view kSavedFile = "Paused.Dat";
+
+// The second line of the failed save's dialog: why, in at most 38 bytes.
+Text SaveFaultText(pc::SaveFault fault) {
+  switch (fault) {
+    case pc::SaveFault::kFolderReadOnly: return Cp("La carpeta es de solo lectura.");
+    case pc::SaveFault::kFileReadOnly: return Cp("Paused.Dat es de solo lectura.");
+    case pc::SaveFault::kNotAFile: return Cp("Paused.Dat no es un archivo.");
+    case pc::SaveFault::kDiskFull: return Cp("No queda espacio en el disco.");
+    case pc::SaveFault::kDiskReadOnly: return Cp("El disco no admite escritura.");
+    default: return Cp("Error de escritura en el disco.");
+  }
+}
 }  // namespace
 
 void Course::SaveExercise() {
   const std::array<std::uint8_t, 1> bytes{exerciseIndex};
-  // The file is replaced whole, so a failure leaves the old one as it was.
-  const int rc = pc::ReplaceFile(kSavedFile, bytes);
-  if (rc == pc::kDiskWriteError) pc::RunError(rc);
-  if (rc != pc::kOk) return;  // the file could not be made: nothing to confirm
+  // The file is replaced whole, so a failure leaves the old one as it was;
+  // the learner is told why and stays at the blank.
+  pc::SaveFault fault = pc::SaveFault::kNone;
+  if (pc::ReplaceFile(kSavedFile, bytes, &fault) != pc::kOk) {
+    MessageDialog(0, 12, Cp("   No se pudo grabar el ejercicio   |") + SaveFaultText(fault), Text("Ok"), Text(),
+                  false);
+    return;
+  }
   const bool confirmed = MessageDialog(
       0, 12,
       Cp("Ejercicio exitosamente grabado. Utilice ²F3² para restaurarlo|Presione <Enter> para "

@@ -13,14 +13,20 @@
 namespace tutor {
 
 int TutorMain() {
-  // The check runs on the screen as the program found it.
-  bool allPresent = true;
+  // The check runs on the screen as the program found it; only the first
+  // missing file is reported.
+  const BoundedText<12>* missing = nullptr;
   for (const BoundedText<12>& name : StartupFiles) {
-    if (!allPresent) break;
-    allPresent = CheckFile(name, "Archivo NO Existe|");
+    if (!CheckFile(name, "Archivo NO existe|")) {
+      missing = &name;
+      break;
+    }
   }
   StirRandom();
-  if (!allPresent) return 0;
+  if (missing != nullptr) {
+    pc::ReportMissingFile(missing->View());
+    return 0;
+  }
 
   ResetProgram();
   Program().graphicsOpen = false;

@@ -42,7 +42,7 @@ bool Course::RulePractice(int recordNumber) {
   if (const int rc = file.Open(kPracticeFile); rc != pc::kOk) pc::RunError(rc);
   ClearExerciseArea();
   PaperScheme(1);
-  WriteCentred("Practica de la Regla", 6);
+  WriteCentred(Cp("Práctica de la regla"), 6);
 
   // Section n is the lines after the (n-1)-th empty line: first its answer
   // key, then the text. Text below row 20 is read and not shown.
@@ -208,7 +208,7 @@ bool Course::RulePractice(int recordNumber) {
     PlayTune(3);
     PlayTune(static_cast<std::uint8_t>(1 + pc::Random(5)));
     const bool confirmed = MessageDialog(
-        0, 12, Cp(" ¡Felicidades!. Lo ha hecho muy bien. |Espero haya aprendido esta regla "),
+        0, 12, Cp("  ¡Felicidades! Lo ha hecho muy bien. |Espero haya aprendido esta regla "),
         Cp(" Presione <Enter>  ◄─┘ "), Text(), false);
     PlayTune(2);
     return confirmed;
@@ -218,7 +218,8 @@ bool Course::RulePractice(int recordNumber) {
   const bool confirmed = MessageDialog(
       0, 12,
       Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCells.size())) +
-          Cp(" errores en esta práctica|Presione <Enter> para indicarselos"),
+          (errorCells.size() == 1 ? " error" : " errores") +
+          Cp(" en esta práctica|Presione <Enter> para indicárselos"),
       Cp(" ◄─┘ "), Text(), false);
   PlayTune(4);
   for (const auto& [column, cellRow] : errorCells) {

@@ -1,0 +1,512 @@
+// Named learners on the real tutor, run headless in the built course with its
+// state folder in a temporary folder: separate saved exercises and records,
+// one whole line a grade even under SIGKILL, the report in text and CSV,
+// starting at an exercise, the right spelling in the review, and the
+// command lines that are refused.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/pc.h"
+#include "tools/coursec/pages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kRecordSize = 553;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// One exercise of the built course: the solution and rule codes of its
+// blanks, and how many blanks each page shows.
+struct Exercise {
+  std::string solution;
+  std::string codes;
+  std::vector<int> blanksOfPage;  // page 1 at index 0
+  std::string Code(std::size_t blank) const {  // of blank k, from 0, trimmed
+    std::string code = codes.substr(blank * 3, 3);
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    while (!code.empty() && code.front() == ' ') code.erase(0, 1);
+    return code;
+  }
+};
+
+Exercise LoadExercise(const fs::path& course, int index) {
+  const std::string catalogue = ReadFile(course / "GF_EXA.DAT");
+  const std::string record = catalogue.substr(kRecordSize * static_cast<std::size_t>(index), kRecordSize);
+  Exercise e;
+  e.solution = record.substr(42, static_cast<unsigned char>(record[41]));
+  e.codes = record.substr(298, static_cast<unsigned char>(record[297]));
+  std::vector<std::string> paragraphs;
+  int section = 0;
+  std::istringstream in(ReadFile(course / "GF_EJER.TXT"));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "\xFE") {
+      if (section++ == index) break;
+    } else if (section == index) {
+      paragraphs.push_back(line);
+    }
+  }
+  const coursec::SectionLayout layout = coursec::LayOutSection(paragraphs);
+  e.blanksOfPage.assign(static_cast<std::size_t>(layout.pages), 0);
+  for (const coursec::ShownRow& row : layout.rows) {
+    for (const coursec::ShownCell& cell : row.cells) {
+      e.blanksOfPage[static_cast<std::size_t>(row.page - 1)] += index < 8 ? cell.ch == '_' : cell.highlighted;
+    }
+  }
+  return e;
+}
+
+// A key script whose every event waits until the tutor blocks for a key, so
+// the title screens run their course.
+class Script {
+ public:
+  Script& Key(const char* name) {
+    text_ += "wait 100000000\nkey " + std::string(name) + "\n";
+    return *this;
+  }
+  Script& Letter(char c) {
+    text_ += "wait 100000000\nkeys " + std::string(1, c) + "\n";
+    return *this;
+  }
+  // The blanks of a b/v exercise's pages, each right unless `wrong` says so;
+  // no correction after a page.
+  Script& AnswerPages(const Exercise& e, std::size_t pages, const std::vector<bool>& wrong = {}) {
+    std::size_t k = 0;
+    for (std::size_t p = 0; p < pages && p < e.blanksOfPage.size(); ++p) {
+      for (int b = 0; b < e.blanksOfPage[p]; ++b, ++k) {
+        const char right = static_cast<char>(std::tolower(static_cast<unsigned char>(e.solution[k])));
+        Letter(k < wrong.size() && wrong[k] ? (right == 'b' ? 'v' : 'b') : right);
+      }
+      Key("Esc");
+    }
+    return *this;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+struct Result {
+  int status = -1;  // the exit status, or 1000 + the signal that ended it
+  std::string out, err;
+};
+
+class LearnersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("GRAFOLIN_BIN_DIR");
+    const char* course = std::getenv("GRAFOLIN_COURSE_DIR");
+    if (bin == nullptr || course == nullptr || !fs::exists(fs::path(bin) / "tutor") ||
+        !fs::exists(fs::path(course) / "GF_EXA.DAT")) {
+      GTEST_SKIP() << "the tutor or the bundled course is not built";
+    }
+    tutor_ = fs::path(bin) / "tutor";
+    course_ = course;
+    std::string pattern = (fs::temp_directory_path() / "grafolin-learners-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    state_ = root_ / "state";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+
+  fs::path Learner(const std::string& name) const { return state_ / "grafolin" / "learners" / name; }
+
+  // Starts the tutor in the built course (a build tree: no folder of its own
+  // unless a learner is named) or in cwd_, headless with `script` unless it
+  // is empty.
+  pid_t Start(std::vector<std::string> args, const std::string& script, const fs::path& dumps = {}) {
+    const fs::path scriptFile = root_ / ("script-" + std::to_string(++runs_) + ".txt");
+    if (!script.empty()) {
+      WriteFile(scriptFile, script);
+      args.insert(args.begin(), {"--display=headless", "--script=" + scriptFile.string()});
+    }
+    if (!dumps.empty()) {
+      fs::create_directories(dumps);
+      args.push_back("--dump=" + dumps.string());
+    }
+    const std::string out = (root_ / "out").string(), err = (root_ / "err").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir((cwd_.empty() ? course_ : cwd_).c_str()) != 0) ::_exit(120);
+      ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      std::vector<char*> argv = {const_cast<char*>(tutor_.c_str())};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(tutor_.c_str(), argv.data());
+      ::_exit(121);
+    }
+    return pid;
+  }
+
+  static int Wait(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  }
+
+  Result Tutor(std::vector<std::string> args, const std::string& script = "", const fs::path& dumps = {}) {
+    Result r;
+    r.status = Wait(Start(std::move(args), script, dumps));
+    r.out = ReadFile(root_ / "out");
+    r.err = ReadFile(root_ / "err");
+    return r;
+  }
+
+  // The last screen dump of a run: 25 rows of text, then 25 of attributes.
+  static std::vector<std::string> LastDump(const fs::path& dumps) {
+    std::string last;
+    for (const auto& entry : fs::directory_iterator(dumps)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() == ".txt" && name > last) last = name;
+    }
+    return last.empty() ? std::vector<std::string>{} : Lines(ReadFile(dumps / last));
+  }
+
+  fs::path tutor_, course_, root_, state_;
+  fs::path cwd_;  // where the tutor starts; empty: the built course
+  int runs_ = 0;
+};
+
+const std::regex kGradeLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,(\d+),(\d+),(\d+),(\d+),(\d+),([0-9a-z? ]*))");
+
+TEST_F(LearnersTest, TwoLearnersKeepTheirOwnSavedExerciseAndRecord) {
+  const Exercise first = LoadExercise(course_, 0), second = LoadExercise(course_, 1);
+  // Ana saves exercise 1 and answers it all right; Bob starts at exercise 2,
+  // saves it, and gets its first two blanks wrong.
+  Script ana, bob;
+  ana.Key("Enter").Key("F2").Key("Enter").AnswerPages(first, first.blanksOfPage.size());
+  bob.Key("Enter").Key("F2").Key("Enter").AnswerPages(second, second.blanksOfPage.size(), {true, true});
+  EXPECT_EQ(Tutor({"--learner=Ana"}, ana.Text()).status, pc::kExitScriptEnded);
+  EXPECT_EQ(Tutor({"--learner=Bob", "--exercise=2"}, bob.Text()).status, pc::kExitScriptEnded);
+
+  EXPECT_EQ(ReadFile(Learner("Ana") / "Paused.Dat"), std::string(1, '\0'));
+  EXPECT_EQ(ReadFile(Learner("Bob") / "Paused.Dat"), std::string(1, '\1'));
+  EXPECT_FALSE(fs::exists(course_ / "Grades.csv"));
+
+  struct Expected {
+    std::string learner;
+    int exercise, errors;
+    std::size_t blanks;
+    std::string rules;
+  };
+  const Expected cases[] = {
+      {"Ana", 1, 0, first.solution.size(), ""},
+      {"Bob", 2, 2, second.solution.size(), second.Code(0) + " " + second.Code(1)},
+  };
+  for (const Expected& c : cases) {
+    const std::string record = ReadFile(Learner(c.learner) / "Grades.csv");
+    ASSERT_EQ(Lines(record).size(), 1u) << c.learner << ":\n" << record;
+    ASSERT_EQ(record.back(), '\n');
+    std::smatch m;
+    const std::string line = Lines(record)[0];
+    ASSERT_TRUE(std::regex_match(line, m, kGradeLine)) << line;
+    EXPECT_EQ(std::stoi(m[1]), c.exercise) << line;
+    const int total = static_cast<int>(c.blanks);
+    EXPECT_EQ(std::stoi(m[2]), 100 * (total - c.errors) / total) << line;
+    EXPECT_EQ(std::stoi(m[3]), c.errors) << line;
+    EXPECT_EQ(std::stoi(m[4]), total) << line;
+    EXPECT_GT(std::stoi(m[5]), 0) << line << ": seconds of the attempt";
+    EXPECT_EQ(m[6].str(), c.rules) << line;
+  }
+
+  // Another grade of Ana's appends one line and leaves the first as it was.
+  const std::string before = ReadFile(Learner("Ana") / "Grades.csv");
+  Script again;
+  again.Key("Enter").AnswerPages(first, first.blanksOfPage.size(), {true});
+  Tutor({"--learner=Ana"}, again.Text());
+  const std::string after = ReadFile(Learner("Ana") / "Grades.csv");
+  ASSERT_EQ(after.rfind(before, 0), 0u) << after;
+  EXPECT_TRUE(std::regex_match(Lines(after.substr(before.size()))[0], kGradeLine)) << after;
+  EXPECT_EQ(Lines(after).size(), 2u) << after;
+}
+
+// Every attempt of exercise 1 ends after its first page (F2, Esc), all
+// wrong, so it is graded, reviewed without rules and repeated: a line each.
+std::string RepeatingScript(const Exercise& e, int attempts) {
+  Script s;
+  s.Key("Enter");
+  std::vector<bool> wrong(e.solution.size(), true);
+  for (int i = 0; i < attempts; ++i) {
+    s.Key("F2").Key("Esc").AnswerPages(e, 1, wrong);
+    s.Key("Esc");    // the result message: the errors without rules
+    s.Key("Enter");  // the picture
+    s.Key("Enter");  // the page of the review
+  }
+  return s.Text();
+}
+
+TEST_F(LearnersTest, SigkillDuringTheAppendsNeverBreaksAnEarlierLine) {
+  const Exercise e = LoadExercise(course_, 0);
+  const std::string script = RepeatingScript(e, 1000);
+  const int total = static_cast<int>(e.solution.size());
+  ASSERT_LE(100 * (total - e.blanksOfPage[0]) / total, 85) << "the attempts would not be repeated";
+  // A first run makes the folder and its first line; how long that takes
+  // sets the span of the kills.
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t first = Start({"--learner=Kill"}, script);
+  for (int i = 0; i < 30'000 && ReadFile(Learner("Kill") / "Grades.csv").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(ReadFile(Learner("Kill") / "Grades.csv").empty()) << "no grade within a minute";
+  const auto firstLine =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  ::kill(first, SIGKILL);
+  Wait(first);
+  const auto span = static_cast<unsigned>(firstLine.count());
+  std::mt19937 rng(20261220);
+  constexpr int kKills = 30;
+  int grew = 0;
+  for (int i = 0; i < kKills; ++i) {
+    const std::string before = ReadFile(Learner("Kill") / "Grades.csv");
+    const pid_t pid = Start({"--learner=Kill"}, script);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(span / 2 + rng() % (span * 2)));
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(Wait(pid), 1000 + SIGKILL) << "kill " << i << ": it ended on its own";
+    const std::string after = ReadFile(Learner("Kill") / "Grades.csv");
+    ASSERT_EQ(after.rfind(before, 0), 0u) << "kill " << i << ": an earlier line changed";
+    grew += after.size() > before.size();
+    // Every line is whole: ended, and a grade line.
+    ASSERT_TRUE(after.empty() || after.back() == '\n') << "kill " << i;
+    for (const std::string& line : Lines(after)) ASSERT_TRUE(std::regex_match(line, kGradeLine)) << line;
+  }
+  EXPECT_GT(grew, kKills / 4) << "the kills fell mostly before the first grade";
+  const std::size_t lines = Lines(ReadFile(Learner("Kill") / "Grades.csv")).size();
+  std::printf("first line after %u us; kills: %d, %d of them after a new line, %zu lines in all\n", span, kKills,
+              grew, lines);
+  const Result report = Tutor({"--report", "--learner=Kill", "--format=csv"});
+  EXPECT_EQ(report.err, "");
+  EXPECT_NE(report.out.find("\nKill,1," + std::to_string(lines) + ","), std::string::npos) << report.out;
+}
+
+// The statement of a rule card as the report shows it: marks out, UTF-8.
+std::string Statement(const fs::path& course, int record) {
+  const std::string rules = ReadFile(course / "REGLAS.DAT");
+  const std::string bytes = rules.substr(static_cast<std::size_t>(record - 1) * 512, 512);
+  std::string plain;
+  for (const char c : bytes.substr(1, static_cast<unsigned char>(bytes[0]))) {
+    const char put = static_cast<unsigned char>(c) == 0xFA ? ' ' : c;
+    if (static_cast<unsigned char>(c) == 0xFD || (put == ' ' && (plain.empty() || plain.back() == ' '))) continue;
+    plain += put;
+  }
+  return plain;
+}
+
+TEST_F(LearnersTest, TheReportOfSeveralLearnersInTextAndCsv) {
+  fs::create_directories(Learner("Ana"));
+  fs::create_directories(Learner("Bob"));
+  fs::create_directories(Learner("Carla Ruiz"));
+  fs::create_directories(Learner("no.learner"));  // no name a learner is given
+  WriteFile(Learner("Ana") / "Grades.csv",
+            "2026-12-01T10:00:00,1,70,6,20,300,12 12 17 12 20 18c\n"
+            "2026-12-01T10:10:00,1,95,1,20,240,12\n"
+            "2026-12-02T09:00:00,3,88,2,17,3700,17 19\n"
+            "2026-12-02T09:10:00,1,90,2,20,200,17 12\n");
+  WriteFile(Learner("Bob") / "Grades.csv", "2026-12-03T08:00:00,2,100,0,30,50,\n");
+
+  const Result text = Tutor({"--report"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  const std::vector<std::string> lines = Lines(text.out);
+  ASSERT_GE(lines.size(), 12u) << text.out;
+  const std::vector<std::string> table = {
+      "Ana: 2 ejercicios, 4 intentos, 1 h 14 min",
+      "  Ejercicio  Intentos  Última  Mejor      Tiempo  Última calificación",
+      "          1         3      90     95      12 min  ██████████████████████▌",
+      "          3         1      88     88  1 h 01 min  ██████████████████████",
+      "  Reglas más falladas (veces, regla):",
+  };
+  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(lines[i], table[i]) << text.out;
+  // The rules most often missed, each with the start of its card's statement.
+  const struct {
+    const char* count;
+    const char* code;
+    int record;
+  } missed[] = {{"5", "12", 12}, {"3", "17", 17}, {"1", "18c", 20}, {"1", "19", 22}, {"1", "20", 27}};
+  for (std::size_t i = 0; i < std::size(missed); ++i) {
+    const std::string& line = lines[5 + i];
+    std::string start = "      " + std::string(missed[i].count) + "  " + missed[i].code;
+    start.resize(16, ' ');
+    EXPECT_EQ(line.substr(0, 16), start) << line;
+    const std::string statement = Statement(course_, missed[i].record);
+    const std::string shown = statement.size() <= 63 ? statement : statement.substr(0, 60) + "...";
+    EXPECT_EQ(line.substr(16), pc::Utf8FromCp437(shown)) << line;
+  }
+  EXPECT_EQ(lines[10], "");
+  EXPECT_EQ(lines[11], "Bob: 1 ejercicio, 1 intento, 50 s");
+  EXPECT_EQ(lines[13], "          2         1     100    100        50 s  █████████████████████████");
+  EXPECT_EQ(lines[15], "Carla Ruiz: sin calificaciones anotadas");
+  EXPECT_EQ(lines.size(), 16u) << text.out;
+  for (const std::string& line : lines) {
+    EXPECT_LE(pc::UnicodeFromCp437(pc::Cp437FromUtf8(line)).size(), 79u) << line;
+  }
+
+  const Result csv = Tutor({"--report", "--format=csv"});
+  EXPECT_EQ(csv.status, 0);
+  const std::vector<std::string> rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), 4u) << csv.out;
+  EXPECT_EQ(rows[0], "learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules");
+  auto quoted = [](std::string s) {
+    std::string out;
+    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out;
+  };
+  auto title = [&](int record) { return quoted(pc::Utf8FromCp437(Statement(course_, record))); };
+  EXPECT_EQ(rows[1], "Ana,1,3,90,95,740,\"12 (5): " + title(12) + "; 17 (2): " + title(17) +
+                         "; 18c (1): " + title(20) + "; 20 (1): " + title(27) + "\"");
+  EXPECT_EQ(rows[2].substr(0, 22), "Ana,3,1,88,88,3700,\"17");
+  EXPECT_EQ(rows[3], "Bob,2,1,100,100,50,");
+
+  // One learner alone.
+  const Result bob = Tutor({"--report", "--learner=Bob", "--format=csv"});
+  EXPECT_EQ(Lines(bob.out).size(), 2u) << bob.out;
+}
+
+TEST_F(LearnersTest, ABrokenLastLineIsSkippedWithAWarningAndTheNextGradeStaysWhole) {
+  const std::string whole = "2026-12-01T10:00:00,1,95,1,20,240,12\n";
+  fs::create_directories(Learner("Dora"));
+  WriteFile(Learner("Dora") / "Grades.csv", whole + whole + "2026-12-01T10:20:00,1,9");
+  Result report = Tutor({"--report", "--format=csv"});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.err, "tutor: Dora/Grades.csv line 3: cut short, skipped\n");
+  EXPECT_NE(report.out.find("\nDora,1,2,95,95,480,"), std::string::npos) << report.out;
+
+  // The next grade ends the broken line first, so it stays whole itself.
+  const Exercise e = LoadExercise(course_, 0);
+  Script s;
+  s.Key("Enter").AnswerPages(e, e.blanksOfPage.size());
+  Tutor({"--learner=Dora"}, s.Text());
+  const std::vector<std::string> lines = Lines(ReadFile(Learner("Dora") / "Grades.csv"));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "2026-12-01T10:20:00,1,9");
+  EXPECT_TRUE(std::regex_match(lines[3], kGradeLine)) << lines[3];
+  report = Tutor({"--report", "--format=csv"});
+  EXPECT_EQ(report.err, "tutor: Dora/Grades.csv line 3: not a grade line, skipped\n");
+  EXPECT_NE(report.out.find("\nDora,1,3,100,100,"), std::string::npos) << report.out;
+}
+
+TEST_F(LearnersTest, ExerciseSevenOpensAfterTheWelcome) {
+  const fs::path dumps = root_ / "dumps";
+  Script s;
+  s.Key("Enter");
+  EXPECT_EQ(Tutor({"--exercise=7"}, s.Text(), dumps).status, pc::kExitScriptEnded);
+  const std::vector<std::string> screen = LastDump(dumps);
+  ASSERT_GE(screen.size(), 25u);
+  EXPECT_NE(screen[2].find("Ejercicio # 7 correspondiente al uso de:  G J "), std::string::npos) << screen[2];
+}
+
+TEST_F(LearnersTest, ShowAnswersPutsTheRightSpellingInTheMarkColours) {
+  // The first blank of exercise 1 is the v of "vivía": the learner writes b.
+  const Exercise e = LoadExercise(course_, 0);
+  ASSERT_EQ(e.solution[0], 'v');
+  struct Case {
+    bool show;
+    const char* word;
+  };
+  for (const Case c : {Case{true, "vivía"}, Case{false, "vibía"}}) {
+    Script s;
+    s.Key("Enter").AnswerPages(e, e.blanksOfPage.size(), {true});
+    s.Key("Enter");  // the result message, rules wanted
+    s.Key("Enter");  // "Sin Reglas"
+    s.Key("Enter");  // the picture; then the review of page 1
+    const fs::path dumps = root_ / (c.show ? "shown" : "plain");
+    std::vector<std::string> args = {"--learner=Eva"};
+    if (c.show) args.push_back("--show-answers");
+    EXPECT_EQ(Tutor(args, s.Text(), dumps).status, pc::kExitScriptEnded);
+    const std::vector<std::string> screen = LastDump(dumps);
+    ASSERT_GE(screen.size(), 50u);
+    EXPECT_EQ(screen[24].substr(0, 40), "Presione cualquier tecla para pasar a la") << c.word;
+    // Row 6 holds the word; its letters are red on light grey.
+    const std::u32string row = pc::UnicodeFromCp437(pc::Cp437FromUtf8(screen[5]));
+    const std::u32string word = pc::UnicodeFromCp437(pc::Cp437FromUtf8(c.word));
+    const std::size_t at = row.find(word);
+    ASSERT_NE(at, std::u32string::npos) << c.word << " in " << screen[5];
+    EXPECT_EQ(screen[25 + 5].substr(at * 2, 10), "7474747474") << c.word;
+  }
+}
+
+TEST_F(LearnersTest, ALearnerStartedOutsideACourseGetsTheBuiltCourse) {
+  // A build tree's tutor started in a folder that holds no course finds the
+  // course built beside its bin folder; nothing of the folder it was started
+  // in is linked into the learner's.
+  cwd_ = root_ / "elsewhere";
+  fs::create_directories(cwd_);
+  WriteFile(cwd_ / "notes.txt", "private");
+  const Result r = Tutor({"--learner=Zoe"}, "key Enter\n");
+  EXPECT_EQ(r.status, pc::kExitScriptEnded);
+  ASSERT_TRUE(fs::is_directory(Learner("Zoe")));
+  EXPECT_TRUE(fs::is_symlink(Learner("Zoe") / "GF_EXA.DAT"));
+  EXPECT_FALSE(fs::exists(Learner("Zoe") / "notes.txt"));
+}
+
+TEST_F(LearnersTest, BadNamesAndNumbersAreRefused) {
+  struct Case {
+    std::string option, message;
+  };
+  const Case cases[] = {
+      {"--learner=../Ana", "letters, digits, spaces"},
+      {"--learner=Ana/Bob", "letters, digits, spaces"},
+      {"--learner=..", "letters, digits, spaces"},
+      {"--learner=", "needs a value"},
+      {"--learner= Ana", "begin or end with a space"},
+      {"--learner=" + std::string(33, 'a'), "at most 32 characters"},
+      {"--learner=Ana×2", "letters, digits, spaces"},
+      {"--exercise=0", "a number from 1 to 12, not '0'"},
+      {"--exercise=13", "a number from 1 to 12, not '13'"},
+      {"--exercise=7b", "a number from 1 to 12, not '7b'"},
+      {"--exercise=-1", "a number from 1 to 12, not '-1'"},
+      {"--format=xml", "takes text|csv"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tutor({c.option}, "keys x\n");
+    EXPECT_EQ(r.status, 64) << c.option;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.option << ": " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(state_ / "grafolin" / "learners")) << "a refused name made a folder";
+  // A Spanish name of 32 characters, spaces and signs is a learner's.
+  const std::string name = "Begoña Núñez-Ibáñez_2 de Güemes";
+  EXPECT_EQ(Tutor({"--learner=" + name}, "keys x\n").status, pc::kExitScriptEnded);
+  EXPECT_TRUE(fs::is_directory(Learner(name)));
+}
+
+}  // namespace
