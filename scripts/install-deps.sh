@@ -43,7 +43,8 @@ elif sudo -n true 2>/dev/null || [ -t 0 ]; then
 else
   echo "Missing packages: ${missing[*]} ${web_missing[*]}" >&2
   echo "Root is needed to install them, and sudo needs a password but there is no terminal to ask on. Please run:" >&2
-  echo "  sudo sh -c '$commands'" >&2
+  [ ${#missing[@]} -eq 0 ] || echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  [ ${#web_missing[@]} -eq 0 ] || echo "  sudo apt-get install -y --no-install-recommends ${web_missing[*]}" >&2
   exit 1
 fi
 echo "Installing missing packages: ${missing[*]} ${web_missing[*]}"

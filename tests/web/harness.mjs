@@ -56,7 +56,8 @@ export async function launch(extraArgs = []) {
     '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage', `--user-data-dir=${profile}`, ...extraArgs];
   // Chromium refuses to run as root with its sandbox.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath, headless: true, args, userDataDir: profile });
+  // No limit on one call into the page: a replay of the course waits long.
+  const browser = await puppeteer.launch({ executablePath, headless: true, args, userDataDir: profile, protocolTimeout: 1800000 });
   const close = async () => {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
