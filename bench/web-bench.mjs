@@ -103,6 +103,7 @@ try {
   const taskS = after.TaskDuration - before.TaskDuration;
   const scriptS = after.ScriptDuration - before.ScriptDuration;
   const last = (await course.evaluate(() => window.grafolin.screenText())).split('\n').find((row) => row.trim()) || '';
+  const pageTones = await course.evaluate(() => window.grafolin.toneLog().length);
   console.log(`Whole course in the page: ended with status ${status} ("${last.trim()}") after ${events} key events ` +
     `in ${wallS.toFixed(1)} s of wall time (the designed delays, tunes and animations at 70 Hz run in real time)`);
   console.log(`  the page's main thread worked ${taskS.toFixed(2)} s of it (${scriptS.toFixed(2)} s running the ` +
@@ -115,10 +116,14 @@ try {
     fs.rmSync(path.join(work, 'course', 'Paused.Dat'), { force: true });
     fs.writeFileSync(path.join(work, 'keys'), keys);
     const t0 = process.hrtime.bigint();
-    execFileSync(path.join(build, 'bin', 'tutor'), ['--display=headless', `--script=${path.join(work, 'keys')}`],
-      { cwd: path.join(work, 'course'), stdio: 'ignore' });
+    execFileSync(path.join(build, 'bin', 'tutor'), ['--display=headless', `--script=${path.join(work, 'keys')}`,
+      `--tones=${path.join(work, 'tones')}`], { cwd: path.join(work, 'course'), stdio: 'ignore' });
     const headlessS = Number(process.hrtime.bigint() - t0) / 1e9;
+    const headlessTones = fs.readFileSync(path.join(work, 'tones'), 'utf8').split('\n').filter(Boolean).length;
     console.log(`Whole course headless (virtual clock): ${headlessS.toFixed(2)} s of wall time`);
+    // The same run sounds the same tones; fewer mean the page's replay went astray.
+    console.log(`  tones: ${pageTones} in the page, ${headlessTones} headless` +
+      (pageTones === headlessTones ? ' (the same run)' : ' (NOT the same run: the page\'s figures are not the course\'s)'));
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
