@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/graphics/drawn_text.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -25,6 +26,7 @@ struct Framebuffer {
   int height = 0;
   int maxColor = 15;  // 15 on 16-colour adapters, 1 on two-colour ones
   std::vector<std::uint8_t> pixels;  // width * height
+  DrawnText texts = {};  // the text drawn on it that still shows (pc/graphics/drawn_text.h)
 };
 
 struct GraphicsState;  // the BGI layer's own state (pc/graphics/)

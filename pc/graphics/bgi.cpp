@@ -27,22 +27,7 @@ GraphicsState* OpenState() {
 Framebuffer& Screen() { return Machine::Current().framebuffer; }
 
 void DrawLine(Framebuffer& fb, int x0, int y0, int x1, int y1, int color) {
-  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    Plot(fb, x0, y0, color);
-    if (x0 == x1 && y0 == y1) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
+  LinePoints(x0, y0, x1, y1, [&](int x, int y) { Plot(fb, x, y, color); });
 }
 
 }  // namespace graphics_detail
@@ -131,6 +116,7 @@ void OpenMode(Machine& m, GraphicsState& g, const bgifiles::DriverMode& mode) {
   m.framebuffer.height = mode.height;
   m.framebuffer.maxColor = mode.colours - 1;
   m.framebuffer.pixels.assign(static_cast<std::size_t>(mode.width) * mode.height, 0);
+  graphics_detail::ForgetTexts(m.framebuffer);
   g.ResetSettings(m.framebuffer.maxColor);
   m.graphicsShown = true;
 }
@@ -267,6 +253,7 @@ void setgraphmode(int mode) {
 void cleardevice() {
   if (!OpenState()) return;
   std::fill(Screen().pixels.begin(), Screen().pixels.end(), 0);
+  graphics_detail::ForgetTexts(Screen());
 }
 
 bool InGraphicsMode() { return Machine::HasCurrent() && Machine::Current().graphicsShown; }
@@ -332,6 +319,7 @@ void bar(int left, int top, int right, int bottom) {
     std::memcpy(fb.pixels.data() + static_cast<std::size_t>(y) * fb.width + left,
                 rows.data() + static_cast<std::size_t>((y - top) & 7) * width, width);
   }
+  graphics_detail::CoverTexts(fb, left, top, right, bottom);
 }
 
 void rectangle(int left, int top, int right, int bottom) {
@@ -447,6 +435,7 @@ void floodfill(int x, int y, int border) {
   for (int py = top; py <= bottom; ++py)
     for (int px = left; px <= right; ++px)
       if (marked(px, py)) Plot(fb, px, py, FillColourAt(*g, px, py));
+  graphics_detail::CoverTexts(fb, inside);
 }
 
 // ---------------------------------------------------------------- pixels, images
@@ -496,10 +485,12 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
       row[x] = on ? fb.pixels[static_cast<std::size_t>(sy) * fb.width + sx] : 0;
     }
   }
+  graphics_detail::CaptureTexts(*OpenState(), Screen(), left, top, out);
 }
 
 void putimage(int left, int top, const void* bitmap, int op) {
-  if (!bitmap || !OpenState()) return;
+  GraphicsState* g = OpenState();
+  if (!bitmap || !g) return;
   Framebuffer& fb = Screen();
   const auto* in = static_cast<const std::uint8_t*>(bitmap);
   const int w = in[0] | (in[1] << 8), h = in[2] | (in[3] << 8);
@@ -513,6 +504,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
       std::uint8_t* dst = fb.pixels.data() + static_cast<std::size_t>(top + y) * fb.width + left;
       for (int x = 0; x < w; ++x) dst[x] = static_cast<std::uint8_t>((dst[x] ^ src[x]) & mask);
     }
+    graphics_detail::PutTexts(*g, fb, left, top, in, op);
     return;
   }
   for (int y = 0; y < h && top + y < fb.height; ++y) {
@@ -539,6 +531,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
       dst = static_cast<std::uint8_t>(v & fb.maxColor);
     }
   }
+  graphics_detail::PutTexts(*g, fb, left, top, in, op);
 }
 
 }  // namespace pc

@@ -12,7 +12,6 @@
 namespace pc {
 
 using graphics_detail::OpenState;
-using graphics_detail::Plot;
 using graphics_detail::Screen;
 
 namespace {
@@ -120,9 +119,11 @@ void outtextxy(int x, int y, std::string_view text) {
   constexpr int kFar = 1 << 20;
   if (!g || text.empty() || x < -kFar || x > kFar || y < -kFar || y > kFar) return;
   Framebuffer& fb = Screen();
-  const int color = g->color;
   const int total = Width(*g, text);
   const bool vertical = g->direction == VERT_DIR;
+  const int height = Height(*g);
+  graphics_detail::TextRecorder record(fb, x, y, x + (vertical ? height : total) - 1,
+                                       y + (vertical ? total : height) - 1, vertical, g->color);
   auto place = [&](double X, double Y, int& sx, int& sy) {
     if (vertical) {
       sx = x + static_cast<int>(std::lround(Y));
@@ -140,16 +141,20 @@ void outtextxy(int x, int y, std::string_view text) {
     int pen = 0;  // design units
     for (unsigned char c : text) {
       const bgifiles::StrokedGlyph& glyph = f->glyphs[c].present ? f->glyphs[c] : f->glyphs[' '];
+      record.StartGlyph(c);
       int lastX = 0, lastY = 0;
       for (const bgifiles::Stroke& s : glyph.strokes) {
         int sx, sy;
         place((pen + s.x) * ratio, baseline - s.y * rise, sx, sy);
-        if (s.op == bgifiles::kDraw) graphics_detail::DrawLine(fb, lastX, lastY, sx, sy, color);
+        if (s.op == bgifiles::kDraw) {
+          graphics_detail::LinePoints(lastX, lastY, sx, sy, [&](int px, int py) { record.Ink(px, py); });
+        }
         lastX = sx;
         lastY = sy;
       }
       pen += glyph.advance;
     }
+    record.Finish();
     return;
   }
 
@@ -157,6 +162,7 @@ void outtextxy(int x, int y, std::string_view text) {
   const int size = g->charSize;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = text[i];
+    record.StartGlyph(c);
     for (int row = 0; row < 8; ++row) {
       const std::uint8_t bits = font[c * 8 + row];
       for (int col = 0; col < 8; ++col) {
@@ -168,11 +174,12 @@ void outtextxy(int x, int y, std::string_view text) {
             int sx, sy;
             // Turned, pixel column X lands on row total - 1 - X.
             place(X + (vertical ? 1 : 0), Y, sx, sy);
-            Plot(fb, sx, sy, color);
+            record.Ink(sx, sy);
           }
       }
     }
   }
+  record.Finish();
 }
 
 }  // namespace pc

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -19,7 +19,10 @@
 #include <vector>
 
 #if GRAFOLIN_WITH_CHAFA
+// For the declarations only: libchafa is opened at run time.
 #include <chafa.h>
+
+#include "pc/dynamic_library.h"
 #endif
 
 namespace pc {
@@ -38,19 +41,24 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// What the terminal can show. tmux passes neither images nor their size on
-// reliably, so inside it (and in any terminal we do not know) symbols it is.
-GraphicsForm FormFor(const std::string& mode) {
+// What the terminal can show: what it answered when asked, else what its
+// name tells. tmux passes neither images nor their size on reliably, and the
+// Linux console shows none, so there (and in any terminal that does not say)
+// symbols it is.
+GraphicsForm FormFor(const std::string& mode, const TerminalAbilities& abilities) {
   if (mode == "symbols") return GraphicsForm::kSymbols;
   if (mode == "sixel") return GraphicsForm::kSixel;
   if (mode == "kitty") return GraphicsForm::kKitty;
   const std::string term = Env("TERM");
-  if (!Env("TMUX").empty() || StartsWith(term, "screen") || StartsWith(term, "tmux")) {
+  if (!Env("TMUX").empty() || StartsWith(term, "screen") || StartsWith(term, "tmux") || StartsWith(term, "linux")) {
     return GraphicsForm::kSymbols;
+  }
+  if (abilities.answered) {
+    return abilities.kitty ? GraphicsForm::kKitty : abilities.sixel ? GraphicsForm::kSixel : GraphicsForm::kSymbols;
   }
   if (term == "xterm-kitty" || !Env("KITTY_WINDOW_ID").empty()) return GraphicsForm::kKitty;
   const std::string program = Env("TERM_PROGRAM");
-  if (program == "WezTerm" || StartsWith(term, "mlterm") || StartsWith(term, "foot")) {
+  if (program == "WezTerm" || StartsWith(term, "mlterm") || StartsWith(term, "foot") || !Env("KONSOLE_VERSION").empty()) {
     return GraphicsForm::kSixel;
   }
   return GraphicsForm::kSymbols;
@@ -139,83 +147,201 @@ struct CellColour {
   bool operator==(const CellColour&) const = default;
 };
 
-void AppendSgr(std::string& out, ColourDepth depth, CellColour fg, CellColour bg) {
-  auto part = [&](CellColour c, bool foreground) {
-    if (depth == ColourDepth::kTrue && !c.isIndex) {
+// The terminal's colour for each screen colour, found once per colour and
+// kept, not searched for again per cell and frame.
+class Quantiser {
+ public:
+  explicit Quantiser(ColourDepth depth) : depth_(depth) {}
+  ColourDepth Depth() const { return depth_; }
+  CellColour operator()(std::uint32_t rgb) {
+    if (depth_ == ColourDepth::kTrue) return {false, rgb};
+    for (const auto& [from, to] : known_) {
+      if (from == rgb) return to;
+    }
+    const CellColour found{
+        true, static_cast<std::uint32_t>(depth_ == ColourDepth::k256 ? Nearest(rgb, 256, Xterm256)
+                                                                     : Nearest(rgb, 16, Ansi16))};
+    // The screens use a few dozen colours; a full cache starts again.
+    if (known_.size() >= 512) known_.clear();
+    known_.emplace_back(rgb, found);
+    return found;
+  }
+
+ private:
+  ColourDepth depth_;
+  std::vector<std::pair<std::uint32_t, CellColour>> known_;
+};
+
+// One cell on the terminal: a symbol in two colours.
+struct GridCell {
+  char32_t symbol = U' ';
+  CellColour fg, bg;
+};
+
+// Cells that look the same: a blank shows only its background, a full
+// block only its foreground.
+bool SameLook(const GridCell& a, const GridCell& b) {
+  if (a.symbol != b.symbol) return false;
+  if (a.symbol == U' ') return a.bg == b.bg;
+  if (a.symbol == U'█') return a.fg == b.fg;
+  return a.fg == b.fg && a.bg == b.bg;
+}
+
+// The symbol that covers exactly the rest of the cell, where there is one.
+char32_t InverseSymbol(char32_t symbol) {
+  static constexpr std::pair<char32_t, char32_t> kPairs[] = {
+      {U' ', U'█'}, {U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
+      {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
+  for (const auto& [a, b] : kPairs) {
+    if (symbol == a) return b;
+    if (symbol == b) return a;
+  }
+  return 0;
+}
+
+// Writes cells where the terminal cursor stands, changing colours only where
+// they change and only the one that changes; moves the cursor explicitly, so
+// the last row never scrolls. It appends to the string it is given.
+class CellEmitter {
+ public:
+  explicit CellEmitter(ColourDepth depth) : depth_(depth) {}
+
+  void WriteTo(std::string* out) { out_ = out; }
+  // Forgets the terminal's colours and cursor (it was cleared or reset).
+  void Forget() {
+    coloursKnown_ = false;
+    row_ = col_ = -1;
+  }
+  int Row() const { return row_; }
+  int Col() const { return col_; }
+
+  void MoveTo(int row, int col) {
+    if (row == row_ && col == col_) return;
+    if (row == row_ && col > col_ && col_ >= 0) {
+      const int gap = col - col_;
+      *out_ += gap == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(gap) + "C";
+    } else {
+      *out_ += "\x1b[" + std::to_string(row + 1);
+      if (col > 0) *out_ += ";" + std::to_string(col + 1);
+      *out_ += 'H';
+    }
+    row_ = row;
+    col_ = col;
+  }
+
+  void Put(GridCell cell) {
+    // A symbol whose inverse is in the set shows the same in swapped
+    // colours: the form that needs the shorter colour change is written.
+    if (coloursKnown_) {
+      if (const char32_t inverse = InverseSymbol(cell.symbol)) {
+        const GridCell other{inverse, cell.bg, cell.fg};
+        if (ColourChange(other).size() < ColourChange(cell).size()) cell = other;
+      }
+    }
+    *out_ += ColourChange(cell);
+    if (cell.symbol != U' ' || !coloursKnown_) fg_ = cell.fg;
+    if (cell.symbol != U'█' || !coloursKnown_) bg_ = cell.bg;
+    coloursKnown_ = true;
+    AppendUtf8(*out_, cell.symbol);
+    ++col_;
+  }
+
+ private:
+  // The SGR sequence that gives the cell its colours from those the
+  // terminal has; a blank needs no foreground, a full block no background.
+  // Where the colours are unknown both are set, so no stale one lingers.
+  std::string ColourChange(const GridCell& cell) const {
+    const bool fgChanges = !coloursKnown_ || (cell.symbol != U' ' && !(cell.fg == fg_));
+    const bool bgChanges = !coloursKnown_ || (cell.symbol != U'█' && !(cell.bg == bg_));
+    if (!fgChanges && !bgChanges) return {};
+    std::string sgr = "\x1b[";
+    if (fgChanges) AppendColour(sgr, cell.fg, true);
+    if (fgChanges && bgChanges) sgr += ';';
+    if (bgChanges) AppendColour(sgr, cell.bg, false);
+    sgr += 'm';
+    return sgr;
+  }
+
+  // A palette index below 16 is one of the 16 standard colours, which have
+  // their own shorter numbers.
+  void AppendColour(std::string& out, CellColour c, bool foreground) const {
+    if (depth_ == ColourDepth::kTrue && !c.isIndex) {
       out += foreground ? "38;2;" : "48;2;";
-      out += std::to_string((c.value >> 16) & 0xFF) + ";" + std::to_string((c.value >> 8) & 0xFF) +
-             ";" + std::to_string(c.value & 0xFF);
-    } else if (depth == ColourDepth::k256) {
+      out += std::to_string((c.value >> 16) & 0xFF) + ";" + std::to_string((c.value >> 8) & 0xFF) + ";" +
+             std::to_string(c.value & 0xFF);
+    } else if (depth_ == ColourDepth::k256 && c.value >= 16) {
       out += (foreground ? "38;5;" : "48;5;") + std::to_string(c.value);
     } else {
       const int n = static_cast<int>(c.value & 0x0F);
       out += std::to_string((n < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100)) + (n & 7));
     }
-  };
-  out += "\x1b[";
-  part(fg, true);
-  out += ';';
-  part(bg, false);
-  out += 'm';
-}
-
-CellColour Quantised(std::uint32_t rgb, ColourDepth depth) {
-  switch (depth) {
-    case ColourDepth::kTrue: return {false, rgb};
-    case ColourDepth::k256: return {true, static_cast<std::uint32_t>(Nearest(rgb, 256, Xterm256))};
-    case ColourDepth::k16: return {true, static_cast<std::uint32_t>(Nearest(rgb, 16, Ansi16))};
   }
-  return {false, rgb};
-}
 
-// Writes a grid of cells (symbol, foreground, background) row by row, each
-// row placed explicitly so the last one never scrolls the terminal, and a
-// colour change written only where the colours change.
-class CellWriter {
+  ColourDepth depth_;
+  std::string* out_ = nullptr;
+  bool coloursKnown_ = false;
+  CellColour fg_, bg_;
+  int row_ = -1, col_ = -1;
+};
+
+// What the terminal shows of a graphic screen, cell by cell; each frame
+// writes only the cells that changed since the last.
+class CellScreen {
  public:
-  explicit CellWriter(ColourDepth depth) : depth_(depth) {}
-  void StartRow(int row) {
-    out_ += "\x1b[" + std::to_string(row + 1) + ";1H";
-  }
-  void Cell(char32_t symbol, CellColour fg, CellColour bg) {
-    // A blank shows only its background and a full block only its
-    // foreground: the other colour stays as it is.
-    if (started_ && symbol == U' ') fg = fg_;
-    if (started_ && symbol == U'█') bg = bg_;
-    if (!started_ || !(fg == fg_) || !(bg == bg_)) {
-      AppendSgr(out_, depth_, fg, bg);
-      fg_ = fg;
-      bg_ = bg;
-      started_ = true;
+  explicit CellScreen(ColourDepth depth) : emitter_(depth) {}
+  void Invalidate() { valid_ = false; }
+
+  std::string Update(const std::vector<GridCell>& next, int cols, int rows) {
+    const bool full = !valid_ || cols != cols_ || rows != rows_ || shown_.size() != next.size();
+    if (full) emitter_.Forget();
+    std::string out, trialOut, jumpOut;
+    emitter_.WriteTo(&out);
+    for (int row = 0; row < rows; ++row) {
+      const GridCell* line = &next[static_cast<std::size_t>(row) * cols];
+      for (int col = 0; col < cols; ++col) {
+        const std::size_t at = static_cast<std::size_t>(row) * cols + col;
+        if (!full && SameLook(shown_[at], line[col])) continue;
+        // A short run of unchanged cells is written again where that takes
+        // fewer bytes than moving the cursor over it.
+        if (emitter_.Row() == row && emitter_.Col() >= 0 && emitter_.Col() < col &&
+            col - emitter_.Col() <= kMaxRewrite) {
+          CellEmitter trial = emitter_, jump = emitter_;
+          trialOut.clear();
+          jumpOut.clear();
+          trial.WriteTo(&trialOut);
+          jump.WriteTo(&jumpOut);
+          for (int c = trial.Col(); c < col; ++c) trial.Put(line[c]);
+          jump.MoveTo(row, col);
+          if (trialOut.size() <= jumpOut.size()) {
+            out += trialOut;
+            emitter_ = trial;
+            emitter_.WriteTo(&out);
+          }
+        }
+        emitter_.MoveTo(row, col);
+        emitter_.Put(line[col]);
+      }
     }
-    AppendUtf8(out_, symbol);
-  }
-  std::string Finish() {
-    out_ += "\x1b[0m";
-    return std::move(out_);
+    emitter_.WriteTo(nullptr);
+    shown_ = next;
+    cols_ = cols;
+    rows_ = rows;
+    valid_ = true;
+    return out;
   }
 
  private:
-  ColourDepth depth_;
-  std::string out_;
-  bool started_ = false;
-  CellColour fg_, bg_;
+  static constexpr int kMaxRewrite = 6;
+  CellEmitter emitter_;
+  std::vector<GridCell> shown_;
+  int cols_ = 0, rows_ = 0;
+  bool valid_ = false;
 };
 
 bool Usable(const Framebuffer& framebuffer) {
   return framebuffer.width > 0 && framebuffer.height > 0 &&
          framebuffer.pixels.size() >=
              static_cast<std::size_t>(framebuffer.width) * framebuffer.height;
-}
-
-std::string RenderBlank(int cols, int rows, ColourDepth depth) {
-  CellWriter writer(depth);
-  const CellColour black = Quantised(0, depth);
-  for (int row = 0; row < rows; ++row) {
-    writer.StartRow(row);
-    for (int col = 0; col < cols; ++col) writer.Cell(U' ', black, black);
-  }
-  return writer.Finish();
 }
 
 // The symbols a cell may show, each as the part of the cell it covers on a
@@ -236,9 +362,20 @@ struct SampleMask {
 // than one added, so strokes of lettering are kept rather than dropped.
 constexpr int kMissedInkCost = 4;
 
+// The set bits of a word, by adding them up in ever wider fields: no call
+// into the compiler's run-time library where the processor's instruction is
+// not assumed.
+constexpr int CountBits(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555u);
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * 0x0101010101010101u) >> 56);
+}
+static_assert(CountBits(0) == 0 && CountBits(~std::uint64_t{0}) == 64 && CountBits(0x8000000000000001u) == 2);
+
 int Cost(const SampleMask& ink, const SampleMask& shown) {
-  return kMissedInkCost * (std::popcount(ink.top & ~shown.top) + std::popcount(ink.bottom & ~shown.bottom)) +
-         std::popcount(shown.top & ~ink.top) + std::popcount(shown.bottom & ~ink.bottom);
+  return kMissedInkCost * (CountBits(ink.top & ~shown.top) + CountBits(ink.bottom & ~shown.bottom)) +
+         CountBits(shown.top & ~ink.top) + CountBits(shown.bottom & ~ink.bottom);
 }
 
 SampleMask Inverse(const SampleMask& mask) { return {~mask.top, ~mask.bottom}; }
@@ -340,6 +477,10 @@ constexpr int kTile = 8;
 struct ClassedScreen {
   std::vector<std::uint8_t> classes;  // one a pixel
   std::vector<std::uint32_t> colours;  // 0xRRGGBB of each class
+  // The same for a terminal without 24-bit colour, where a pattern's average
+  // would round to its darker colour (the blue background to black): a
+  // pattern shows as its commonest colour other than black.
+  std::vector<std::uint32_t> paletteColours;
 };
 
 // Fill patterns repeat every 8 pixels from the screen's corner, so an
@@ -348,12 +489,22 @@ struct ClassedScreen {
 // follow the same pattern (lettering drawn over it, the edge of the area),
 // take the pattern's class, shown as the pattern's average colour: the dots
 // of a pattern then stop passing for ink.
-ClassedScreen ClassifyPixels(const Framebuffer& framebuffer) {
+// `pixels` are the framebuffer's, or a copy of them with text taken out.
+ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t* pixels) {
   ClassedScreen screen;
   const int w = framebuffer.width, h = framebuffer.height;
-  screen.classes.assign(framebuffer.pixels.begin(), framebuffer.pixels.begin() + static_cast<std::ptrdiff_t>(w) * h);
-  for (auto& c : screen.classes) c &= 0x0F;
+  screen.classes.assign(pixels, pixels + static_cast<std::ptrdiff_t>(w) * h);
+  // The low four bits of each byte, eight bytes at a time.
+  std::size_t next = 0;
+  for (; next + 8 <= screen.classes.size(); next += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, &screen.classes[next], 8);
+    word &= 0x0F0F0F0F0F0F0F0Fu;
+    std::memcpy(&screen.classes[next], &word, 8);
+  }
+  for (; next < screen.classes.size(); ++next) screen.classes[next] &= 0x0F;
   for (int c = 0; c < kPaletteClasses; ++c) screen.colours.push_back(ColourOf(framebuffer, static_cast<std::uint8_t>(c)));
+  screen.paletteColours = screen.colours;
   const int bw = w / kTile, bh = h / kTile;
   if (bw == 0 || bh == 0) return screen;
   using Tile = std::array<std::uint8_t, kTile * kTile>;
@@ -395,6 +546,13 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer) {
         }
         constexpr std::uint32_t n = kTile * kTile;
         screen.colours.push_back(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
+        std::array<int, kPaletteClasses> uses{};
+        for (std::uint8_t c : tile) ++uses[c];
+        int shown = uses[0] == kTile * kTile ? 0 : 1;
+        for (int c = 1; c < kPaletteClasses; ++c) {
+          if (uses[c] > uses[shown]) shown = c;
+        }
+        screen.paletteColours.push_back(screen.colours[static_cast<std::size_t>(shown)]);
       }
       patternOf[static_cast<std::size_t>(by) * bw + bx] = found->second;
     }
@@ -452,6 +610,15 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer) {
       }
       consider(commonest);
       const Tile& tile = blocks[at];
+      // A block that is its first candidate's pattern exactly takes it whole
+      // (the loop below would give every pixel to that candidate).
+      if (count > 0 && *tileOf[candidates[0]] == tile) {
+        const auto cls = static_cast<std::uint8_t>(kPaletteClasses - 1 + candidates[0]);
+        for (int y = 0; y < kTile; ++y) {
+          std::memset(&screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile], cls, kTile);
+        }
+        continue;
+      }
       std::array<bool, kTile * kTile> taken{};
       for (int k = 0; k < count; ++k) {
         const Tile& pattern = *tileOf[candidates[k]];
@@ -468,23 +635,113 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer) {
   return screen;
 }
 
-// Block symbols for the graphic screens' flat colours and thin lettering.
+// The glyphs of the text record that show now, run by run.
+std::vector<std::vector<bool>> ShownGlyphs(const Framebuffer& framebuffer) {
+  std::vector<std::vector<bool>> shown;
+  shown.reserve(framebuffer.texts.runs.size());
+  for (const DrawnRun& run : framebuffer.texts.runs) {
+    std::vector<bool>& flags = shown.emplace_back(run.glyphs.size());
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i) flags[i] = GlyphShown(framebuffer, run, run.glyphs[i]);
+  }
+  return shown;
+}
+
+// The screen's pixels with the text that will show as characters taken out:
+// each of its pixels takes the colour of the nearest pixel 8, 16 ... pixels
+// away (across, then down) that is no such text, so fill patterns and flat
+// areas close over it. `isText` is a scratch mask of the screen's size,
+// left all clear.
+std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
+                                            const std::vector<std::vector<bool>>& shown,
+                                            std::vector<std::uint8_t>& isText) {
+  std::vector<std::uint8_t> pixels(framebuffer.pixels.begin(),
+                                   framebuffer.pixels.begin() +
+                                       static_cast<std::ptrdiff_t>(framebuffer.width) * framebuffer.height);
+  const auto& runs = framebuffer.texts.runs;
+  isText.resize(pixels.size(), 0);
+  auto eachInk = [&](auto visit) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      for (std::size_t g = 0; g < runs[r].glyphs.size(); ++g) {
+        if (!shown[r][g]) continue;
+        for (std::uint32_t i = runs[r].glyphs[g].inkBegin; i < runs[r].glyphs[g].inkEnd; ++i) visit(runs[r].ink[i].at);
+      }
+    }
+  };
+  eachInk([&](std::uint32_t at) {
+    if (at < isText.size()) isText[at] = 1;
+  });
+  const int w = framebuffer.width, h = framebuffer.height;
+  eachInk([&](std::uint32_t at) {
+    if (at >= isText.size()) return;
+    const int x = static_cast<int>(at % static_cast<std::uint32_t>(w)), y = static_cast<int>(at / static_cast<std::uint32_t>(w));
+    std::uint8_t colour = 0;
+    bool found = false;
+    for (int d = 8; d <= 64 && !found; d += 8) {
+      for (const auto& [dx, dy] : {std::pair{-d, 0}, {d, 0}, {0, -d}, {0, d}}) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const std::size_t near = static_cast<std::size_t>(ny) * w + nx;
+        if (isText[near]) continue;
+        colour = framebuffer.pixels[near];
+        found = true;
+        break;
+      }
+    }
+    pixels[at] = colour;
+  });
+  eachInk([&](std::uint32_t at) {
+    if (at < isText.size()) isText[at] = 0;
+  });
+  return pixels;
+}
+
+bool BoxesMeet(const DrawnRun& a, const DrawnRun& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Block symbols for the graphic screens' flat colours and thin lettering,
+// with the text the BGI layer drew as characters over them.
 // Each cell shows two colours: its commonest as paper, and as ink the colour
 // that stands out most against it (its share times its distance), so white
 // lettering wins over shading. Every other colour goes with the nearer of the
 // two. The symbol is the one whose shape (or its inverse) best covers the
-// cell's ink, sample by sample.
+// cell's ink, sample by sample. Only the cells whose pixels changed are
+// matched again, and only the cells that look different are written.
 class BlockGraphics final : public TerminalGraphics {
  public:
-  explicit BlockGraphics(ColourDepth depth) : depth_(depth) {}
+  explicit BlockGraphics(ColourDepth depth) : quantise_(depth), screen_(depth) {}
+
+  void Invalidate() override { screen_.Invalidate(); }
+
   std::string Render(const Framebuffer& framebuffer, int cols, int rows) override {
     if (cols <= 0 || rows <= 0) return "";
-    if (!Usable(framebuffer)) return RenderBlank(cols, rows, depth_);
-    const ClassedScreen screen = ClassifyPixels(framebuffer);
+    if (!Usable(framebuffer)) {
+      const CellColour black = quantise_(0);
+      blocks_.clear();
+      return screen_.Update(std::vector<GridCell>(static_cast<std::size_t>(cols) * rows, {U' ', black, black}),
+                            cols, rows);
+    }
+    const std::vector<std::vector<bool>> shown = ShownGlyphs(framebuffer);
+    const std::vector<std::uint8_t> pixels = PixelsWithoutText(framebuffer, shown, isText_);
+    ClassedScreen classed = ClassifyPixels(framebuffer, pixels.data());
+    if (quantise_.Depth() != ColourDepth::kTrue) classed.colours = classed.paletteColours;
+    MatchBlocks(framebuffer, classed, cols, rows);
+    std::vector<GridCell> cells = blocks_;
+    PlaceText(framebuffer, shown, cols, rows, cells);
+    return screen_.Update(cells, cols, rows);
+  }
+
+ private:
+  // blocks_ and paper_ for the screen, reusing the cells whose pixels and
+  // colours are those of the previous frame.
+  void MatchBlocks(const Framebuffer& framebuffer, const ClassedScreen& screen, int cols, int rows) {
     const std::vector<CellSymbol>& symbols = CellSymbols();
-    CellWriter writer(depth_);
     const long long w = framebuffer.width;
     const long long h = framebuffer.height;
+    const bool reuse = !blocks_.empty() && cols == cols_ && rows == rows_ && w == width_ && h == height_ &&
+                       screen.colours == colours_;
+    blocks_.resize(static_cast<std::size_t>(cols) * rows);
+    paper_.resize(blocks_.size());
     // Sample edges in pixels; a sample narrower than a pixel takes the pixel
     // it starts in.
     std::vector<int> xs(kSampleCols * cols + 1), ys(kSampleRows * rows + 1);
@@ -497,10 +754,18 @@ class BlockGraphics final : public TerminalGraphics {
     std::array<bool, 256> isInk{};
     std::vector<int> present;
     for (int row = 0; row < rows; ++row) {
-      writer.StartRow(row);
       for (int col = 0; col < cols; ++col) {
+        const std::size_t cell = static_cast<std::size_t>(row) * cols + col;
         const int x0 = xs[col * kSampleCols], x1 = end(xs, (col + 1) * kSampleCols - 1, w);
         const int y0 = ys[row * kSampleRows], y1 = end(ys, (row + 1) * kSampleRows - 1, h);
+        if (reuse) {
+          bool same = true;
+          for (int y = y0; y < y1 && same; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * w + x0;
+            same = std::memcmp(&screen.classes[at], &classes_[at], static_cast<std::size_t>(x1 - x0)) == 0;
+          }
+          if (same) continue;
+        }
         // The classes present in the cell and their pixel counts.
         present.clear();
         for (int y = y0; y < y1; ++y) {
@@ -558,20 +823,104 @@ class BlockGraphics final : public TerminalGraphics {
             }
           }
         }
-        const CellColour inkColour = Quantised(screen.colours[ink], depth_);
-        const CellColour paperColour = Quantised(screen.colours[paper], depth_);
-        if (inverted) {
-          writer.Cell(symbols[best].symbol, paperColour, inkColour);
-        } else {
-          writer.Cell(symbols[best].symbol, inkColour, paperColour);
-        }
+        const CellColour inkColour = quantise_(screen.colours[ink]);
+        const CellColour paperColour = quantise_(screen.colours[paper]);
+        blocks_[cell] = inverted ? GridCell{symbols[best].symbol, paperColour, inkColour}
+                                 : GridCell{symbols[best].symbol, inkColour, paperColour};
+        paper_[cell] = paperColour;
       }
     }
-    return writer.Finish();
+    classes_ = screen.classes;
+    colours_ = screen.colours;
+    cols_ = cols;
+    rows_ = rows;
+    width_ = w;
+    height_ = h;
   }
 
- private:
-  ColourDepth depth_;
+  // The text that shows, as characters in the colour it was drawn in on the
+  // paper of its cells. A run keeps its characters side by side, centred
+  // where its box is centred, on the row of its middle (a vertical run in
+  // the column of its middle, reading upwards). A run that would share cells
+  // with an earlier one that it does not touch on the screen (lines too
+  // close for the rows) moves a row down, or up, if that is free.
+  void PlaceText(const Framebuffer& framebuffer, const std::vector<std::vector<bool>>& shown, int cols, int rows,
+                 std::vector<GridCell>& cells) {
+    const auto& runs = framebuffer.texts.runs;
+    std::vector<int> owner;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const DrawnRun& run = runs[r];
+      const int n = static_cast<int>(run.glyphs.size());
+      // A blank shows between two glyphs that show, so words stay apart.
+      std::vector<bool> put(static_cast<std::size_t>(n), false);
+      int last = -1;
+      bool any = false;
+      for (int i = 0; i < n; ++i) {
+        if (!shown[r][static_cast<std::size_t>(i)]) {
+          if (run.glyphs[static_cast<std::size_t>(i)].inkBegin != run.glyphs[static_cast<std::size_t>(i)].inkEnd) last = -1;
+          continue;
+        }
+        if (last >= 0) {
+          for (int k = last + 1; k < i; ++k) put[static_cast<std::size_t>(k)] = true;
+        }
+        put[static_cast<std::size_t>(i)] = true;
+        last = i;
+        any = true;
+      }
+      if (!any) continue;
+      if (owner.empty()) owner.assign(cells.size(), -1);
+      const double cx = (run.left + run.right + 1) / 2.0 * cols / framebuffer.width;
+      const double cy = (run.top + run.bottom + 1) / 2.0 * rows / framebuffer.height;
+      const int along = static_cast<int>(std::lround((run.vertical ? cy : cx) - n / 2.0));
+      const int across = static_cast<int>(std::floor(run.vertical ? cx : cy));
+      auto cellOf = [&](int i, int shift, int& col, int& row) {
+        if (run.vertical) {
+          col = across + shift;
+          row = along + (n - 1 - i);
+        } else {
+          col = along + i;
+          row = across + shift;
+        }
+        return col >= 0 && row >= 0 && col < cols && row < rows;
+      };
+      auto clashes = [&](int shift) {
+        for (int i = 0; i < n; ++i) {
+          int col, row;
+          if (!put[static_cast<std::size_t>(i)] || !cellOf(i, shift, col, row)) continue;
+          const int o = owner[static_cast<std::size_t>(row) * cols + col];
+          if (o >= 0 && !BoxesMeet(runs[static_cast<std::size_t>(o)], run)) return true;
+        }
+        return false;
+      };
+      int shift = 0;
+      for (int tried : {0, 1, -1, 2, -2}) {
+        if (!clashes(tried)) {
+          shift = tried;
+          break;
+        }
+      }
+      const CellColour colour = quantise_(ColourOf(framebuffer, run.colour));
+      for (int i = 0; i < n; ++i) {
+        int col, row;
+        if (!put[static_cast<std::size_t>(i)] || !cellOf(i, shift, col, row)) continue;
+        const std::size_t cell = static_cast<std::size_t>(row) * cols + col;
+        const std::uint8_t code = run.glyphs[static_cast<std::size_t>(i)].code;
+        cells[cell] = GridCell{code == 0 ? U' ' : UnicodeOf(code), colour, paper_[cell]};
+        owner[cell] = static_cast<int>(r);
+      }
+    }
+  }
+
+  Quantiser quantise_;
+  CellScreen screen_;
+  std::vector<std::uint8_t> isText_;
+  // The previous frame, for the cells that did not change.
+  std::vector<GridCell> blocks_;
+  std::vector<CellColour> paper_;
+  std::vector<std::uint8_t> classes_;
+  std::vector<std::uint32_t> colours_;
+  int cols_ = 0, rows_ = 0;
+  long long width_ = 0, height_ = 0;
 };
 
 #if GRAFOLIN_WITH_CHAFA
@@ -615,28 +964,81 @@ void CellPixels(int& cellW, int& cellH) {
 // each placed at its own cell.
 constexpr int kMaxSixelSide = 1000;
 
+// libchafa, opened the first time a picture needs it; the program does not
+// link it, so a system without it still starts and shows block symbols.
+struct ChafaLibrary {
+  DynamicLibrary library;
+  decltype(&chafa_term_db_get_default) termDbGetDefault = nullptr;
+  decltype(&chafa_term_db_detect) termDbDetect = nullptr;
+  decltype(&chafa_term_info_unref) termInfoUnref = nullptr;
+  decltype(&chafa_canvas_config_new) configNew = nullptr;
+  decltype(&chafa_canvas_config_set_geometry) configSetGeometry = nullptr;
+  decltype(&chafa_canvas_config_set_canvas_mode) configSetCanvasMode = nullptr;
+  decltype(&chafa_canvas_config_set_pixel_mode) configSetPixelMode = nullptr;
+  decltype(&chafa_canvas_config_set_cell_geometry) configSetCellGeometry = nullptr;
+  decltype(&chafa_canvas_config_set_dither_mode) configSetDitherMode = nullptr;
+  decltype(&chafa_canvas_config_unref) configUnref = nullptr;
+  decltype(&chafa_canvas_new) canvasNew = nullptr;
+  decltype(&chafa_canvas_draw_all_pixels) canvasDrawAllPixels = nullptr;
+  decltype(&chafa_canvas_print) canvasPrint = nullptr;
+  decltype(&chafa_canvas_unref) canvasUnref = nullptr;
+  // GLib's, found through libchafa, which depends on it.
+  decltype(&g_string_free) stringFree = nullptr;
+
+  bool Load() {
+    // Tests name a library that is not there, to see the tutor do without.
+    const char* soname = std::getenv("GRAFOLIN_CHAFA_LIBRARY");
+    if (soname == nullptr) soname = "libchafa.so.0";
+    if (!library.Open({soname})) return false;
+    return library.Bind(termDbGetDefault, "chafa_term_db_get_default") &&
+           library.Bind(termDbDetect, "chafa_term_db_detect") &&
+           library.Bind(termInfoUnref, "chafa_term_info_unref") &&
+           library.Bind(configNew, "chafa_canvas_config_new") &&
+           library.Bind(configSetGeometry, "chafa_canvas_config_set_geometry") &&
+           library.Bind(configSetCanvasMode, "chafa_canvas_config_set_canvas_mode") &&
+           library.Bind(configSetPixelMode, "chafa_canvas_config_set_pixel_mode") &&
+           library.Bind(configSetCellGeometry, "chafa_canvas_config_set_cell_geometry") &&
+           library.Bind(configSetDitherMode, "chafa_canvas_config_set_dither_mode") &&
+           library.Bind(configUnref, "chafa_canvas_config_unref") && library.Bind(canvasNew, "chafa_canvas_new") &&
+           library.Bind(canvasDrawAllPixels, "chafa_canvas_draw_all_pixels") &&
+           library.Bind(canvasPrint, "chafa_canvas_print") && library.Bind(canvasUnref, "chafa_canvas_unref") &&
+           library.Bind(stringFree, "g_string_free");
+  }
+};
+
+// The loaded library, or nullptr where it cannot be opened (asked once).
+// It stays open until the process ends: closing it at exit would unmap the
+// memory its own tables live in while they are still in use.
+const ChafaLibrary* Chafa() {
+  static ChafaLibrary* const chafa = new ChafaLibrary;
+  static const bool loaded = chafa->Load();
+  return loaded ? chafa : nullptr;
+}
+
 // Sixel or kitty images through libchafa, with the sequences of a terminal
 // known to take them.
 class ChafaImageGraphics final : public TerminalGraphics {
  public:
-  ChafaImageGraphics(GraphicsForm form, ColourDepth depth) : form_(form), blocks_(depth), depth_(depth) {
+  ChafaImageGraphics(const ChafaLibrary& chafa, GraphicsForm form, ColourDepth depth, int cellW, int cellH)
+      : chafa_(chafa), form_(form), blocks_(depth), cellW_(cellW), cellH_(cellH) {
     char termVar[32];
     std::strcpy(termVar, form_ == GraphicsForm::kKitty ? "TERM=xterm-kitty" : "TERM=mlterm");
     gchar* envp[] = {termVar, nullptr};
-    termInfo_ = chafa_term_db_detect(chafa_term_db_get_default(), envp);
+    termInfo_ = chafa_.termDbDetect(chafa_.termDbGetDefault(), envp);
   }
   ~ChafaImageGraphics() override {
-    if (termInfo_ != nullptr) chafa_term_info_unref(termInfo_);
+    if (termInfo_ != nullptr) chafa_.termInfoUnref(termInfo_);
   }
+
+  void Invalidate() override { blocks_.Invalidate(); }
 
   // The picture over the terminal but its last row, so drawing it never
   // scrolls the screen.
   std::string Render(const Framebuffer& framebuffer, int cols, int rows) override {
     if (cols <= 0 || rows <= 0) return "";
-    if (!Usable(framebuffer)) return RenderBlank(cols, rows, depth_);
-    if (termInfo_ == nullptr) return blocks_.Render(framebuffer, cols, rows);
-    int cellW, cellH;
-    CellPixels(cellW, cellH);
+    if (!Usable(framebuffer) || termInfo_ == nullptr) return blocks_.Render(framebuffer, cols, rows);
+    int cellW = cellW_, cellH = cellH_;
+    if (cellW <= 0 || cellH <= 0) CellPixels(cellW, cellH);
     const int imageRows = std::max(1, rows - 1);
     int tileCols = cols, tileRows = imageRows;
     if (form_ == GraphicsForm::kSixel) {
@@ -663,26 +1065,27 @@ class ChafaImageGraphics final : public TerminalGraphics {
   void AppendTile(std::string& out, const Framebuffer& framebuffer, int left, int top, int cols, int rows,
                   int cellW, int cellH, int fullWidth, int fullHeight) {
     const int width = cols * cellW, height = rows * cellH;
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, cols, rows);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(
-        config, form_ == GraphicsForm::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
-    chafa_canvas_config_set_cell_geometry(config, cellW, cellH);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    ChafaCanvas* canvas = chafa_canvas_new(config);
+    ChafaCanvasConfig* config = chafa_.configNew();
+    chafa_.configSetGeometry(config, cols, rows);
+    chafa_.configSetCanvasMode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_.configSetPixelMode(config,
+                              form_ == GraphicsForm::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
+    chafa_.configSetCellGeometry(config, cellW, cellH);
+    chafa_.configSetDitherMode(config, CHAFA_DITHER_MODE_NONE);
+    ChafaCanvas* canvas = chafa_.canvasNew(config);
     const std::vector<std::uint8_t> rgba = ScaledRgba(framebuffer, left, top, width, height, fullWidth, fullHeight);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
-    GString* printed = chafa_canvas_print(canvas, termInfo_);
+    chafa_.canvasDrawAllPixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
+    GString* printed = chafa_.canvasPrint(canvas, termInfo_);
     out.append(printed->str, printed->len);
-    g_string_free(printed, TRUE);
-    chafa_canvas_unref(canvas);
-    chafa_canvas_config_unref(config);
+    chafa_.stringFree(printed, TRUE);
+    chafa_.canvasUnref(canvas);
+    chafa_.configUnref(config);
   }
 
+  const ChafaLibrary& chafa_;
   GraphicsForm form_;
   BlockGraphics blocks_;
-  ColourDepth depth_;
+  int cellW_, cellH_;
   ChafaTermInfo* termInfo_ = nullptr;
 };
 
@@ -690,11 +1093,15 @@ class ChafaImageGraphics final : public TerminalGraphics {
 
 }  // namespace
 
-std::unique_ptr<TerminalGraphics> MakeTerminalGraphics(const std::string& mode) {
+std::unique_ptr<TerminalGraphics> MakeTerminalGraphics(const std::string& mode, const TerminalAbilities& abilities) {
   const ColourDepth depth = DepthFromEnvironment();
-  const GraphicsForm form = FormFor(mode);
+  const GraphicsForm form = FormFor(mode, abilities);
 #if GRAFOLIN_WITH_CHAFA
-  if (form != GraphicsForm::kSymbols) return std::make_unique<ChafaImageGraphics>(form, depth);
+  if (form != GraphicsForm::kSymbols) {
+    if (const ChafaLibrary* chafa = Chafa()) {
+      return std::make_unique<ChafaImageGraphics>(*chafa, form, depth, abilities.cellWidth, abilities.cellHeight);
+    }
+  }
 #endif
   (void)form;
   return std::make_unique<BlockGraphics>(depth);

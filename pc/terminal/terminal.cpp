@@ -22,6 +22,7 @@
 #include <string>
 
 #include "pc/frontends.h"
+#include "pc/terminal/graphics_probe.h"
 #include "pc/terminal/graphics_view.h"
 #include "pc/terminal/input_decoder.h"
 #include "pc/terminal/screen_writer.h"
@@ -44,6 +45,9 @@ constexpr std::uint64_t kBlinkHalfMicros = 266'667;
 // for a key always shows the latest picture.
 constexpr std::uint64_t kGraphicsFrameMicros = 50'000;
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+// How long the terminal's answers about pictures are waited for; symbols
+// are drawn meanwhile, and a terminal that says nothing keeps them.
+constexpr std::uint64_t kProbeMicros = 500'000;
 
 // ---------------------------------------------------------------- signals
 // What a signal handler needs to hand the terminal back: only plain data and
@@ -217,6 +221,7 @@ class TerminalFrontEnd final : public FrontEnd {
     InstallHandlers();
     WriteFd(STDOUT_FILENO, enterText.bytes, enterText.size);
     Measure();
+    AskAboutPictures();
     return true;
   }
 
@@ -260,9 +265,10 @@ class TerminalFrontEnd final : public FrontEnd {
     for (bool first = true;; first = false) {
       if (TakeSignals()) Present(machine);
       now = NowMicros();
-      Decode(machine, !pending_.empty() && now >= escDeadline_);
+      if (probing_ && now >= probeDeadline_) TakeAnswers(machine);
+      if (!probeHolds_) Decode(machine, !pending_.empty() && now >= escDeadline_);
       if (machine.keys.size() > queued) return;
-      if (timeoutMs < 0 && graphicsPending_ && !tooSmall_) {
+      if (timeoutMs < 0 && graphicsPending_ && machine.graphicsShown && !tooSmall_) {
         std::string out = DrawGraphics(machine, true);
         WriteFd(STDOUT_FILENO, out.data(), out.size());
       }
@@ -270,6 +276,7 @@ class TerminalFrontEnd final : public FrontEnd {
       // Sleep until input, a signal, or the next thing to do.
       std::uint64_t wake = std::max(deadline, now);
       if (!pending_.empty()) wake = std::min(wake, escDeadline_);
+      if (probing_) wake = std::min(wake, probeDeadline_);
       if (blinking_ && !tooSmall_ && !inGraphics_) wake = std::min(wake, (now / kBlinkHalfMicros + 1) * kBlinkHalfMicros);
       if (graphicsPending_) wake = std::min(wake, lastGraphics_ + kGraphicsFrameMicros);
       int waitMs = wake == kNever ? -1 : static_cast<int>(std::min<std::uint64_t>((wake - std::min(wake, now) + 999) / 1000, 1 << 30));
@@ -292,6 +299,7 @@ class TerminalFrontEnd final : public FrontEnd {
         if (n > 0) {
           if (pending_.empty()) escDeadline_ = NowMicros() + kEscTimeoutMicros;
           pending_.append(buffer, static_cast<std::size_t>(n));
+          TakeAnswers(machine);
         }
       }
       now = NowMicros();
@@ -299,7 +307,7 @@ class TerminalFrontEnd final : public FrontEnd {
         lastBlinkPhase_ = now / kBlinkHalfMicros;
         Present(machine);
       }
-      if (graphicsPending_ && now >= lastGraphics_ + kGraphicsFrameMicros && !tooSmall_) {
+      if (graphicsPending_ && machine.graphicsShown && now >= lastGraphics_ + kGraphicsFrameMicros && !tooSmall_) {
         std::string out = DrawGraphics(machine, true);
         WriteFd(STDOUT_FILENO, out.data(), out.size());
       }
@@ -422,16 +430,59 @@ class TerminalFrontEnd final : public FrontEnd {
       graphicsPending_ = true;
       return {};
     }
-    if (!graphics_) graphics_ = MakeTerminalGraphics(options_.graphics);
+    if (!graphics_) graphics_ = MakeTerminalGraphics(options_.graphics, abilities_);
     std::string out = strings_.hiddenCursor;
-    if (!inGraphics_) out = strings_.resetColours + out + strings_.clearScreen;
-    out += graphics_->Render(fb, cols_, rows_);
-    shownFb_ = fb;
+    if (!inGraphics_) {
+      out = strings_.resetColours + out + strings_.clearScreen;
+      graphics_->Invalidate();
+    }
+    const std::string picture = graphics_->Render(fb, cols_, rows_);
+    // A frame whose changes leave every cell as it was writes nothing.
+    if (inGraphics_ && picture.empty()) out.clear();
+    out += picture;
+    shownFb_.width = fb.width;
+    shownFb_.height = fb.height;
+    shownFb_.maxColor = fb.maxColor;
+    shownFb_.pixels = fb.pixels;
     inGraphics_ = true;
     writer_.Invalidate();
     graphicsPending_ = false;
     lastGraphics_ = now;
     return out;
+  }
+
+  // Asks the terminal whether it shows pictures, where that is worth asking
+  // and --graphics leaves it open; the answers come in with the keys.
+  void AskAboutPictures() {
+    const char* term = std::getenv("TERM");
+    if (options_.graphics != "auto" || !terminal::WorthAsking(term ? term : "", std::getenv("TMUX") != nullptr)) {
+      return;
+    }
+    const std::string queries = terminal::GraphicsQueries();
+    WriteFd(STDOUT_FILENO, queries.data(), queries.size());
+    probing_ = true;
+    probeDeadline_ = NowMicros() + kProbeMicros;
+  }
+
+  // Takes the terminal's answers out of the input; once they are complete
+  // (or too late) a graphics screen is drawn again in the form they allow.
+  void TakeAnswers(Machine& machine) {
+    if (!probing_) return;
+    bool waiting = false;
+    const bool done = terminal::TakeGraphicsReplies(pending_, abilities_, waiting);
+    const bool late = NowMicros() >= probeDeadline_;
+    probeHolds_ = waiting && !done && !late;
+    if (!done && !late) return;
+    probing_ = false;
+    probeHolds_ = false;
+    if (graphics_ && abilities_.answered) {
+      graphics_ = MakeTerminalGraphics(options_.graphics, abilities_);
+      if (inGraphics_ && machine.graphicsShown && !tooSmall_) {
+        inGraphics_ = false;
+        std::string out = DrawGraphics(machine, true);
+        WriteFd(STDOUT_FILENO, out.data(), out.size());
+      }
+    }
   }
 
   void Decode(Machine& machine, bool flush) {
@@ -461,6 +512,10 @@ class TerminalFrontEnd final : public FrontEnd {
   std::uint64_t lastGraphics_ = 0;
   Framebuffer shownFb_;
   std::unique_ptr<TerminalGraphics> graphics_;
+  TerminalAbilities abilities_;
+  bool probing_ = false;     // the terminal's answers about pictures are awaited
+  bool probeHolds_ = false;  // the input ends in what may be the start of one
+  std::uint64_t probeDeadline_ = 0;
 #if defined(GRAFOLIN_WITH_SDL)
   bool speakerTried_ = false;
   std::unique_ptr<SpeakerDevice> speaker_;

@@ -13,6 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "pc/testing.h"
+
 namespace pc {
 namespace {
 
@@ -49,51 +54,137 @@ struct Cell {
   std::vector<int> fg, bg;  // SGR parameters of the colour
 };
 
-// Reads the renderers' output: CUP to a row's start, SGR colours, UTF-8 symbols.
-std::vector<std::vector<Cell>> ParseCells(const std::string& out, int rows) {
-  std::vector<std::vector<Cell>> grid(rows);
-  int row = -1;
-  std::vector<int> fg, bg;
-  for (std::size_t i = 0; i < out.size();) {
-    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
-      std::size_t j = i + 2;
-      std::vector<int> params{0};
-      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) {
-        if (out[j] == ';') {
-          params.push_back(0);
-        } else {
-          params.back() = params.back() * 10 + (out[j] - '0');
-        }
-        ++j;
-      }
-      const char final = out[j];
-      if (final == 'H') {
-        row = params[0] - 1;
-        EXPECT_EQ(params.size() > 1 ? params[1] : 1, 1) << "rows start at column 1";
-      } else if (final == 'm') {
-        for (std::size_t k = 0; k < params.size();) {
-          const int p = params[k];
-          std::vector<int>* target = (p == 38 || (p >= 30 && p <= 37) || (p >= 90 && p <= 97)) ? &fg : &bg;
-          if (p == 38 || p == 48) {
-            const std::size_t n = params[k + 1] == 2 ? 5 : 3;
-            target->assign(params.begin() + k, params.begin() + k + n);
-            k += n;
+// A terminal that takes what the renderers write: cursor moves (CUP, CUF),
+// SGR colours as their parameters, UTF-8 symbols; it counts the cells each
+// output wrote.
+class VirtualTerminal {
+ public:
+  VirtualTerminal(int cols, int rows)
+      : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols) * rows), lastColumn_(rows, -1) {}
+  int Apply(const std::string& out) {
+    int written = 0;
+    for (std::size_t i = 0; i < out.size();) {
+      if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+        std::size_t j = i + 2;
+        std::vector<int> params{0};
+        bool given = false;
+        while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) {
+          if (out[j] == ';') {
+            params.push_back(0);
           } else {
-            if (p != 0) target->assign({p});
-            ++k;
+            params.back() = params.back() * 10 + (out[j] - '0');
+            given = true;
+          }
+          ++j;
+        }
+        const char final = out[j];
+        if (final == 'H') {
+          row_ = std::max(params[0], 1) - 1;
+          col_ = params.size() > 1 ? params[1] - 1 : 0;
+        } else if (final == 'C') {
+          col_ += given ? params[0] : 1;
+        } else if (final == 'm') {
+          for (std::size_t k = 0; k < params.size();) {
+            const int p = params[k];
+            const bool fore = p == 38 || (p >= 30 && p <= 37) || (p >= 90 && p <= 97);
+            std::vector<int>& target = fore ? fg_ : bg_;
+            if (p == 38 || p == 48) {
+              const std::size_t n = params[k + 1] == 2 ? 5 : 3;
+              target.assign(params.begin() + k, params.begin() + k + n);
+              k += n;
+            } else {
+              if (p == 0) {
+                fg_.clear();
+                bg_.clear();
+              } else {
+                target.assign({p});
+              }
+              ++k;
+            }
           }
         }
+        i = j + 1;
+        continue;
       }
-      i = j + 1;
-      continue;
+      const unsigned char b = static_cast<unsigned char>(out[i]);
+      const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t ch = len == 1 ? b : b & (0xFF >> (len + 1));
+      for (int k = 1; k < len; ++k) ch = (ch << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
+      i += len;
+      EXPECT_TRUE(row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) << "a cell written off the terminal";
+      if (row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) {
+        cells_[static_cast<std::size_t>(row_) * cols_ + col_] = {ch, fg_, bg_};
+        lastColumn_[static_cast<std::size_t>(row_)] = std::max(lastColumn_[static_cast<std::size_t>(row_)], col_);
+        ++written;
+      }
+      ++col_;
     }
-    const unsigned char b = static_cast<unsigned char>(out[i]);
-    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t ch = len == 1 ? b : b & (0xFF >> (len + 1));
-    for (int k = 1; k < len; ++k) ch = (ch << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
-    i += len;
-    EXPECT_GE(row, 0) << "a symbol before any row was placed";
-    if (row >= 0 && row < rows) grid[row].push_back({ch, fg, bg});
+    return written;
+  }
+  const Cell& At(int col, int row) const { return cells_[static_cast<std::size_t>(row) * cols_ + col]; }
+  // The cells of a row up to the last one written.
+  std::vector<Cell> Written(int row) const {
+    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row) * cols_;
+    return std::vector<Cell>(begin, begin + lastColumn_[static_cast<std::size_t>(row)] + 1);
+  }
+  std::string Row(int row) const {
+    std::string text;
+    for (int col = 0; col < cols_; ++col) AppendUtf8(text, At(col, row).symbol == 0 ? U'?' : At(col, row).symbol);
+    return text;
+  }
+  // What shows: the symbol and the colours it lets be seen, with a symbol
+  // and its inverse in swapped colours counted as one.
+  std::vector<std::vector<int>> Look(int col, int row) const {
+    const Cell& c = At(col, row);
+    // A colour as the same numbers for foreground and background.
+    auto neutral = [](std::vector<int> v) {
+      if (v.empty()) return v;
+      int& p = v[0];
+      if (p == 38 || p == 48) p = 0;
+      else if (p >= 30 && p <= 37) p = 1000 + p - 30;
+      else if (p >= 40 && p <= 47) p = 1000 + p - 40;
+      else if (p >= 90 && p <= 97) p = 1008 + p - 90;
+      else if (p >= 100 && p <= 107) p = 1008 + p - 100;
+      return v;
+    };
+    static const std::pair<char32_t, char32_t> kPairs[] = {{U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
+                                                            {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
+    char32_t symbol = c.symbol;
+    std::vector<int> fg = neutral(c.fg), bg = neutral(c.bg);
+    if (symbol == U'█') return {{' '}, {}, fg};
+    if (symbol == U' ') return {{' '}, {}, bg};
+    for (const auto& [a, b] : kPairs) {
+      if (symbol == b) {
+        symbol = a;
+        std::swap(fg, bg);
+      }
+    }
+    return {{static_cast<int>(symbol)}, fg, bg};
+  }
+
+ private:
+  int cols_, rows_;
+  std::vector<Cell> cells_;
+  std::vector<int> lastColumn_;
+  int row_ = 0, col_ = 0;
+  std::vector<int> fg_, bg_;
+};
+
+// The renderers' output as rows of the cells written, a full block read as a
+// blank in its colour (the writer takes either where that spares a colour
+// change).
+std::vector<std::vector<Cell>> ParseCells(const std::string& out, int rows) {
+  VirtualTerminal term(400, rows);
+  term.Apply(out);
+  std::vector<std::vector<Cell>> grid;
+  for (int row = 0; row < rows; ++row) {
+    grid.push_back(term.Written(row));
+    for (Cell& cell : grid.back()) {
+      if (cell.symbol != U'█' || cell.fg.empty()) continue;
+      cell.symbol = U' ';
+      cell.bg = cell.fg;
+      cell.bg[0] = cell.fg[0] == 38 ? 48 : cell.fg[0] + 10;
+    }
   }
   return grid;
 }
@@ -137,14 +228,13 @@ TEST(TerminalGraphics, SymbolsFillEveryCellWithTheColoursOfItsArea) {
     for (int row = 0; row < 2; ++row) {
       ASSERT_EQ(grid[row].size(), 4u) << "row " << row;
       for (int col = 0; col < 4; ++col) {
-        SCOPED_TRACE(testing::Message() << "cell " << col << "," << row);
+        SCOPED_TRACE(::testing::Message() << "cell " << col << "," << row);
         const std::vector<int> shown = Visible(grid[row][col]);
         std::vector<int> want = True(expected[row][col / 2], false);
         if (!shown.empty() && shown[0] == 38) want[0] = 38;
         EXPECT_EQ(shown, want);
       }
     }
-    EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m") << "attributes are reset at the end";
     EXPECT_EQ(out, MakeTerminalGraphics(mode)->Render(Quadrants(), 4, 2)) << "the same bytes every time";
   }
 }
@@ -223,7 +313,7 @@ TEST(TerminalGraphics, AFinePatternShowsAsItsAverageColourUnderTheLettering) {
   for (int row = 0; row < 8; ++row) {
     ASSERT_EQ(grid[row].size(), 16u);
     for (int col = 0; col < 16; ++col) {
-      SCOPED_TRACE(testing::Message() << "cell " << col << "," << row);
+      SCOPED_TRACE(::testing::Message() << "cell " << col << "," << row);
       const Cell& cell = grid[row][col];
       if (row == 4 && col >= 1 && col < 15) {
         // The stroke in white on the average, either way round.
@@ -270,7 +360,7 @@ TEST(TerminalGraphics, SixteenColourTerminalsGetTheAnsiNumberOfEachVgaColour) {
   } cases[] = {{0, 30, 40}, {1, 34, 44}, {4, 31, 41}, {2, 32, 42}, {7, 37, 47}, {15, 97, 107}, {14, 93, 103}};
   for (const char* mode : kSymbolModes) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << mode << " colour " << int(c.vga));
+      SCOPED_TRACE(::testing::Message() << mode << " colour " << int(c.vga));
       Framebuffer fb{8, 8, 15, std::vector<std::uint8_t>(64, c.vga)};
       const auto grid = ParseCells(MakeTerminalGraphics(mode)->Render(fb, 1, 1), 1);
       ASSERT_EQ(grid[0].size(), 1u);
@@ -322,6 +412,159 @@ TEST(TerminalGraphics, NothingToDrawGivesABlankTerminalOrNothing) {
     }
     Framebuffer broken{16, 16, 15, std::vector<std::uint8_t>(10, 15)};  // fewer pixels than its size
     EXPECT_EQ(ParseCells(graphics->Render(broken, 2, 1), 1)[0].size(), 2u);
+  }
+}
+
+// The course's driver and fonts, for screens drawn with the BGI layer.
+std::string CourseDir() {
+  const char* dir = std::getenv("GRAFOLIN_COURSE_DIR");
+  return dir ? dir : "";
+}
+
+void OpenVga() {
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  ASSERT_EQ(graphresult(), grOk);
+}
+
+// The background of the graphic screens: a white frame round the blue
+// pattern.
+void Backdrop() {
+  static const std::uint8_t kPattern[8] = {0x80, 0x21, 0x04, 0x18, 0x1C, 0x20, 0x60, 0x80};
+  setfillstyle(SOLID_FILL, 15);
+  bar(0, 0, 639, 479);
+  setfillpattern(kPattern, 1);
+  bar(10, 10, 629, 469);
+}
+
+// Lines centred on the screen as a message panel writes them.
+void CentredLines(const std::vector<std::string>& lines, int top) {
+  const int h = textheight("H");
+  for (std::size_t j = 0; j < lines.size(); ++j) {
+    outtextxy(319 - textwidth(lines[j]) / 2, top + static_cast<int>(j) * h, lines[j]);
+  }
+}
+
+TEST(TerminalGraphics, DrawnTextShowsAsCharactersInPlaceAndColour) {
+  TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  pc::testing::TestMachine machine("vga", CourseDir());
+  OpenVga();
+  Backdrop();
+  settextstyle(TRIPLEX_FONT, HORIZ_DIR, 2);
+  setcolor(15);
+  // Code page 437: "¡Año de pingüinos!", "¿Qué?".
+  const std::vector<std::string> lines = {"Bienvenidos a", "\xAD" "A\xA4o de ping\x81inos!", "", "\xA8Qu\x82?"};
+  CentredLines(lines, 200);
+  const Framebuffer& fb = machine.machine().framebuffer;
+  for (const auto& [cols, rows] : {std::pair{80, 25}, {160, 50}, {100, 30}}) {
+    SCOPED_TRACE(::testing::Message() << cols << "x" << rows);
+    VirtualTerminal term(cols, rows);
+    term.Apply(MakeTerminalGraphics("symbols")->Render(fb, cols, rows));
+    const std::u32string expected[] = {U"Bienvenidos a", U"¡Año de pingüinos!", U"¿Qué?"};
+    int lastRow = -1, firstRow = -1;
+    for (const std::u32string& want : expected) {
+      int found = -1, at = -1;
+      for (int row = 0; row < rows && found < 0; ++row) {
+        std::u32string text;
+        for (int col = 0; col < cols; ++col) text += term.At(col, row).symbol;
+        const std::size_t p = text.find(want);
+        if (p != std::u32string::npos) {
+          found = row;
+          at = static_cast<int>(p);
+        }
+      }
+      ASSERT_GE(found, 0) << "a line is missing";
+      // Centred: as many columns left of it as right, give or take one.
+      const int right = cols - at - static_cast<int>(want.size());
+      EXPECT_LE(std::abs(at - right), 1) << "row " << found;
+      // In order, on rows of their own, where the screen puts them.
+      EXPECT_GT(found, lastRow);
+      lastRow = found;
+      if (firstRow < 0) firstRow = found;
+      EXPECT_EQ(term.At(at, found).fg, True(0xFFFFFF, true)) << "in the colour it was drawn in";
+    }
+    // The first line's middle is at pixel row 200 + h/2 of 480.
+    const int h = textheight("H");
+    EXPECT_EQ(firstRow, static_cast<int>((200 + h / 2.0) * rows / 480));
+    // Beside the text the pattern shows, not broken strokes of the letters.
+    const Cell& beside = term.At(cols / 2, static_cast<int>((200 + 2 * h + h / 2) * rows / 480));
+    EXPECT_EQ(beside.symbol, U' ') << "the empty line between the lines";
+  }
+}
+
+TEST(TerminalGraphics, EachFrameWritesOnlyWhatChangedAndShowsWhatAFullDrawingShows) {
+  // A lettered disc moved by exclusive-or puts over the pattern and a line
+  // of text, frame after frame, as on a title screen: the changes written
+  // after each frame leave the terminal as a fresh full drawing leaves it.
+  for (const char* term : {"xterm-256color", "xterm"}) {
+    SCOPED_TRACE(term);
+    TerminalEnv env(Vars{{"TERM", term}});
+    pc::testing::TestMachine machine("vga", CourseDir());
+    OpenVga();
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+    const int w = textwidth("H"), h = textheight("H");
+    setcolor(15);
+    setfillstyle(SOLID_FILL, 4);
+    ellipse(100, 100, 0, 360, w, h);
+    floodfill(100, 100, 15);
+    setcolor(14);
+    outtextxy(100 - w / 2, 100 - h / 2, "R");
+    std::vector<std::uint8_t> disc(imagesize(100 - w, 100 - h, 100 + w, 100 + h));
+    getimage(100 - w, 100 - h, 100 + w, 100 + h, disc.data());
+    Backdrop();
+    setcolor(15);
+    CentredLines({"Grafolin"}, 230);
+    const Framebuffer& fb = machine.machine().framebuffer;
+    auto graphics = MakeTerminalGraphics("symbols");
+    VirtualTerminal shown(80, 25);
+    const int first = shown.Apply(graphics->Render(fb, 80, 25));
+    EXPECT_EQ(first, 80 * 25) << "the first frame draws every cell";
+    int x = 150, y = 200;
+    putimage(x, y, disc.data(), XOR_PUT);
+    for (int frame = 0; frame < 24; ++frame) {
+      SCOPED_TRACE(::testing::Message() << "frame " << frame);
+      putimage(x, y, disc.data(), XOR_PUT);
+      x += 13;
+      y += frame % 2 ? 3 : -2;
+      putimage(x, y, disc.data(), XOR_PUT);
+      const std::string out = graphics->Render(fb, 80, 25);
+      const int written = shown.Apply(out);
+      EXPECT_LT(written, 80) << "a disc's cells, not the screen";
+      VirtualTerminal fresh(80, 25);
+      fresh.Apply(MakeTerminalGraphics("symbols")->Render(fb, 80, 25));
+      for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 80; ++col) {
+          ASSERT_EQ(shown.Look(col, row), fresh.Look(col, row)) << "cell " << col << "," << row;
+        }
+      }
+      // The disc's letter goes with it.
+      bool letter = false;
+      for (int row = 0; row < 25; ++row) letter = letter || shown.Row(row).find('R') != std::string::npos;
+      EXPECT_TRUE(letter);
+    }
+    EXPECT_EQ(graphics->Render(fb, 80, 25), "") << "nothing changed, nothing written";
+    graphics->Invalidate();
+    EXPECT_EQ(shown.Apply(graphics->Render(fb, 80, 25)), 80 * 25) << "after Invalidate all of it";
+  }
+}
+
+TEST(TerminalGraphics, TheBluePatternShowsBlueWithoutTrueColour) {
+  // The pattern's average (0,0,35) is nearest to black among 16 or 256
+  // colours; it shows as its blue instead.
+  pc::testing::TestMachine machine("vga", CourseDir());
+  OpenVga();
+  Backdrop();
+  const Framebuffer& fb = machine.machine().framebuffer;
+  const struct {
+    const char* term;
+    std::vector<int> blue;
+  } cases[] = {{"xterm", {44}}, {"xterm-256color", {48, 5, 19}}};
+  for (const auto& c : cases) {
+    TerminalEnv env(Vars{{"TERM", c.term}});
+    VirtualTerminal term(80, 25);
+    term.Apply(MakeTerminalGraphics("symbols")->Render(fb, 80, 25));
+    EXPECT_EQ(term.At(40, 12).bg, c.blue) << c.term;
+    EXPECT_EQ(term.At(40, 12).symbol, U' ') << c.term;
   }
 }
 
@@ -394,7 +637,7 @@ TEST(TerminalGraphics, SixelPicturesFitXtermAndKeepTheScreensOwnColours) {
   ASSERT_GE(tiles.size(), 1u);
   int width = 0;
   for (const Tile& tile : tiles) {
-    SCOPED_TRACE(testing::Message() << "tile at " << tile.col << "," << tile.row);
+    SCOPED_TRACE(::testing::Message() << "tile at " << tile.col << "," << tile.row);
     EXPECT_LE(tile.width, 1000);
     EXPECT_LE(tile.height, 1000);
     // Blue, red, green and white of the VGA palette, in percent.
