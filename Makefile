@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 # Under CI warnings are errors (the ci preset builds into the same build/).
 PRESET ?= $(if $(CI),ci,dev)
-.PHONY: all deps build build-asan run test test-dev test-asan soak install package clean
+.PHONY: all deps build build-asan run test test-dev test-asan soak install package clean web serve-web test-web web-test-deps
 
 all: build
 
@@ -28,7 +28,28 @@ test-dev: build
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
-test: test-dev test-asan
+test: test-dev test-asan test-web
+
+# The tutor as a web page in build/web (WebAssembly, Debian's emscripten; its
+# JavaScript optimiser needs Debian's acorn, found through NODE_PATH). The
+# course comes from the native build.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+WEB_PORT ?= 8000
+web: build
+	$(WEB_ENV) emcmake cmake --preset web >/dev/null
+	$(WEB_ENV) cmake --build --preset web -j $(JOBS)
+
+serve-web: web
+	@echo "Grafolin on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops it)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+
+# puppeteer-core and what it needs, from the lock file.
+web-test-deps:
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  npm ci --prefix tests/web --no-audit --no-fund
+
+test-web: web web-test-deps
+	ctest --test-dir build/web --output-on-failure
 
 soak: build-asan
 	GRAFOLIN_SOAK_KEYS=200000 ctest --preset asan -R soak --timeout 7200

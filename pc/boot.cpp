@@ -17,6 +17,11 @@ constexpr int kExitUsage = 64;
 constexpr int kExitNoDisplay = 69;
 
 std::unique_ptr<FrontEnd> MakeFrontEnd(const std::string& display, const Options& options) {
+#if defined(__EMSCRIPTEN__)
+  // In a browser the page is the only display.
+  (void)display;
+  return MakeWebFrontEnd(options);
+#else
   if (display == "terminal") return MakeTerminalFrontEnd(options);
 #if defined(GRAFOLIN_WITH_SDL)
   if (display == "window") return MakeWindowFrontEnd(options);
@@ -27,6 +32,7 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(const std::string& display, const Options
   }
 #endif
   return MakeHeadlessFrontEnd(options);
+#endif
 }
 
 bool HasWindowSystem() {
@@ -42,6 +48,9 @@ bool HasWindowSystem() {
 // Without --display: the terminal when started from one, else a window where
 // a window system is there, else headless.
 std::string DefaultDisplay() {
+#if defined(__EMSCRIPTEN__)
+  return "web";
+#endif
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return "terminal";
   if (HasWindowSystem()) return "window";
   return "headless";
@@ -116,7 +125,12 @@ void Boot(int argc, char** argv, std::string_view program) {
   // folder (pc/install_dir.h); the report reads the learners' folders and
   // makes none.
   const CourseOptions& course = options.course;
+#if defined(__EMSCRIPTEN__)
+  // The page makes the working folder before the program starts.
+  RunFolders folders;
+#else
   RunFolders folders = PrepareFolders(argc > 0 ? argv[0] : nullptr, program, course.report ? "" : course.learner);
+#endif
   // The report only prints: no display is opened for it.
   if (course.report) options.display = "headless";
   bool chosen = !options.display.empty();

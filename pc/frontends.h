@@ -31,5 +31,9 @@ std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Options& options);
 #if defined(GRAFOLIN_WITH_SDL)
 std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options);
 #endif
+#if defined(__EMSCRIPTEN__)
+// The web page (pc/web/): the only display of a WebAssembly build.
+std::unique_ptr<FrontEnd> MakeWebFrontEnd(const Options& options);
+#endif
 
 }  // namespace pc

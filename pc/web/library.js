@@ -1,0 +1,42 @@
+// The page's services that the web front end (web_front_end.cpp) calls. The
+// two waits pause the program (asyncify) until their promise settles; the
+// rest are plain calls into GrafolinPage (page.js).
+mergeInto(LibraryManager.library, {
+  grafolin_web_now: function () {
+    return performance.now();
+  },
+  grafolin_web_sleep: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      GrafolinPage.sleep(ms, wakeUp);
+    });
+  },
+  grafolin_web_wait: function (timeoutMs) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      GrafolinPage.wait(timeoutMs).then(function () { GrafolinPage.resume(wakeUp); });
+    });
+  },
+  grafolin_web_next_input: function () {
+    return GrafolinPage.nextInput();
+  },
+  grafolin_web_take_script: function (buffer, size) {
+    return GrafolinPage.takeScript(buffer, size);
+  },
+  grafolin_web_frame: function (layer, rgba, width, height, x, y, w, h) {
+    GrafolinPage.frame(layer, rgba, width, height, x, y, w, h);
+  },
+  grafolin_web_blink: function (on) {
+    GrafolinPage.blink(on !== 0);
+  },
+  grafolin_web_cursor: function (x, y, w, h, rgb) {
+    GrafolinPage.cursor(x, y, w, h, rgb);
+  },
+  grafolin_web_text: function (utf8, graphics) {
+    GrafolinPage.text(UTF8ToString(utf8), graphics !== 0);
+  },
+  grafolin_web_speaker: function (hz, stampMicros) {
+    GrafolinPage.speaker(hz, stampMicros);
+  },
+  grafolin_web_shutdown: function () {
+    GrafolinPage.shutdown();
+  },
+});

@@ -1,0 +1,262 @@
+// The web build in headless Chromium, driven by real keyboard events: the
+// welcome, answers in exercise 1 (typed letters and ñ as text), the canvas,
+// F1 help, F2, a reload, F3, tones against the headless front end, Esc and
+// " Sí " to the goodbye and the link to start again.
+// Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { idle, launch, openPage, press, replay, screenText, scriptEvents, serve, waitForText } from './harness.mjs';
+
+const webDir = path.resolve(process.env.GRAFOLIN_WEB_DIR || 'build/web');
+const nativeBin = path.resolve(process.env.GRAFOLIN_NATIVE_BIN || 'build/bin');
+const courseDir = path.join(nativeBin, '..', 'course');
+
+let server, chromium;
+
+before(async () => {
+  server = await serve(webDir);
+  chromium = await launch();
+  assert.ok(chromium, 'no Chromium on PATH (set GRAFOLIN_CHROMIUM)');
+});
+after(async () => {
+  if (chromium) await chromium.close();
+  if (server) await server.close();
+});
+
+// Pixel colours of the canvas, as 'rrggbb' -> count.
+async function canvasColours(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const counts = {};
+    for (let i = 0; i < data.length; i += 4) {
+      const key = ((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]).toString(16).padStart(6, '0');
+      counts[key] = (counts[key] || 0) + 1;
+    }
+    return { width: c.width, height: c.height, cssWidth: c.getBoundingClientRect().width, counts };
+  });
+}
+
+// From the welcome title screens to the first page of exercise 1. Each
+// screen takes its Enter once its animation is over (keys typed before are
+// dropped), so Enter is pressed again until the exercise page is there.
+async function welcome(page) {
+  for (let i = 0; i < 10; i++) {
+    await press(page, 'Enter');
+    try {
+      await page.waitForFunction(() => window.grafolin.screenText().includes('Ejercicio # 1'), { timeout: 1500, polling: 50 });
+      break;
+    } catch (e) {
+      // still on a title screen
+    }
+  }
+  await waitForText(page, 'Ejercicio # 1', 1000);
+  await idle(page);
+  // An answer within 0.75 s of the title screen counts as its second Enter.
+  await new Promise((r) => setTimeout(r, 800));
+}
+
+// The row of the screen that holds `text`.
+async function rowWith(page, text) {
+  return (await screenText(page)).split('\n').find((row) => row.includes(text)) || '';
+}
+
+describe('the tutor in a browser', () => {
+  test('welcome, answers, help, save, reload, restore and goodbye', async () => {
+    const page = await openPage(chromium.browser, server.url);
+    // The title screen is a graphic screen: the canvas holds the adapter's 640x480.
+    assert.equal((await canvasColours(page)).height, 480);
+    assert.equal(await page.$eval('#touchkeys', (el) => el.hidden), true, 'touch buttons without a touch screen');
+    await welcome(page);
+
+    // The exercise page on the canvas: 80x25 cells of 8x16, at a whole scale,
+    // in the palette's blue paper, white letters and grey pattern.
+    const shown = await canvasColours(page);
+    assert.deepEqual([shown.width, shown.height], [640, 400]);
+    assert.equal(shown.cssWidth % 640, 0, `the canvas is ${shown.cssWidth} px wide, not a whole scale`);
+    // A screenshot of the canvas as the page shows it: the whole scale, and
+    // the palette's blue paper, white letters and grey pattern.
+    const shot = await (await page.$('#screen')).screenshot();
+    const shotSize = [shot.readUInt32BE(16), shot.readUInt32BE(20)];
+    const keep = () => {
+      const file = path.join(os.tmpdir(), `grafolin-web-exercise-${process.pid}.png`);
+      fs.writeFileSync(file, shot);
+      return ` (screenshot kept in ${file})`;
+    };
+    if (shotSize[0] !== shown.cssWidth || shotSize[1] !== (shown.cssWidth * 400) / 640) {
+      assert.fail(`the screenshot is ${shotSize.join('x')}, not the canvas${keep()}`);
+    }
+    for (const colour of ['0000aa', 'ffffff', 'aaaaaa']) {
+      const n = shown.counts[colour] || 0;
+      assert.ok(n > 2000, `too few pixels of #${colour}: ${n}${n > 2000 ? '' : keep()}`);
+    }
+
+    // The cursor blinks at the first blank (column 44, row 6) as a block of
+    // lines 1 to 8 in the cell's white, an element of its own over the canvas.
+    const cursorAt = () => page.$eval('#cursor', (el) => {
+      const pixels = (v, size) => Math.round((parseFloat(v) / 100) * size);
+      return [pixels(el.style.left, 640), pixels(el.style.top, 400), pixels(el.style.height, 400), el.style.background];
+    });
+    assert.deepEqual(await cursorAt(), [43 * 8, 5 * 16 + 2, 14, 'rgb(255, 255, 255)']);
+
+    // "vi_ía": v is right; "lleva_an": a refused ñ stays visible in the blank
+    // until the next key, then b is right.
+    assert.match(await rowWith(page, 'abuelo Ramón'), /vi_ía/);
+    await press(page, 'v');
+    await idle(page);
+    assert.match(await rowWith(page, 'abuelo Ramón'), /vivía/);
+    await press(page, 'ñ');
+    await idle(page);
+    assert.match(await rowWith(page, 'mis padres'), /llevaña/);
+    await press(page, 'b');
+    await idle(page);
+    assert.match(await rowWith(page, 'mis padres'), /llevaban/);
+    // The left arrow goes back to the blank before (column 45 of row 7).
+    await press(page, 'ArrowLeft');
+    await idle(page);
+    assert.deepEqual((await cursorAt()).slice(0, 2), [44 * 8, 6 * 16 + 2]);
+
+    // F1 opens the exercise's help over the page; Esc closes it.
+    const before = await screenText(page);
+    await press(page, 'F1');
+    await idle(page);
+    assert.notEqual(await screenText(page), before, 'F1 showed no help');
+    await press(page, 'Escape');
+    await idle(page);
+    assert.equal(await screenText(page), before, 'the help did not give the page back');
+
+    // F3 before any save finds nothing.
+    await press(page, 'F3');
+    await waitForText(page, 'NO se encontró');
+    await press(page, 'Enter');
+    await idle(page);
+
+    // F2 saves; after a reload F3 finds the saved exercise.
+    await press(page, 'F2');
+    await waitForText(page, 'Ejercicio exitosamente grabado');
+    await idle(page);
+    // A screen reader is told what the dialog brought, and only that.
+    const spoken = await page.$eval('#live', (el) => el.textContent);
+    assert.match(spoken, /Ejercicio exitosamente grabado. Utilice F3 para restaurarlo/);
+    assert.doesNotMatch(spoken, /abuelo Ramón/);
+    await press(page, 'Enter');
+    await idle(page);
+    await page.evaluate(() => window.grafolin.stored());
+    await page.reload();
+    await page.evaluate(() => window.grafolin.ready);
+    await welcome(page);
+    // F3 starts exercise 1 again from its title screen: its blanks are empty.
+    await press(page, 'F3');
+    await page.waitForFunction(() => document.getElementById('mirror').dataset.graphics === '1', { timeout: 20000 });
+    await welcome(page);
+    assert.match(await rowWith(page, 'abuelo Ramón'), /vi_ía/);
+
+    // Esc, then " Sí " (the chooser's first answer), ends with the goodbye.
+    await press(page, 'Escape');
+    await waitForText(page, '¿ Desea abandonar el ejercicio ?');
+    await press(page, 'Enter');
+    await page.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 20000 });
+    assert.equal(await page.evaluate(() => window.grafolin.exitStatus()), 0);
+    assert.equal(await page.$eval('#again', (a) => a.hidden), false, 'no link to start again');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the saved exercise number survives a reload: exercise 2 comes back', async () => {
+    const keys = execFileSync(path.join(nativeBin, 'course_replay_script'), [courseDir], { encoding: 'utf8' });
+    const events = scriptEvents(keys);
+    const page = await openPage(chromium.browser, server.url);
+    await welcome(page);
+    // Exercise 1 answered right, up to the first page of exercise 2 (the
+    // first event is the welcome's Enter).
+    await replay(page, events.slice(1), (text) => text.includes('Ejercicio # 2'));
+    await idle(page);
+    assert.ok(await rowWith(page, 'Ejercicio # 2'), 'exercise 2 was never reached');
+    await press(page, 'F2');
+    await waitForText(page, 'Ejercicio exitosamente grabado');
+    await press(page, 'Enter');
+    await idle(page);
+    await page.evaluate(() => window.grafolin.stored());
+    await page.reload();
+    await page.evaluate(() => window.grafolin.ready);
+    await welcome(page);
+    await press(page, 'F3');
+    await page.waitForFunction(() => document.getElementById('mirror').dataset.graphics === '1', { timeout: 20000 });
+    await replay(page, ['key Enter', 'key Enter', 'key Enter'], (text) => text.includes('Ejercicio # 2'));
+    await waitForText(page, 'Ejercicio # 2');
+    await page.close();
+  });
+
+  test('the adapter named in the address: CGA, 640x200 in two colours', async () => {
+    const page = await openPage(chromium.browser, server.url + '?adapter=cga');
+    const title = await canvasColours(page);
+    assert.deepEqual([title.width, title.height], [640, 200]);
+    assert.deepEqual(Object.keys(title.counts).sort(), ['000000', 'ffffff']);
+    await page.close();
+  });
+
+  test('on a touch screen: buttons for the keys, letters from the on-screen keyboard', async () => {
+    const page = await openPage(chromium.browser, server.url, { width: 1024, height: 768, hasTouch: true, isMobile: true });
+    assert.equal(await page.$eval('#touchkeys', (el) => el.hidden), false, 'no buttons on a touch screen');
+    for (let i = 0; i < 10 && !(await rowWith(page, 'Ejercicio # 1')); i++) {
+      await page.tap('button[data-key="Enter"]');
+      await new Promise((r) => setTimeout(r, 1200));
+    }
+    await waitForText(page, 'Ejercicio # 1');
+    await idle(page);
+    // The on-screen keyboard types text into the field, with no key events.
+    await page.focus('#typing');
+    await page.keyboard.sendCharacter('v');
+    await idle(page);
+    assert.match(await rowWith(page, 'abuelo Ramón'), /vivía/);
+    assert.equal(await page.$eval('#typing', (el) => el.value), '');
+    await page.tap('button[data-key="Escape"]');
+    await waitForText(page, '¿ Desea abandonar el ejercicio ?');
+    await page.tap('button[data-key="ArrowRight"]');
+    await page.tap('button[data-key="Enter"]');
+    await idle(page);
+    // " No ": the exercise goes on.
+    assert.doesNotMatch(await screenText(page), /Desea abandonar/);
+    assert.match(await rowWith(page, 'abuelo Ramón'), /vivía/);
+    await page.close();
+  });
+
+  test('tones sound in the order and lengths of the headless front end', async () => {
+    // A wrong answer and a right one in exercise 1, in both front ends.
+    const typed = ['Enter', 'b', 'v'];
+    const page = await openPage(chromium.browser, server.url);
+    await welcome(page);
+    for (const key of typed.slice(1)) {
+      await press(page, key);
+      await idle(page);
+    }
+    const web = await page.evaluate(() => window.grafolin.toneLog());
+    await page.close();
+
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-web-tones-'));
+    try {
+      fs.cpSync(courseDir, path.join(work, 'course'), { recursive: true });
+      fs.rmSync(path.join(work, 'course', 'Paused.Dat'), { force: true });
+      // The long waits let each title screen run until its key is due.
+      fs.writeFileSync(path.join(work, 'keys'), 'wait 100000000\nkey Enter\nwait 100000000\nkeys b\nwait 100000000\nkeys v\n');
+      try {
+        execFileSync(path.join(nativeBin, 'tutor'), ['--display=headless', `--script=${path.join(work, 'keys')}`,
+          `--tones=${path.join(work, 'tones')}`], { cwd: path.join(work, 'course'), stdio: 'ignore' });
+      } catch (e) {
+        assert.equal(e.status, 250, 'the headless run did not end at the end of its script');
+      }
+      const headless = fs.readFileSync(path.join(work, 'tones'), 'utf8').split('\n').filter(Boolean).map((line) => {
+        const [hz, , lengthMs] = line.split(' ').map(Number);
+        return { hz, lengthMs };
+      });
+      assert.ok(headless.length > 0, 'the headless run sounded nothing');
+      assert.deepEqual(web.map(({ hz, lengthMs }) => ({ hz, lengthMs })), headless);
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  });
+});

@@ -1,0 +1,131 @@
+// What the browser tests and the web benchmark share: a static server of the
+// web build on a free loopback port, headless Chromium (Debian's, found on
+// PATH or named by GRAFOLIN_CHROMIUM) with a fresh profile, and keys typed as
+// real keyboard events.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// Serves `root` on 127.0.0.1 at a port the system picks; counts the bytes sent.
+export async function serve(root) {
+  const stats = { bytes: 0, requests: 0 };
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    const body = fs.readFileSync(file);
+    stats.bytes += body.length;
+    stats.requests++;
+    res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': body.length, 'Cache-Control': 'no-store' });
+    res.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, stats,
+    close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+export function findChromium() {
+  if (process.env.GRAFOLIN_CHROMIUM) return process.env.GRAFOLIN_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const p = path.join(dir, name);
+      if (fs.existsSync(p)) return p;
+    }
+  }
+  return null;
+}
+
+// Headless Chromium with a profile of its own, removed by close().
+export async function launch(extraArgs = []) {
+  const executablePath = findChromium();
+  if (!executablePath) return null;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage', `--user-data-dir=${profile}`, ...extraArgs];
+  // Chromium refuses to run as root with its sandbox.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // No limit on one call into the page: a replay of the course waits long.
+  const browser = await puppeteer.launch({ executablePath, headless: true, args, userDataDir: profile, protocolTimeout: 1800000 });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+// A page on the server, with the page's errors collected.
+export async function openPage(browser, url, viewport = { width: 1280, height: 960 }) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.setViewport(viewport);
+  await page.goto(url);
+  await page.evaluate(() => window.grafolin.ready);
+  return page;
+}
+
+// One key as a real keyboard event: a key name of KeyboardEvent.key
+// ('Enter', 'F2', 'ArrowRight') or one character; a character that a US
+// keyboard lacks (ñ, á, ¿) arrives as from another layout: its key and text.
+export async function press(page, key) {
+  if ([...key].length > 1 || /^[\x20-\x7e]$/.test(key)) {
+    await page.keyboard.press(key);
+    return;
+  }
+  if (!page.cdp) page.cdp = await page.createCDPSession();
+  await page.cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key, text: key, unmodifiedText: key });
+  await page.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key });
+}
+
+export async function screenText(page) {
+  return page.evaluate(() => window.grafolin.screenText());
+}
+
+// Waits until the text screen holds `text`; fails with the screen shown.
+export async function waitForText(page, text, timeoutMs = 20000) {
+  try {
+    await page.waitForFunction((t) => window.grafolin.screenText().includes(t), { timeout: timeoutMs, polling: 50 }, text);
+  } catch (e) {
+    throw new Error(`the screen never showed "${text}"; it shows:\n${await screenText(page)}`);
+  }
+}
+
+// Waits until the program waits for a key with none left to read.
+export async function idle(page, timeoutMs = 20000) {
+  const result = await page.evaluate((ms) => Promise.race([window.grafolin.idle().then(() => 'idle'),
+    new Promise((resolve) => setTimeout(() => resolve('busy'), ms))]), timeoutMs);
+  if (result !== 'idle') {
+    throw new Error(`the program did not come to wait for a key; the screen shows:\n${await screenText(page)}`);
+  }
+}
+
+// The events of a headless key script, one string each ("keys b", "key Esc").
+export function scriptEvents(text) {
+  return text.split('\n').filter((line) => /^\s*(keys|key) /.test(line)).map((line) => line.trim());
+}
+
+// Types `events` one at a time, as the headless front end delivers a key
+// script: each at the program's next wait for a key (a screen that animates
+// until a key comes runs to its end first) and no sooner than `afterMs` after
+// the one before, until `done(screenText)` holds. Returns how many events
+// were typed.
+export async function replay(page, events, done, afterMs = 0, timeoutMs = 60000) {
+  for (let i = 0; i < events.length; i++) {
+    if (done(await screenText(page))) return i;
+    await page.evaluate((e) => window.grafolin.typeScript(e), `wait ${afterMs}\n${events[i]}`);
+    await idle(page, timeoutMs);
+  }
+  return events.length;
+}
