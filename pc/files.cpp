@@ -128,23 +128,7 @@ int ReadAll(std::string_view name, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   std::string path;
   if (int err = Resolve(name, path); err != kOk) return err;
-  int err = kOk;
-  int fd = OpenRegular(path, err);
-  if (fd < 0) return err;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      bytes.clear();
-      return kReadPastEnd;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  ::close(fd);
-  return kOk;
+  return ReadRegularFile(path, bytes);
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -186,6 +170,27 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& path) 
 }
 
 }  // namespace
+
+int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  int err = kOk;
+  int fd = OpenRegular(path, err);
+  if (fd < 0) return err;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      bytes.clear();
+      return kReadPastEnd;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return kOk;
+}
 
 bool FileExists(std::string_view name) {
   std::string path;

@@ -2,12 +2,9 @@
 // from the command line, the date, and the standard output and error of the
 // programs that print.
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -51,29 +48,7 @@ int ReadLearnerFile(std::string_view learner, std::string_view name, std::vector
                          name.find("..") == std::string_view::npos;
   if (!LearnerNameFault(learner).empty() || !plainName) return kInvalidName;
   if (root.empty()) return kPathNotFound;
-  const std::string path = root + "/" + std::string(learner) + "/" + std::string(name);
-  // Never blocks on a FIFO put in the record's place; only a regular file is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? kFileNotFound : kAccessDenied;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kAccessDenied;
-  }
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      bytes.clear();
-      return kReadPastEnd;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  ::close(fd);
-  return kOk;
+  return ReadRegularFile(root + "/" + std::string(learner) + "/" + std::string(name), bytes);
 }
 
 void WriteOutput(std::string_view text) {

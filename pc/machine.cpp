@@ -4,6 +4,8 @@
 // front end (no busy loop).
 #include "pc/machine.h"
 
+#include <ctime>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -288,6 +290,14 @@ void WaitRetrace() {
 }
 
 TimeOfDay GetTime() { return Machine::Current().Front().LocalTime(); }
+
+TimeOfDay HostLocalTime() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  ::localtime_r(&ts.tv_sec, &local);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
+}
 
 std::uint64_t Millis() { return Machine::Current().Front().NowMicros() / 1000; }
 

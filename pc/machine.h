@@ -64,6 +64,14 @@ class FrontEnd {
   virtual void Shutdown(const Machine& machine, bool keepScreen) = 0;
 };
 
+// The host's time of day with hundredths, for the front ends that run in
+// real time (terminal, window, web).
+TimeOfDay HostLocalTime();
+
+// Reads the whole regular file at `path` (a FIFO or device is refused without
+// blocking); kOk or an IoError.
+int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+
 class Machine {
  public:
   Machine();

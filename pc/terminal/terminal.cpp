@@ -328,13 +328,7 @@ class TerminalFrontEnd final : public FrontEnd {
     }
   }
 
-  TimeOfDay LocalTime() override {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    ::localtime_r(&ts.tv_sec, &local);
-    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
-  }
+  TimeOfDay LocalTime() override { return HostLocalTime(); }
 
   void SpeakerOn(unsigned hz) override {
 #if defined(GRAFOLIN_WITH_SDL)

@@ -110,16 +110,7 @@ class WebFrontEnd final : public FrontEnd {
     }
   }
 
-  TimeOfDay LocalTime() override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
-    const int hundredths = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10);
-    return {local.tm_hour, local.tm_min, local.tm_sec, std::clamp(hundredths, 0, 99)};
-  }
+  TimeOfDay LocalTime() override { return HostLocalTime(); }
 
   void SpeakerOn(unsigned hz) override { Speaker(static_cast<int>(hz)); }
   void SpeakerOff() override { Speaker(0); }
@@ -184,14 +175,19 @@ class WebFrontEnd final : public FrontEnd {
     // element of its own, so a blink repaints a few pixels, not the screen.
     window::TextView cells = view;
     cells.cursorStart = 0x20;
-    shown_.resize(static_cast<std::size_t>(w) * h);
-    window::DrawTextScreen(cells, font, true, shown_);
+    // Drawn in colour numbers, then put in their colours.
+    const Rect whole{0, 0, w, h};
+    colours_.resize(static_cast<std::size_t>(w) * h);
+    shown_.resize(colours_.size());
+    window::DrawTextScreen(cells, font, true, colours_);
+    window::ScaleInto(colours_, w, h, whole, whole, shown_.data(), w);
     Show(0, shown_, w, h, !shownText_);
     const bool blinks = window::TextBlinks(cells, font);
     if (blinks) {
       // The other half of the blink period, shown over the canvas by the page.
       hidden_.resize(shown_.size());
-      window::DrawTextScreen(cells, font, false, hidden_);
+      window::DrawTextScreen(cells, font, false, colours_);
+      window::ScaleInto(colours_, w, h, whole, whole, hidden_.data(), w);
       Show(1, hidden_, w, h, true);
     }
     grafolin_web_blink(blinks ? 1 : 0);
@@ -268,6 +264,7 @@ class WebFrontEnd final : public FrontEnd {
   bool shownGraphics_ = false;
   window::TextView lastView_;
   Framebuffer lastFrame_;
+  std::vector<std::uint8_t> colours_;  // the text screen in colour numbers
   std::vector<std::uint32_t> shown_, hidden_, graphics_;
   std::vector<std::uint32_t> pageFrames_[2];
   std::vector<std::uint8_t> rgba_;

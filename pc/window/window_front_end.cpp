@@ -151,16 +151,7 @@ class WindowFrontEnd final : public FrontEnd {
     std::this_thread::sleep_until(start_ + std::chrono::microseconds(micros));
   }
 
-  TimeOfDay LocalTime() override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
-    const int hundredths = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10);
-    return {local.tm_hour, local.tm_min, local.tm_sec, std::clamp(hundredths, 0, 99)};
-  }
+  TimeOfDay LocalTime() override { return HostLocalTime(); }
 
   // The sound device and its libraries are opened at the first tone.
   void SpeakerOn(unsigned hz) override {

@@ -172,13 +172,16 @@ Rect FitContent(int contentW, int contentH, int outW, int outH) {
   return {(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
-Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h) {
+namespace {
+
+template <typename Pixel>
+Rect ChangedAreaOf(std::span<const Pixel> a, std::span<const Pixel> b, int w, int h) {
   const std::size_t count = static_cast<std::size_t>(w) * h;
   if (w <= 0 || h <= 0 || a.size() < count || b.size() < count) return {};
   int left = w, right = -1, top = h, bottom = -1;
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* ra = &a[static_cast<std::size_t>(y) * w];
-    const std::uint8_t* rb = &b[static_cast<std::size_t>(y) * w];
+    const Pixel* ra = &a[static_cast<std::size_t>(y) * w];
+    const Pixel* rb = &b[static_cast<std::size_t>(y) * w];
     if (std::equal(ra, ra + w, rb)) continue;
     int x0 = 0;
     while (ra[x0] == rb[x0]) ++x0;
@@ -191,6 +194,16 @@ Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> 
   }
   if (bottom < 0) return {};
   return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h) {
+  return ChangedAreaOf(a, b, w, h);
+}
+
+Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h) {
+  return ChangedAreaOf(a, b, w, h);
 }
 
 namespace {

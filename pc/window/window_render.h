@@ -88,6 +88,7 @@ Rect FitContent(int contentW, int contentH, int outW, int outH);
 // The smallest rectangle holding every pixel where two frames of w x h
 // differ; empty (w = 0) when they are the same.
 Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h);
+Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, int w, int h);
 
 // Draws the part `area` of the w x h frame `src` of VGA colour numbers into
 // `dst` (0x00RRGGBB, a row every `dstPitch` pixels) where the whole frame is
