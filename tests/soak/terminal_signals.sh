@@ -116,7 +116,8 @@ else
     before=$(cpu "$pid"); sleep 1; after=$(cpu "$pid")
     [ "$((before))" = "$((after))" ] || fail "Ctrl+Z: the stopped tutor uses the CPU"
     wait_for "Stopped" || fail "Ctrl+Z: the shell did not take over"
-    left=$(t capture-pane -t main -p | grep -v 'Stopped\|PROMPT>' | tr -d ' \n')
+    # -J: the shell's Stopped line, long with the tutor's path, may wrap.
+    left=$(t capture-pane -t main -p -J | grep -v 'Stopped\|PROMPT>' | tr -d ' \n')
     [ -z "$left" ] || fail "Ctrl+Z: the screen is not clean"
     modes_as_before "Ctrl+Z"
     t send-keys -t main "clear; fg" Enter
