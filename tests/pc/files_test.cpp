@@ -1,7 +1,9 @@
 // Files of the working directory: name rules, case-insensitive lookup, text
 // lines, fixed-size records and the atomic replace.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using pc::testing::TestMachine;
+
+// Makes the permission bits bind this process as they bind a learner: root
+// keeps its user id (so it still reaches a temporary folder whose parents are
+// closed to others) but loses the capabilities that override file modes.
+bool LoseFileModeOverride() {
+  if (::geteuid() != 0) return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned dropped = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+  data[0].effective &= ~dropped;
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
 
 // A fresh folder per test, removed afterwards.
 class FilesTest : public ::testing::Test {
@@ -216,8 +231,8 @@ TEST_F(FilesTest, AFailedReplaceSaysWhyAndKeepsTheOldFile) {
   EXPECT_EQ(fs::status(dir_ / "FIFO.DAT").type(), fs::file_type::fifo);
 }
 
-// A folder that refuses new files: as the user "nobody" when the tests run as
-// root (root may write anywhere), in a child process.
+// A folder that refuses new files, in a child process that the file modes
+// bind even when the tests run as root (root may otherwise write anywhere).
 TEST_F(FilesTest, AReadOnlyFolderIsReported) {
   Put("Paused.Dat", "old");
   fs::permissions(dir_ / "Paused.Dat", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
@@ -227,7 +242,7 @@ TEST_F(FilesTest, AReadOnlyFolderIsReported) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    if (!LoseFileModeOverride()) ::_exit(10);
     pc::SaveFault fault = pc::SaveFault::kNone;
     const std::uint8_t one[] = {7};
     const int rc = pc::ReplaceFile("Paused.Dat", one, &fault);
@@ -240,7 +255,7 @@ TEST_F(FilesTest, AReadOnlyFolderIsReported) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   fs::permissions(dir_, fs::perms::owner_all);
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 10) << "cannot become the user nobody";
+  ASSERT_NE(WEXITSTATUS(status), 10) << "cannot give up the capabilities that override file modes";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Get("Paused.Dat"), "old");
   EXPECT_EQ(Entries(), std::vector<std::string>{"Paused.Dat"});
