@@ -1,8 +1,10 @@
 // The web page's figures in headless Chromium on this machine: the bytes a
 // first visit transfers (and gzipped, as a compressing server sends them),
 // the time from navigation to the first screen, the CPU of Chromium's
-// processes while the tutor waits at a blank, and the whole course replayed
-// in the page against the headless front end.
+// processes while the tutor waits at a blank (beside other forms of the
+// blink, a hidden page and other pages), and the whole course replayed in
+// the page (wall time, the tutor's own timed waits, the page's work, CPU)
+// against the headless front end, with the tones of both compared.
 // Usage: node bench/web-bench.mjs [BUILD_DIR]   (default: build; needs
 // make web and make web-test-deps)
 import { execFileSync } from 'node:child_process';
@@ -10,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { idle, launch, openPage, press, replayScript, scriptEvents, serve } from '../tests/web/harness.mjs';
+import { idle, launch, openPage, press, replay, scriptEvents, serve } from '../tests/web/harness.mjs';
 
 const build = path.resolve(process.argv[2] || path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'build'));
 const webDir = path.join(build, 'web');
@@ -141,7 +143,7 @@ try {
   const cpuBefore = await cpuByProcess(chromium.browser);
   const before = await course.metrics();
   const started = Date.now();
-  const typed = await replayScript(course, events);
+  const typed = await replay(course, events);
   await course.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 60000, polling: 100 });
   const wallS = (Date.now() - started) / 1000;
   const cpuAfter = await cpuByProcess(chromium.browser);
@@ -160,6 +162,10 @@ try {
   console.log(`  the page's main thread worked ${taskS.toFixed(2)} s of it (${scriptS.toFixed(2)} s running the ` +
     `tutor and the page's script, the rest drawing); all Chromium's processes ${cpuS.toFixed(2)} s of CPU ` +
     `(${((cpuS / wallS) * 100).toFixed(1)} % of a core)`);
+  console.log(`  the rest of the wall time: the tutor waited ${(pageStats.keyWaitMs / 1000).toFixed(1)} s for the ` +
+    `replay's keys (their way into the page, and the title's guard), its timed waits ended ` +
+    `${((pageStats.waitMs - pageStats.keyWaitMs - pageStats.askedMs) / 1000).toFixed(1)} s late in all ` +
+    `(${pageStats.waits} waits for input, ${pageStats.sleeps} sleeps), and it ran ${((wallS * 1000 - pageStats.waitMs) / 1000).toFixed(1)} s`);
   await course.close();
 
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-web-bench-'));
@@ -173,16 +179,19 @@ try {
     const headlessS = Number(process.hrtime.bigint() - t0) / 1e9;
     const headlessTones = fs.readFileSync(path.join(work, 'tones'), 'utf8').split('\n').filter(Boolean).map((line) => {
       const [hz, , lengthMs] = line.split(' ').map(Number);
-      return `${hz}:${lengthMs}`;
+      return { hz, lengthMs };
     });
     console.log(`Whole course headless (virtual clock): ${headlessS.toFixed(2)} s of wall time`);
     // The same run sounds the same tones; others mean the page's replay went astray.
-    const same = pageTones.map((t) => `${t.hz}:${t.lengthMs}`).join() === headlessTones.join();
-    const sameHz = pageTones.map((t) => t.hz).join() === headlessTones.map((t) => t.split(':')[0]).join();
+    const sameHz = pageTones.length === headlessTones.length && pageTones.every((t, i) => t.hz === headlessTones[i].hz);
+    const off = sameHz ? pageTones.map((t, i) => ({ i, hz: t.hz, page: t.lengthMs, headless: headlessTones[i].lengthMs }))
+      .filter((t) => t.page !== t.headless) : [];
     console.log(`  tones: ${pageTones.length} in the page, ${headlessTones.length} headless` +
-      (same ? ' (the same run: every tone of the same pitch and length)'
-        : sameHz ? ' (the same pitches in order, some lengths differ)'
-          : ' (NOT the same run: the page\'s figures are not the course\'s)'));
+      (!sameHz ? ' (NOT the same run: the page\'s figures are not the course\'s)'
+        : off.length === 0 ? ' (the same run: every tone of the same pitch and length)'
+          : ` (the same pitches in order; ${off.length} of another length, by at most ` +
+            `${Math.max(...off.map((t) => Math.abs(t.page - t.headless)))} ms: ` +
+            off.slice(0, 5).map((t) => `#${t.i} ${t.hz} Hz ${t.page} ms, headless ${t.headless}`).join('; ') + ')'));
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }

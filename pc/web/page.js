@@ -38,10 +38,11 @@ var GrafolinPage = (function () {
   var blinkTimer = null;
   var readyResolve;
   var ready = new Promise(function (resolve) { readyResolve = resolve; });
+  // waits: for a key or input, sleeps: timed waits (Delay, a retrace);
   // waitMs: time the program was paused, keyWaitMs of it waiting for a key;
   // askedMs: the timed waits it asked for (delays, retraces, polls of the
   // keyboard with a time limit); blinks: half periods of the blink shown.
-  var stats = { frames: 0, waits: 0, waitMs: 0, keyWaitMs: 0, askedMs: 0, blinks: 0 };
+  var stats = { frames: 0, waits: 0, sleeps: 0, waitMs: 0, keyWaitMs: 0, askedMs: 0, blinks: 0 };
   var idleWaiters = [];  // resolved when the program next waits for a key
   var waitingForKey = false;
 
@@ -254,6 +255,7 @@ var GrafolinPage = (function () {
 
   // A timed wait of the program (Delay, a retrace).
   function sleep(ms, wakeUp) {
+    stats.sleeps++;
     stats.askedMs += ms;
     var began = performance.now();
     setTimeout(function () {
@@ -492,8 +494,8 @@ var GrafolinPage = (function () {
     },
     // Settles once the learner's files are in the browser's storage.
     stored: function () { return storing; },
-    // The page's counts: frames put on the canvas, waits and their time
-    // (waitMs, keyWaitMs, askedMs), blinks, firstScreenMs and graphicsEndedMs (the
+    // The page's counts: frames put on the canvas, waits and sleeps and
+    // their time (waitMs, keyWaitMs, askedMs), blinks, firstScreenMs and graphicsEndedMs (the
     // page's clock when the screen last changed from graphics to text: an
     // answer within 750 ms of a title screen counts as its second key).
     stats: function () { return Object.assign({}, stats); },

@@ -116,20 +116,6 @@ export function scriptEvents(text) {
   return text.split('\n').filter((line) => /^\s*(keys|key) /.test(line)).map((line) => line.trim());
 }
 
-// Types `events` one at a time, as the headless front end delivers a key
-// script: each at the program's next wait for a key (a screen that animates
-// until a key comes runs to its end first) and no sooner than `afterMs` after
-// the one before, until `done(screenText)` holds. Returns how many events
-// were typed.
-export async function replay(page, events, done, afterMs = 0, timeoutMs = 60000) {
-  for (let i = 0; i < events.length; i++) {
-    if (done(await screenText(page))) return i;
-    await page.evaluate((e) => window.grafolin.typeScript(e), `wait ${afterMs}\n${events[i]}`);
-    await idle(page, timeoutMs);
-  }
-  return events.length;
-}
-
 // An answer this soon after a title screen gave way to the exercise page is
 // taken for the title's second key and dropped; the replay waits it out, with
 // a margin for the work between the two.
@@ -141,7 +127,7 @@ export const kTitleGuardMs = 750 + 100;
 // not before the title's guard is over. Stops before the event at which
 // `done(screenText)` holds, or when the program ends; returns how many
 // events were typed.
-export async function replayScript(page, events, done = () => false, timeoutMs = 120000) {
+export async function replay(page, events, done = () => false, timeoutMs = 120000) {
   for (let i = 0; i <= events.length; i++) {
     // One call a event: the one before typed, then the wait for this one's turn.
     const state = await page.evaluate(async (typed, guardMs, ms) => {
