@@ -563,7 +563,8 @@ var GrafolinPage = (function () {
     document.getElementById('report-warnings').textContent = warnings.join('\n');
     document.getElementById('report').hidden = false;
     var csv = address.get('format') === 'csv';
-    if (window.parent !== window) {
+    // The hidden frame of a report page hands its CSV over.
+    if (address.has('frame') && window.parent !== window) {
       window.parent.postMessage({ grafolinReport: text, csv: csv }, location.origin);
       return;
     }
@@ -571,17 +572,18 @@ var GrafolinPage = (function () {
       offerCsv(text);
       return;
     }
-    var frame = document.createElement('iframe');
-    frame.hidden = true;
+    var helper = document.createElement('iframe');
+    helper.hidden = true;
     var query = new URLSearchParams(address);
     query.set('format', 'csv');
+    query.set('frame', '');
     window.addEventListener('message', function (e) {
-      if (e.source !== frame.contentWindow || e.origin !== location.origin || !e.data || !e.data.csv) return;
+      if (e.source !== helper.contentWindow || e.origin !== location.origin || !e.data || !e.data.csv) return;
       offerCsv(e.data.grafolinReport);
-      frame.remove();
+      helper.remove();
     });
-    frame.src = location.pathname + '?' + query.toString();
-    document.body.appendChild(frame);
+    helper.src = location.pathname + '?' + query.toString();
+    document.body.appendChild(helper);
   }
 
   // ------------------------------------------------------------ the start
