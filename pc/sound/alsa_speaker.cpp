@@ -6,6 +6,7 @@
 // The device is closed after 2 s of silence (an open one wakes the process
 // at every period) and opened again by the next tone; closed, the thread
 // sleeps until then.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
