@@ -15,7 +15,7 @@ The tutor's tones go to ALSA's null device (a configuration of the
 benchmark's own in ALSA_CONFIG_PATH), as on a machine with a sound device,
 so that no sound card is needed; with GRAFOLIN_BENCH_NO_SOUND=1 set, ALSA's
 default configuration is left, which here may find no device at all (the
-speaker then tries SDL2 audio too).
+speaker then tries SDL2 audio too only where a sound server could answer).
 The machine's load is printed before and after.
 Usage: bench/beside-gtypist.py [BUILD_DIR] [RUNS] [SECONDS]   (default: build, 10, 10)"""
 import os, shutil, statistics, subprocess, sys, time

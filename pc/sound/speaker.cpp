@@ -3,7 +3,12 @@
 // first tone.
 #include "pc/sound/speaker.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 #include "pc/sdl/sdl_library.h"
 #if defined(GRAFOLIN_WITH_ALSA)
@@ -19,6 +24,34 @@ std::uint64_t SpeakerClock() {
                                         .count());
 }
 
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Whether SDL2 audio could find a sound that ALSA's default device did not:
+// a driver the user names, a PulseAudio or PipeWire server's socket, or an
+// OSS device. Loading SDL2 costs about 5 MiB with what it pulls in, so it is
+// not loaded only to find no device either.
+bool SdlMayFindSound() {
+  if (std::getenv("SDL_AUDIODRIVER") != nullptr || std::getenv("PULSE_SERVER") != nullptr) return true;
+  std::string runtime;
+  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir != nullptr && *dir != '\0') {
+    runtime = dir;
+  } else {
+    runtime = "/run/user/" + std::to_string(::getuid());
+  }
+  for (const std::string& path : {runtime + "/pulse/native", runtime + "/pipewire-0",
+                                  std::string("/run/pulse/native"), std::string("/dev/dsp")}) {
+    if (Exists(path)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<SpeakerDevice> OpenSpeakerDevice(bool verbose, std::string& note) {
   note.clear();
   std::string report;
@@ -32,11 +65,16 @@ std::unique_ptr<SpeakerDevice> OpenSpeakerDevice(bool verbose, std::string& note
 #else
   const void* alsa = nullptr;
 #endif
-  const sdl::Functions* sdl = sdl::Load();
-  if (sdl != nullptr) {
-    if (auto speaker = OpenSdlSpeaker(*sdl, report)) return speaker;
+  const sdl::Functions* sdl = nullptr;
+  if (alsa == nullptr || SdlMayFindSound()) {
+    sdl = sdl::Load();
+    if (sdl != nullptr) {
+      if (auto speaker = OpenSdlSpeaker(*sdl, report)) return speaker;
+    } else {
+      report += sdl::LoadError() + "\n";
+    }
   } else {
-    report += sdl::LoadError() + "\n";
+    report += "SDL2 audio not tried: no sound server or OSS device for it to reach\n";
   }
   note = alsa == nullptr && sdl == nullptr ? "no sound: neither ALSA nor SDL2 is installed"
                                            : "no sound device: the speaker is silent";

@@ -326,6 +326,38 @@ TEST(SpeakerDevice, WithoutADeviceSaysSoInOneLine) {
   unsetenv("SDL_AUDIODRIVER");
 }
 
+// Where ALSA has no device, SDL2 (about 5 MiB with what it loads) is tried
+// only when it could reach a sound ALSA did not: here a sound server's socket
+// in the runtime folder.
+TEST(SpeakerDevice, TriesSdlOnlyWhereASoundServerCouldAnswer) {
+  if (std::filesystem::exists("/dev/dsp") || std::filesystem::exists("/run/pulse/native")) {
+    GTEST_SKIP() << "this machine has a sound device for SDL2 outside the runtime folder";
+  }
+  AlsaDevice device(kMissingDevice);
+  std::string pattern = (std::filesystem::temp_directory_path() / "grafolin-runtime-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path runtime = pattern;
+  const char* pulse = std::getenv("PULSE_SERVER");
+  const std::string pulseWas = pulse != nullptr ? pulse : "";
+  unsetenv("PULSE_SERVER");
+  unsetenv("SDL_AUDIODRIVER");
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  for (bool server : {false, true}) {
+    if (server) {
+      std::filesystem::create_directories(runtime / "pulse");
+      std::ofstream(runtime / "pulse" / "native") << "";
+    }
+    std::string note;
+    std::unique_ptr<SpeakerDevice> speaker = OpenSpeakerDevice(true, note);
+    EXPECT_EQ(speaker, nullptr);
+    EXPECT_EQ(note.substr(0, note.find('\n')), "no sound device: the speaker is silent") << note;
+    EXPECT_EQ(note.find("SDL2 audio not tried") == std::string::npos, server) << note;
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+  if (pulse != nullptr) setenv("PULSE_SERVER", pulseWas.c_str(), 1);
+  std::filesystem::remove_all(runtime);
+}
+
 }  // namespace
 }  // namespace pc
 #endif
