@@ -373,12 +373,22 @@ constexpr int CountBits(std::uint64_t x) {
 }
 static_assert(CountBits(0) == 0 && CountBits(~std::uint64_t{0}) == 64 && CountBits(0x8000000000000001u) == 2);
 
-int Cost(const SampleMask& ink, const SampleMask& shown) {
-  return kMissedInkCost * (CountBits(ink.top & ~shown.top) + CountBits(ink.bottom & ~shown.bottom)) +
-         CountBits(shown.top & ~ink.top) + CountBits(shown.bottom & ~ink.bottom);
-}
+constexpr int kSamples = kSampleCols * kSampleRows;
 
-SampleMask Inverse(const SampleMask& mask) { return {~mask.top, ~mask.bottom}; }
+// Whether all `n` bytes at `p` are `value`, eight at a time.
+bool AllAre(const std::uint8_t* p, std::size_t n, std::uint8_t value) {
+  const std::uint64_t all = 0x0101010101010101u * value;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word != all) return false;
+  }
+  for (; i < n; ++i) {
+    if (p[i] != value) return false;
+  }
+  return true;
+}
 
 struct Rect {
   int x0, y0, x1, y1;  // in samples, exclusive ends
@@ -387,6 +397,7 @@ struct Rect {
 struct CellSymbol {
   char32_t symbol;
   SampleMask mask;
+  int samples = 0;  // the samples it covers
 };
 
 CellSymbol MakeSymbol(char32_t symbol, std::initializer_list<Rect> rects) {
@@ -396,6 +407,7 @@ CellSymbol MakeSymbol(char32_t symbol, std::initializer_list<Rect> rects) {
       for (int x = r.x0; x < r.x1; ++x) made.mask.Set(x, y);
     }
   }
+  made.samples = CountBits(made.mask.top) + CountBits(made.mask.bottom);
   return made;
 }
 
@@ -409,15 +421,18 @@ CellSymbol MakeDiagonal(char32_t symbol, bool rising) {
       made.mask.Set(x + (rising ? -1 : 1), y);
     }
   }
+  made.samples = CountBits(made.mask.top) + CountBits(made.mask.bottom);
   return made;
 }
 
-const std::vector<CellSymbol>& CellSymbols() {
+constexpr std::size_t kSymbolCount = 42;
+
+const std::array<CellSymbol, kSymbolCount>& CellSymbols() {
   // Heavy lines run through samples 3-4 across and 7-8 down, as wide as a
   // one-pixel stroke of the 640x480 screen in a 160x50 terminal.
   constexpr Rect kLeft{0, 7, 5, 9}, kRight{3, 7, 8, 9}, kUp{3, 0, 5, 9}, kDown{3, 7, 5, 16};
   constexpr Rect kAcross{0, 7, 8, 9}, kUpDown{3, 0, 5, 16};
-  static const std::vector<CellSymbol> symbols = {
+  static const std::array<CellSymbol, kSymbolCount> symbols = std::to_array<CellSymbol>({
       MakeSymbol(U' ', {}),
       MakeSymbol(U'█', {{0, 0, 8, 16}}),
       MakeSymbol(U'▀', {{0, 0, 8, 8}}),
@@ -460,7 +475,7 @@ const std::vector<CellSymbol>& CellSymbols() {
       MakeSymbol(U'╻', {kDown}),
       MakeDiagonal(U'╱', true),
       MakeDiagonal(U'╲', false),
-  };
+  });
   return symbols;
 }
 
@@ -735,29 +750,34 @@ class BlockGraphics final : public TerminalGraphics {
   // blocks_ and paper_ for the screen, reusing the cells whose pixels and
   // colours are those of the previous frame.
   void MatchBlocks(const Framebuffer& framebuffer, const ClassedScreen& screen, int cols, int rows) {
-    const std::vector<CellSymbol>& symbols = CellSymbols();
+    const auto& symbols = CellSymbols();
     const long long w = framebuffer.width;
     const long long h = framebuffer.height;
     const bool reuse = !blocks_.empty() && cols == cols_ && rows == rows_ && w == width_ && h == height_ &&
                        screen.colours == colours_;
     blocks_.resize(static_cast<std::size_t>(cols) * rows);
     paper_.resize(blocks_.size());
-    // Sample edges in pixels; a sample narrower than a pixel takes the pixel
-    // it starts in.
+    // Sample edges in pixels, each sample from its start to its end; a sample
+    // narrower than a pixel takes the pixel it starts in.
     std::vector<int> xs(kSampleCols * cols + 1), ys(kSampleRows * rows + 1);
     for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<int>(i * w / (kSampleCols * cols));
     for (std::size_t i = 0; i < ys.size(); ++i) ys[i] = static_cast<int>(i * h / (kSampleRows * rows));
-    auto end = [](const std::vector<int>& edges, std::size_t i, long long limit) {
-      return static_cast<int>(std::min<long long>(limit, std::max(edges[i + 1], edges[i] + 1)));
+    auto ends = [](const std::vector<int>& edges, long long limit) {
+      std::vector<int> out(edges.size() - 1);
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<int>(std::min<long long>(limit, std::max(edges[i + 1], edges[i] + 1)));
+      }
+      return out;
     };
+    const std::vector<int> xe = ends(xs, w), ye = ends(ys, h);
     std::array<int, 256> counts{};
     std::array<bool, 256> isInk{};
     std::vector<int> present;
     for (int row = 0; row < rows; ++row) {
       for (int col = 0; col < cols; ++col) {
         const std::size_t cell = static_cast<std::size_t>(row) * cols + col;
-        const int x0 = xs[col * kSampleCols], x1 = end(xs, (col + 1) * kSampleCols - 1, w);
-        const int y0 = ys[row * kSampleRows], y1 = end(ys, (row + 1) * kSampleRows - 1, h);
+        const int x0 = xs[col * kSampleCols], x1 = xe[(col + 1) * kSampleCols - 1];
+        const int y0 = ys[row * kSampleRows], y1 = ye[(row + 1) * kSampleRows - 1];
         if (reuse) {
           bool same = true;
           for (int y = y0; y < y1 && same; ++y) {
@@ -765,6 +785,20 @@ class BlockGraphics final : public TerminalGraphics {
             same = std::memcmp(&screen.classes[at], &classes_[at], static_cast<std::size_t>(x1 - x0)) == 0;
           }
           if (same) continue;
+        }
+        // A cell of one class (a flat area, or one pattern) is a blank in
+        // its colour: what the matching below gives it, found at once.
+        const std::uint8_t first = screen.classes[static_cast<std::size_t>(y0) * w + x0];
+        bool uniform = true;
+        for (int y = y0; y < y1 && uniform; ++y) {
+          uniform = AllAre(&screen.classes[static_cast<std::size_t>(y) * w + x0], static_cast<std::size_t>(x1 - x0),
+                           first);
+        }
+        if (uniform) {
+          const CellColour colour = quantise_(screen.colours[first]);
+          blocks_[cell] = GridCell{U' ', colour, colour};
+          paper_[cell] = colour;
+          continue;
         }
         // The classes present in the cell and their pixel counts.
         present.clear();
@@ -796,10 +830,10 @@ class BlockGraphics final : public TerminalGraphics {
         SampleMask mask;
         for (int sy = 0; sy < kSampleRows; ++sy) {
           const std::size_t yi = static_cast<std::size_t>(row * kSampleRows + sy);
-          const int sy0 = ys[yi], sy1 = end(ys, yi, h);
+          const int sy0 = ys[yi], sy1 = ye[yi];
           for (int sx = 0; sx < kSampleCols; ++sx) {
             const std::size_t xi = static_cast<std::size_t>(col * kSampleCols + sx);
-            const int sx0 = xs[xi], sx1 = end(xs, xi, w);
+            const int sx0 = xs[xi], sx1 = xe[xi];
             int inked = 0;
             for (int y = sy0; y < sy1; ++y) {
               const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(y) * w];
@@ -808,18 +842,26 @@ class BlockGraphics final : public TerminalGraphics {
             if (inked > 0 && inked * 100 >= kInkPercent * (sy1 - sy0) * (sx1 - sx0)) mask.Set(sx, sy);
           }
         }
-        // The best shape, drawn in ink on paper or inverted.
-        // On a tie the plain form wins, ink in the foreground.
+        // The best shape, drawn in ink on paper or inverted: every cost
+        // follows from the ink the shape covers. On a tie the plain form
+        // wins, ink in the foreground, then the earlier symbol.
+        const int inkSamples = CountBits(mask.top) + CountBits(mask.bottom);
+        std::array<int, kSymbolCount> plainCost, inverseCost;
+        for (std::size_t s = 0; s < symbols.size(); ++s) {
+          const int covered = CountBits(mask.top & symbols[s].mask.top) + CountBits(mask.bottom & symbols[s].mask.bottom);
+          plainCost[s] = kMissedInkCost * (inkSamples - covered) + (symbols[s].samples - covered);
+          inverseCost[s] = kMissedInkCost * covered + (kSamples - inkSamples - symbols[s].samples + covered);
+        }
         std::size_t best = 0;
         bool inverted = false;
         int bestCost = std::numeric_limits<int>::max();
         for (bool inverse : {false, true}) {
+          const std::array<int, kSymbolCount>& costs = inverse ? inverseCost : plainCost;
           for (std::size_t s = 0; s < symbols.size(); ++s) {
-            const int cost = Cost(mask, inverse ? Inverse(symbols[s].mask) : symbols[s].mask);
-            if (cost < bestCost) {
+            if (costs[s] < bestCost) {
               best = s;
               inverted = inverse;
-              bestCost = cost;
+              bestCost = costs[s];
             }
           }
         }
