@@ -528,15 +528,11 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
     for (int bx = 0; bx < bw; ++bx) {
       Tile& tile = blocks[static_cast<std::size_t>(by) * bw + bx];
       for (int y = 0; y < kTile; ++y) {
-        for (int x = 0; x < kTile; ++x) {
-          tile[y * kTile + x] = screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile + x];
-        }
+        std::memcpy(&tile[y * kTile], &screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile], kTile);
       }
     }
   }
-  auto mixed = [](const Tile& tile) {
-    return std::any_of(tile.begin(), tile.end(), [&](std::uint8_t c) { return c != tile[0]; });
-  };
+  auto mixed = [](const Tile& tile) { return !AllAre(tile.data(), tile.size(), tile[0]); };
   // The pattern of each block (0 for none), numbered in order of first sight.
   std::vector<int> patternOf(blocks.size(), 0);
   std::map<Tile, int> patterns;
@@ -575,10 +571,19 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
   if (patterns.empty()) return screen;
   std::vector<const Tile*> tileOf(patterns.size() + 1, nullptr);
   for (const auto& [tile, number] : patterns) tileOf[number] = &tile;
+  // The pixels two blocks have alike, eight at a time: a byte that differs
+  // leaves its top bit set in `differ`.
   auto agreement = [](const Tile& a, const Tile& b) {
-    int agree = 0;
-    for (int i = 0; i < kTile * kTile; ++i) agree += a[i] == b[i];
-    return agree;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    int differ = 0;
+    for (int i = 0; i < kTile * kTile; i += 8) {
+      std::uint64_t wa, wb;
+      std::memcpy(&wa, &a[i], 8);
+      std::memcpy(&wb, &b[i], 8);
+      const std::uint64_t x = wa ^ wb;
+      differ += CountBits((((x & kLow7) + kLow7) | x) & ~kLow7);
+    }
+    return kTile * kTile - differ;
   };
   // A patterned area spreads to the blocks beside it that mostly follow its
   // pattern, so that a pattern under lettering is found across the lettering.
