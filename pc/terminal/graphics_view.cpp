@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -232,13 +233,18 @@ class CellEmitter {
   void Put(GridCell cell) {
     // A symbol whose inverse is in the set shows the same in swapped
     // colours: the form that needs the shorter colour change is written.
+    Sgr change = ColourChange(cell);
     if (coloursKnown_) {
       if (const char32_t inverse = InverseSymbol(cell.symbol)) {
         const GridCell other{inverse, cell.bg, cell.fg};
-        if (ColourChange(other).size() < ColourChange(cell).size()) cell = other;
+        const Sgr otherChange = ColourChange(other);
+        if (otherChange.size < change.size) {
+          cell = other;
+          change = otherChange;
+        }
       }
     }
-    *out_ += ColourChange(cell);
+    out_->append(change.text, change.size);
     if (cell.symbol != U' ' || !coloursKnown_) fg_ = cell.fg;
     if (cell.symbol != U'█' || !coloursKnown_) bg_ = cell.bg;
     coloursKnown_ = true;
@@ -247,33 +253,49 @@ class CellEmitter {
   }
 
  private:
+  // An SGR sequence, made without allocating: at most two 24-bit colours.
+  struct Sgr {
+    char text[48];
+    std::size_t size = 0;
+    void Add(std::string_view part) {
+      std::memcpy(text + size, part.data(), part.size());
+      size += part.size();
+    }
+    void Add(unsigned number) { size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, number).ptr - text); }
+  };
+
   // The SGR sequence that gives the cell its colours from those the
   // terminal has; a blank needs no foreground, a full block no background.
   // Where the colours are unknown both are set, so no stale one lingers.
-  std::string ColourChange(const GridCell& cell) const {
+  Sgr ColourChange(const GridCell& cell) const {
+    Sgr sgr;
     const bool fgChanges = !coloursKnown_ || (cell.symbol != U' ' && !(cell.fg == fg_));
     const bool bgChanges = !coloursKnown_ || (cell.symbol != U'█' && !(cell.bg == bg_));
-    if (!fgChanges && !bgChanges) return {};
-    std::string sgr = "\x1b[";
+    if (!fgChanges && !bgChanges) return sgr;
+    sgr.Add("\x1b[");
     if (fgChanges) AppendColour(sgr, cell.fg, true);
-    if (fgChanges && bgChanges) sgr += ';';
+    if (fgChanges && bgChanges) sgr.Add(";");
     if (bgChanges) AppendColour(sgr, cell.bg, false);
-    sgr += 'm';
+    sgr.Add("m");
     return sgr;
   }
 
   // A palette index below 16 is one of the 16 standard colours, which have
   // their own shorter numbers.
-  void AppendColour(std::string& out, CellColour c, bool foreground) const {
+  void AppendColour(Sgr& out, CellColour c, bool foreground) const {
     if (depth_ == ColourDepth::kTrue && !c.isIndex) {
-      out += foreground ? "38;2;" : "48;2;";
-      out += std::to_string((c.value >> 16) & 0xFF) + ";" + std::to_string((c.value >> 8) & 0xFF) + ";" +
-             std::to_string(c.value & 0xFF);
+      out.Add(foreground ? "38;2;" : "48;2;");
+      out.Add((c.value >> 16) & 0xFF);
+      out.Add(";");
+      out.Add((c.value >> 8) & 0xFF);
+      out.Add(";");
+      out.Add(c.value & 0xFF);
     } else if (depth_ == ColourDepth::k256 && c.value >= 16) {
-      out += (foreground ? "38;5;" : "48;5;") + std::to_string(c.value);
+      out.Add(foreground ? "38;5;" : "48;5;");
+      out.Add(c.value);
     } else {
-      const int n = static_cast<int>(c.value & 0x0F);
-      out += std::to_string((n < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100)) + (n & 7));
+      const unsigned n = c.value & 0x0F;
+      out.Add((n < 8 ? (foreground ? 30u : 40u) : (foreground ? 90u : 100u)) + (n & 7));
     }
   }
 
@@ -612,6 +634,19 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
       const std::size_t at = static_cast<std::size_t>(by) * bw + bx;
+      const Tile& tile = blocks[at];
+      auto takeWhole = [&](int p) {
+        const auto cls = static_cast<std::uint8_t>(kPaletteClasses - 1 + p);
+        for (int y = 0; y < kTile; ++y) {
+          std::memset(&screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile], cls, kTile);
+        }
+      };
+      // A block that is its own pattern exactly takes it whole (its first
+      // candidate below, which would take every pixel).
+      if (patternOf[at] != 0 && *tileOf[patternOf[at]] == tile) {
+        takeWhole(patternOf[at]);
+        continue;
+      }
       // A block's pixels take its own pattern, then those of the blocks round
       // it that it follows for at least a quarter of its pixels.
       std::array<int, 10> candidates{};
@@ -629,14 +664,9 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
         }
       }
       consider(commonest);
-      const Tile& tile = blocks[at];
-      // A block that is its first candidate's pattern exactly takes it whole
-      // (the loop below would give every pixel to that candidate).
+      // Likewise a block that is its first candidate's pattern exactly.
       if (count > 0 && *tileOf[candidates[0]] == tile) {
-        const auto cls = static_cast<std::uint8_t>(kPaletteClasses - 1 + candidates[0]);
-        for (int y = 0; y < kTile; ++y) {
-          std::memset(&screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile], cls, kTile);
-        }
+        takeWhole(candidates[0]);
         continue;
       }
       std::array<bool, kTile * kTile> taken{};
