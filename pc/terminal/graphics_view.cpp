@@ -862,18 +862,26 @@ class BlockGraphics final : public TerminalGraphics {
                                                     Distance(screen.colours[c], screen.colours[paper]));
           counts[c] = 0;
         }
+        // Each row of samples: the ink in each pixel column of the cell,
+        // then each sample's share of it.
         SampleMask mask;
+        const int cellWidth = x1 - x0;
+        columnInk_.resize(static_cast<std::size_t>(cellWidth));
+        int* const columnInk = columnInk_.data();
         for (int sy = 0; sy < kSampleRows; ++sy) {
           const std::size_t yi = static_cast<std::size_t>(row * kSampleRows + sy);
           const int sy0 = ys[yi], sy1 = ye[yi];
+          const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(sy0) * w + x0];
+          for (int x = 0; x < cellWidth; ++x) columnInk[x] = isInk[line[x]];
+          for (int y = sy0 + 1; y < sy1; ++y) {
+            line += w;
+            for (int x = 0; x < cellWidth; ++x) columnInk[x] += isInk[line[x]];
+          }
           for (int sx = 0; sx < kSampleCols; ++sx) {
             const std::size_t xi = static_cast<std::size_t>(col * kSampleCols + sx);
             const int sx0 = xs[xi], sx1 = xe[xi];
             int inked = 0;
-            for (int y = sy0; y < sy1; ++y) {
-              const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(y) * w];
-              for (int x = sx0; x < sx1; ++x) inked += isInk[line[x]];
-            }
+            for (int x = sx0 - x0; x < sx1 - x0; ++x) inked += columnInk[x];
             if (inked > 0 && inked * 100 >= kInkPercent * (sy1 - sy0) * (sx1 - sx0)) mask.Set(sx, sy);
           }
         }
@@ -991,6 +999,7 @@ class BlockGraphics final : public TerminalGraphics {
   Quantiser quantise_;
   CellScreen screen_;
   std::vector<std::uint8_t> isText_;
+  std::vector<int> columnInk_;  // scratch of MatchBlocks, a cell wide
   // The previous frame, for the cells that did not change.
   std::vector<GridCell> blocks_;
   std::vector<CellColour> paper_;
