@@ -805,6 +805,16 @@ class BlockGraphics final : public TerminalGraphics {
       return out;
     };
     const std::vector<int> xe = ends(xs, w), ye = ends(ys, h);
+    // The columns of cells whose samples are each one pixel column.
+    std::vector<bool> unitColumns(static_cast<std::size_t>(cols), true);
+    for (int col = 0; col < cols; ++col) {
+      for (int sx = 0; sx < kSampleCols; ++sx) {
+        const std::size_t xi = static_cast<std::size_t>(col * kSampleCols + sx);
+        if (xs[xi] != xs[static_cast<std::size_t>(col * kSampleCols)] + sx || xe[xi] != xs[xi] + 1) {
+          unitColumns[static_cast<std::size_t>(col)] = false;
+        }
+      }
+    }
     std::array<int, 256> counts{};
     std::array<bool, 256> isInk{};
     std::vector<int> present;
@@ -865,24 +875,42 @@ class BlockGraphics final : public TerminalGraphics {
         // Each row of samples: the ink in each pixel column of the cell,
         // then each sample's share of it.
         SampleMask mask;
-        const int cellWidth = x1 - x0;
-        columnInk_.resize(static_cast<std::size_t>(cellWidth));
-        int* const columnInk = columnInk_.data();
-        for (int sy = 0; sy < kSampleRows; ++sy) {
-          const std::size_t yi = static_cast<std::size_t>(row * kSampleRows + sy);
-          const int sy0 = ys[yi], sy1 = ye[yi];
-          const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(sy0) * w + x0];
-          for (int x = 0; x < cellWidth; ++x) columnInk[x] = isInk[line[x]];
-          for (int y = sy0 + 1; y < sy1; ++y) {
-            line += w;
-            for (int x = 0; x < cellWidth; ++x) columnInk[x] += isInk[line[x]];
+        if (unitColumns[static_cast<std::size_t>(col)]) {
+          // Samples a pixel wide (a 640-pixel screen in 80 columns): the
+          // same sums, eight columns at once.
+          for (int sy = 0; sy < kSampleRows; ++sy) {
+            const std::size_t yi = static_cast<std::size_t>(row * kSampleRows + sy);
+            const int sy0 = ys[yi], sy1 = ye[yi];
+            std::array<int, kSampleCols> inked{};
+            for (int y = sy0; y < sy1; ++y) {
+              const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(y) * w + x0];
+              for (int sx = 0; sx < kSampleCols; ++sx) inked[sx] += isInk[line[sx]];
+            }
+            const int needed = kInkPercent * (sy1 - sy0);
+            for (int sx = 0; sx < kSampleCols; ++sx) {
+              if (inked[sx] > 0 && inked[sx] * 100 >= needed) mask.Set(sx, sy);
+            }
           }
-          for (int sx = 0; sx < kSampleCols; ++sx) {
-            const std::size_t xi = static_cast<std::size_t>(col * kSampleCols + sx);
-            const int sx0 = xs[xi], sx1 = xe[xi];
-            int inked = 0;
-            for (int x = sx0 - x0; x < sx1 - x0; ++x) inked += columnInk[x];
-            if (inked > 0 && inked * 100 >= kInkPercent * (sy1 - sy0) * (sx1 - sx0)) mask.Set(sx, sy);
+        } else {
+          const int cellWidth = x1 - x0;
+          columnInk_.resize(static_cast<std::size_t>(cellWidth));
+          int* const columnInk = columnInk_.data();
+          for (int sy = 0; sy < kSampleRows; ++sy) {
+            const std::size_t yi = static_cast<std::size_t>(row * kSampleRows + sy);
+            const int sy0 = ys[yi], sy1 = ye[yi];
+            const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(sy0) * w + x0];
+            for (int x = 0; x < cellWidth; ++x) columnInk[x] = isInk[line[x]];
+            for (int y = sy0 + 1; y < sy1; ++y) {
+              line += w;
+              for (int x = 0; x < cellWidth; ++x) columnInk[x] += isInk[line[x]];
+            }
+            for (int sx = 0; sx < kSampleCols; ++sx) {
+              const std::size_t xi = static_cast<std::size_t>(col * kSampleCols + sx);
+              const int sx0 = xs[xi], sx1 = xe[xi];
+              int inked = 0;
+              for (int x = sx0 - x0; x < sx1 - x0; ++x) inked += columnInk[x];
+              if (inked > 0 && inked * 100 >= kInkPercent * (sy1 - sy0) * (sx1 - sx0)) mask.Set(sx, sy);
+            }
           }
         }
         // The best shape, drawn in ink on paper or inverted: every cost
