@@ -595,8 +595,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
   for (const auto& [tile, number] : patterns) tileOf[number] = &tile;
   // The pixels two blocks have alike, eight at a time: a byte that differs
   // leaves its top bit set in `differ`.
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
   auto agreement = [](const Tile& a, const Tile& b) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     int differ = 0;
     for (int i = 0; i < kTile * kTile; i += 8) {
       std::uint64_t wa, wb;
@@ -669,15 +669,27 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
         takeWhole(candidates[0]);
         continue;
       }
-      std::array<bool, kTile * kTile> taken{};
+      // Row by row, eight pixels at a time: a byte of `taken` is 0xFF once
+      // its pixel has a pattern, and a pixel takes the first that it follows.
+      std::array<std::uint64_t, kTile> taken{};
       for (int k = 0; k < count; ++k) {
         const Tile& pattern = *tileOf[candidates[k]];
         if (agreement(tile, pattern) * 4 < kTile * kTile) continue;
-        for (int i = 0; i < kTile * kTile; ++i) {
-          if (taken[i] || tile[i] != pattern[i]) continue;
-          taken[i] = true;
-          screen.classes[static_cast<std::size_t>(by * kTile + i / kTile) * w + bx * kTile + i % kTile] =
-              static_cast<std::uint8_t>(kPaletteClasses - 1 + candidates[k]);
+        const std::uint64_t cls = 0x0101010101010101u * static_cast<std::uint64_t>(kPaletteClasses - 1 + candidates[k]);
+        for (int y = 0; y < kTile; ++y) {
+          std::uint64_t a, b;
+          std::memcpy(&a, &tile[static_cast<std::size_t>(y) * kTile], 8);
+          std::memcpy(&b, &pattern[static_cast<std::size_t>(y) * kTile], 8);
+          const std::uint64_t x = a ^ b;
+          const std::uint64_t differ = (((x & kLow7) + kLow7) | x) & ~kLow7;
+          const std::uint64_t take = ((~differ & ~kLow7) >> 7) * 0xFF & ~taken[y];
+          if (take == 0) continue;
+          taken[y] |= take;
+          std::uint8_t* at = &screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile];
+          std::uint64_t row;
+          std::memcpy(&row, at, 8);
+          row = (row & ~take) | (cls & take);
+          std::memcpy(at, &row, 8);
         }
       }
     }
