@@ -70,7 +70,7 @@ try {
     // page, on a page that only blinks a cursor-sized block as often, and on
     // one whose text field blinks its caret.
     const seconds = 20;
-    async function cpuOver(what) {
+    async function cpuOver(what, seconds = 20) {
       const a = await cpuByProcess(chromium.browser);
       await new Promise((r) => setTimeout(r, seconds * 1000));
       const b = await cpuByProcess(chromium.browser);
@@ -111,8 +111,17 @@ try {
           (0, eval)(`(${source})`)(c);
         }, form.toString());
       }
-      await cpuOver(`while the tutor waits at a blank, ${what}`);
       if (!form) {
+        // The cursor blinks for 10 s after a key, then rests: both measured.
+        await press(page, 'ArrowRight');  // no meaning at a blank
+        await cpuOver('while the tutor waits at a blank, as it is, the first 9 s after a key (the cursor blinks)', 9);
+        await new Promise((r) => setTimeout(r, 1500));
+        await cpuOver('while the tutor waits at a blank, as it is, from 10 s after the last key (the cursor rests)');
+      } else {
+        await cpuOver(`while the tutor waits at a blank, ${what}`);
+      }
+      if (!form) {
+        await press(page, 'ArrowRight');
         const other = await chromium.browser.newPage();
         await other.goto('about:blank');
         const blinks = await page.evaluate(() => window.grafolin.stats().blinks);

@@ -85,33 +85,58 @@ var GrafolinPage = (function () {
   // is there and the page is in sight. A blink repaints the cursor's few
   // pixels; the browser composes one frame, as for a text field's caret.
   var blinkingCells = false, cursorShown = false, blinkVisible = true;
+  // As the desktop's text carets do (GTK's blink timeout, which terminals
+  // and the browser's own caret follow), the cursor stops blinking after
+  // 10 s without a key or a move and stays shown; the next key or move
+  // starts it again. Blinking characters go on blinking. A page resting at a
+  // blank then runs no timer at all.
+  var kCursorRestAfterMs = 10000;
+  var cursorRests = false, cursorActiveMs = performance.now();
   var cursorElement = document.getElementById('cursor');
 
   function showBlink() {
     canvases[1].hidden = !(blinkingCells && !blinkVisible);
-    cursorElement.style.opacity = cursorShown && blinkVisible ? '1' : '0';
+    cursorElement.style.opacity = cursorShown && (blinkVisible || cursorRests) ? '1' : '0';
   }
 
   function blinkTick() {
     blinkVisible = !blinkVisible;
     stats.blinks++;
+    if (!cursorRests && cursorShown && performance.now() - cursorActiveMs >= kCursorRestAfterMs) {
+      cursorRests = true;
+      updateBlink();
+      return;
+    }
     showBlink();
+  }
+
+  // A key or a move of the cursor: it blinks again, from its shown half.
+  function wakeCursor() {
+    cursorActiveMs = performance.now();
+    if (!cursorRests) return;
+    cursorRests = false;
+    updateBlink();
   }
 
   // A hidden page (another tab, a minimised window) blinks nothing; back in
   // sight it starts in the first half period, the cursor and the cells shown.
   function updateBlink() {
-    var on = (blinkingCells || cursorShown) && !document.hidden;
+    var on = (blinkingCells || (cursorShown && !cursorRests)) && !document.hidden;
     if (on && blinkTimer === null) {
       blinkVisible = true;
       blinkTimer = setInterval(blinkTick, kBlinkHalfPeriodMs);
     } else if (!on && blinkTimer !== null) {
       clearInterval(blinkTimer);
       blinkTimer = null;
+      blinkVisible = true;
     }
     showBlink();
   }
-  document.addEventListener('visibilitychange', updateBlink);
+  // A page brought back into sight is one the learner looks at again.
+  document.addEventListener('visibilitychange', function () {
+    if (!document.hidden) wakeCursor();
+    updateBlink();
+  });
 
   function blink(on) {
     blinkingCells = on;
@@ -119,6 +144,7 @@ var GrafolinPage = (function () {
   }
 
   // The cursor's rectangle in the screen's pixels (h < 0: none) and colour.
+  var cursorPlace = '';
   function cursor(x, y, w, h, rgb) {
     cursorShown = h > 0;
     if (cursorShown) {
@@ -129,6 +155,11 @@ var GrafolinPage = (function () {
       style.width = (w / c.width) * 100 + '%';
       style.height = (h / c.height) * 100 + '%';
       style.background = '#' + rgb.toString(16).padStart(6, '0');
+    }
+    var place = [x, y, w, h, rgb].join();
+    if (place !== cursorPlace) {
+      cursorPlace = place;
+      wakeCursor();
     }
     updateBlink();
   }
@@ -214,6 +245,7 @@ var GrafolinPage = (function () {
 
   function push(input) {
     inputs.push(input);
+    wakeCursor();
     if (waiter) waiter();
   }
 

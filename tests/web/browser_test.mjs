@@ -226,7 +226,7 @@ describe('the tutor in a browser', () => {
     await page.close();
   });
 
-  test('the cursor blinks while the page is in sight, and nothing runs while it is hidden', async () => {
+  test('the cursor blinks while the page is in sight, rests after 10 s without a key, and nothing runs while it is hidden', async () => {
     const page = await openPage(chromium.browser, server.url);
     await welcome(page);
     const blinks = () => page.evaluate(() => window.grafolin.stats().blinks);
@@ -254,6 +254,18 @@ describe('the tutor in a browser', () => {
     await pause(1500);
     assert.ok((await blinks()) - back >= 2, 'the cursor did not blink again');
     await other.close();
+
+    // Ten seconds without a key: the cursor rests, shown, and no timer runs;
+    // the next key sets it blinking again.
+    await pause(10600);
+    const resting = await blinks();
+    await pause(1500);
+    assert.equal((await blinks()) - resting, 0, 'the cursor went on blinking after 10 s without a key');
+    assert.equal(await opacity(), '1', 'the resting cursor is not shown');
+    await page.keyboard.press('ArrowRight');  // no meaning at a blank
+    const woken = await blinks();
+    await pause(1500);
+    assert.ok((await blinks()) - woken >= 2, 'a key did not set the cursor blinking again');
     await page.close();
   });
 
