@@ -489,11 +489,13 @@ struct ClassedScreen {
 // follow the same pattern (lettering drawn over it, the edge of the area),
 // take the pattern's class, shown as the pattern's average colour: the dots
 // of a pattern then stop passing for ink.
-// `pixels` are the framebuffer's, or a copy of them with text taken out.
-ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t* pixels) {
+// `pixels` (width * height, the framebuffer's or a copy of them with text
+// taken out) become the classes in place, so the screen is not held twice.
+ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::uint8_t> pixels) {
   ClassedScreen screen;
   const int w = framebuffer.width, h = framebuffer.height;
-  screen.classes.assign(pixels, pixels + static_cast<std::ptrdiff_t>(w) * h);
+  screen.classes = std::move(pixels);
+  screen.classes.resize(static_cast<std::size_t>(w) * h);
   // The low four bits of each byte, eight bytes at a time.
   std::size_t next = 0;
   for (; next + 8 <= screen.classes.size(); next += 8) {
@@ -508,32 +510,40 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
   const int bw = w / kTile, bh = h / kTile;
   if (bw == 0 || bh == 0) return screen;
   using Tile = std::array<std::uint8_t, kTile * kTile>;
-  std::vector<Tile> blocks(static_cast<std::size_t>(bw) * bh);
-  for (int by = 0; by < bh; ++by) {
-    for (int bx = 0; bx < bw; ++bx) {
-      Tile& tile = blocks[static_cast<std::size_t>(by) * bw + bx];
-      for (int y = 0; y < kTile; ++y) {
-        for (int x = 0; x < kTile; ++x) {
-          tile[y * kTile + x] = screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile + x];
-        }
-      }
+  // The 8x8 blocks are read where they lie in the classes (a copy of them
+  // all would hold the screen a second time). A block's pixels are changed
+  // only by the last pass, which reads its own block first.
+  const auto blockCount = static_cast<std::size_t>(bw) * bh;
+  auto rowOf = [&](std::size_t block, int y) {
+    return &screen.classes[static_cast<std::size_t>(static_cast<int>(block / bw) * kTile + y) * w +
+                           static_cast<std::size_t>(block % bw) * kTile];
+  };
+  auto tileAt = [&](std::size_t block) {
+    Tile tile;
+    for (int y = 0; y < kTile; ++y) std::memcpy(&tile[static_cast<std::size_t>(y) * kTile], rowOf(block, y), kTile);
+    return tile;
+  };
+  auto sameBlocks = [&](std::size_t a, std::size_t b) {
+    for (int y = 0; y < kTile; ++y) {
+      if (std::memcmp(rowOf(a, y), rowOf(b, y), kTile) != 0) return false;
     }
-  }
+    return true;
+  };
   auto mixed = [](const Tile& tile) {
     return std::any_of(tile.begin(), tile.end(), [&](std::uint8_t c) { return c != tile[0]; });
   };
   // The pattern of each block (0 for none), numbered in order of first sight.
-  std::vector<int> patternOf(blocks.size(), 0);
+  std::vector<int> patternOf(blockCount, 0);
   std::map<Tile, int> patterns;
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
-      const Tile& tile = blocks[static_cast<std::size_t>(by) * bw + bx];
+      const std::size_t at = static_cast<std::size_t>(by) * bw + bx;
       // Repeated across and down: the edge of a flat area repeats one way only.
-      const bool repeated = ((bx > 0 && blocks[by * bw + bx - 1] == tile) ||
-                             (bx + 1 < bw && blocks[by * bw + bx + 1] == tile)) &&
-                            ((by > 0 && blocks[(by - 1) * bw + bx] == tile) ||
-                             (by + 1 < bh && blocks[(by + 1) * bw + bx] == tile));
-      if (!repeated || !mixed(tile)) continue;
+      const bool repeated = ((bx > 0 && sameBlocks(at - 1, at)) || (bx + 1 < bw && sameBlocks(at + 1, at))) &&
+                            ((by > 0 && sameBlocks(at - bw, at)) || (by + 1 < bh && sameBlocks(at + bw, at)));
+      if (!repeated) continue;
+      const Tile tile = tileAt(at);
+      if (!mixed(tile)) continue;
       auto found = patterns.find(tile);
       if (found == patterns.end()) {
         if (static_cast<int>(patterns.size()) == kMaxPatterns) continue;
@@ -554,7 +564,7 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
         }
         screen.paletteColours.push_back(screen.colours[static_cast<std::size_t>(shown)]);
       }
-      patternOf[static_cast<std::size_t>(by) * bw + bx] = found->second;
+      patternOf[at] = found->second;
     }
   }
   if (patterns.empty()) return screen;
@@ -579,7 +589,7 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
       const int nx = bx + dx, ny = by + dy;
       if (nx < 0 || ny < 0 || nx >= bw || ny >= bh) continue;
       const std::size_t to = static_cast<std::size_t>(ny) * bw + nx;
-      if (patternOf[to] != 0 || agreement(blocks[to], *tileOf[p]) * 2 < kTile * kTile) continue;
+      if (patternOf[to] != 0 || agreement(tileAt(to), *tileOf[p]) * 2 < kTile * kTile) continue;
       patternOf[to] = p;
       spread.push_back(to);
     }
@@ -609,7 +619,7 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
         }
       }
       consider(commonest);
-      const Tile& tile = blocks[at];
+      const Tile tile = tileAt(at);
       // A block that is its first candidate's pattern exactly takes it whole
       // (the loop below would give every pixel to that candidate).
       if (count > 0 && *tileOf[candidates[0]] == tile) {
@@ -649,16 +659,22 @@ std::vector<std::vector<bool>> ShownGlyphs(const Framebuffer& framebuffer) {
 // The screen's pixels with the text that will show as characters taken out:
 // each of its pixels takes the colour of the nearest pixel 8, 16 ... pixels
 // away (across, then down) that is no such text, so fill patterns and flat
-// areas close over it. `isText` is a scratch mask of the screen's size,
-// left all clear.
+// areas close over it. `isText` is a scratch mask of the screen's size, a
+// bit a pixel, left all clear.
 std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
                                             const std::vector<std::vector<bool>>& shown,
-                                            std::vector<std::uint8_t>& isText) {
+                                            std::vector<std::uint64_t>& isText) {
   std::vector<std::uint8_t> pixels(framebuffer.pixels.begin(),
                                    framebuffer.pixels.begin() +
                                        static_cast<std::ptrdiff_t>(framebuffer.width) * framebuffer.height);
   const auto& runs = framebuffer.texts.runs;
-  isText.resize(pixels.size(), 0);
+  isText.resize((pixels.size() + 63) / 64, 0);
+  const std::size_t size = pixels.size();
+  auto marked = [&](std::size_t at) { return (isText[at / 64] >> (at % 64)) & 1; };
+  auto mark = [&](std::size_t at, bool on) {
+    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+    isText[at / 64] = on ? isText[at / 64] | bit : isText[at / 64] & ~bit;
+  };
   auto eachInk = [&](auto visit) {
     for (std::size_t r = 0; r < runs.size(); ++r) {
       for (std::size_t g = 0; g < runs[r].glyphs.size(); ++g) {
@@ -668,11 +684,11 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
     }
   };
   eachInk([&](std::uint32_t at) {
-    if (at < isText.size()) isText[at] = 1;
+    if (at < size) mark(at, true);
   });
   const int w = framebuffer.width, h = framebuffer.height;
   eachInk([&](std::uint32_t at) {
-    if (at >= isText.size()) return;
+    if (at >= size) return;
     const int x = static_cast<int>(at % static_cast<std::uint32_t>(w)), y = static_cast<int>(at / static_cast<std::uint32_t>(w));
     std::uint8_t colour = 0;
     bool found = false;
@@ -681,7 +697,7 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
         const int nx = x + dx, ny = y + dy;
         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
         const std::size_t near = static_cast<std::size_t>(ny) * w + nx;
-        if (isText[near]) continue;
+        if (marked(near)) continue;
         colour = framebuffer.pixels[near];
         found = true;
         break;
@@ -690,7 +706,7 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
     pixels[at] = colour;
   });
   eachInk([&](std::uint32_t at) {
-    if (at < isText.size()) isText[at] = 0;
+    if (at < size) mark(at, false);
   });
   return pixels;
 }
@@ -722,8 +738,7 @@ class BlockGraphics final : public TerminalGraphics {
                             cols, rows);
     }
     const std::vector<std::vector<bool>> shown = ShownGlyphs(framebuffer);
-    const std::vector<std::uint8_t> pixels = PixelsWithoutText(framebuffer, shown, isText_);
-    ClassedScreen classed = ClassifyPixels(framebuffer, pixels.data());
+    ClassedScreen classed = ClassifyPixels(framebuffer, PixelsWithoutText(framebuffer, shown, isText_));
     if (quantise_.Depth() != ColourDepth::kTrue) classed.colours = classed.paletteColours;
     MatchBlocks(framebuffer, classed, cols, rows);
     std::vector<GridCell> cells = blocks_;
@@ -734,7 +749,8 @@ class BlockGraphics final : public TerminalGraphics {
  private:
   // blocks_ and paper_ for the screen, reusing the cells whose pixels and
   // colours are those of the previous frame.
-  void MatchBlocks(const Framebuffer& framebuffer, const ClassedScreen& screen, int cols, int rows) {
+  // The screen's classes are kept for the next frame.
+  void MatchBlocks(const Framebuffer& framebuffer, ClassedScreen& screen, int cols, int rows) {
     const std::vector<CellSymbol>& symbols = CellSymbols();
     const long long w = framebuffer.width;
     const long long h = framebuffer.height;
@@ -830,7 +846,7 @@ class BlockGraphics final : public TerminalGraphics {
         paper_[cell] = paperColour;
       }
     }
-    classes_ = screen.classes;
+    classes_ = std::move(screen.classes);
     colours_ = screen.colours;
     cols_ = cols;
     rows_ = rows;
@@ -913,7 +929,7 @@ class BlockGraphics final : public TerminalGraphics {
 
   Quantiser quantise_;
   CellScreen screen_;
-  std::vector<std::uint8_t> isText_;
+  std::vector<std::uint64_t> isText_;
   // The previous frame, for the cells that did not change.
   std::vector<GridCell> blocks_;
   std::vector<CellColour> paper_;

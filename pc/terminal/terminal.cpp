@@ -22,6 +22,7 @@
 #include <string>
 
 #include "pc/frontends.h"
+#include "pc/graphics/pixel_snapshot.h"
 #include "pc/terminal/graphics_probe.h"
 #include "pc/terminal/graphics_view.h"
 #include "pc/terminal/input_decoder.h"
@@ -239,6 +240,9 @@ class TerminalFrontEnd final : public FrontEnd {
       if (inGraphics_) {
         inGraphics_ = false;
         writer_.Invalidate();
+        // What only a graphics screen needs is let go until the next one.
+        shownPixels_.Clear();
+        graphics_.reset();
       }
       // A graphics frame held back by the frame rate is not drawn over the
       // text screen that followed it.
@@ -413,8 +417,7 @@ class TerminalFrontEnd final : public FrontEnd {
   // redraws are paced so animations do not flood the terminal.
   std::string DrawGraphics(const Machine& machine, bool force) {
     const Framebuffer& fb = machine.framebuffer;
-    bool changed = !inGraphics_ || fb.width != shownFb_.width || fb.height != shownFb_.height ||
-                   fb.maxColor != shownFb_.maxColor || fb.pixels != shownFb_.pixels;
+    const bool changed = !inGraphics_ || !shownPixels_.Matches(fb);
     if (!changed) {
       graphicsPending_ = false;
       return {};
@@ -434,10 +437,7 @@ class TerminalFrontEnd final : public FrontEnd {
     // A frame whose changes leave every cell as it was writes nothing.
     if (inGraphics_ && picture.empty()) out.clear();
     out += picture;
-    shownFb_.width = fb.width;
-    shownFb_.height = fb.height;
-    shownFb_.maxColor = fb.maxColor;
-    shownFb_.pixels = fb.pixels;
+    shownPixels_.Take(fb);
     inGraphics_ = true;
     writer_.Invalidate();
     graphicsPending_ = false;
@@ -504,7 +504,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool inGraphics_ = false;
   bool graphicsPending_ = false;
   std::uint64_t lastGraphics_ = 0;
-  Framebuffer shownFb_;
+  PixelSnapshot shownPixels_;  // the last graphics frame drawn
   std::unique_ptr<TerminalGraphics> graphics_;
   TerminalAbilities abilities_;
   bool probing_ = false;     // the terminal's answers about pictures are awaited
