@@ -5,6 +5,8 @@
 // the size and the colour depth.
 #include "pc/terminal/graphics_view.h"
 
+#include "pc/graphics/angles.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -887,7 +889,7 @@ class BlockGraphics final : public TerminalGraphics {
       if (owner.empty()) owner.assign(cells.size(), -1);
       const double cx = (run.left + run.right + 1) / 2.0 * cols / framebuffer.width;
       const double cy = (run.top + run.bottom + 1) / 2.0 * rows / framebuffer.height;
-      const int along = static_cast<int>(std::lround((run.vertical ? cy : cx) - n / 2.0));
+      const int along = static_cast<int>(graphics_detail::RoundHalfAway((run.vertical ? cy : cx) - n / 2.0));
       const int across = static_cast<int>(std::floor(run.vertical ? cx : cy));
       auto cellOf = [&](int i, int shift, int& col, int& row) {
         if (run.vertical) {
