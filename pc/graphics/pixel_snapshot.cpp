@@ -99,4 +99,24 @@ bool PixelSnapshot::ChangedColumns(const Framebuffer& fb, int y, int& first, int
   return true;
 }
 
+bool PixelSnapshot::ChangedArea(const Framebuffer& fb, int& x, int& y, int& width, int& height) const {
+  x = y = width = height = 0;
+  if (fb.width != width_ || fb.height != height_ || nibbles_.empty() || !Usable(fb)) return false;
+  int left = width_, right = -1, top = height_, bottom = -1;
+  for (int row = 0; row < height_; ++row) {
+    int first, last;
+    if (!ChangedColumns(fb, row, first, last)) continue;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, row);
+    bottom = row;
+  }
+  if (bottom < 0) return false;
+  x = left;
+  y = top;
+  width = right - left + 1;
+  height = bottom - top + 1;
+  return true;
+}
+
 }  // namespace pc

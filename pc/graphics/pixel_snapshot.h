@@ -21,12 +21,15 @@ class PixelSnapshot {
   void Clear();
   bool Empty() const { return nibbles_.empty(); }
 
-  // The columns [first, last] of row `y` where `fb` differs from the copy;
-  // false when the row is the same. `fb` must have the copy's size.
-  bool ChangedColumns(const Framebuffer& fb, int y, int& first, int& last) const;
+  // The smallest rectangle holding every pixel where `fb` differs from the
+  // copy (x, y, width, height); false, and all zero, when none does or `fb`
+  // is not the copy's size.
+  bool ChangedArea(const Framebuffer& fb, int& x, int& y, int& width, int& height) const;
 
  private:
   bool RowMatches(const Framebuffer& fb, int y) const;
+  // The columns [first, last] of row `y` where `fb` differs; false when none.
+  bool ChangedColumns(const Framebuffer& fb, int y, int& first, int& last) const;
 
   int width_ = 0, height_ = 0, maxColor_ = -1;
   std::vector<std::uint8_t> nibbles_;  // pixel 2i in the low half of byte i
