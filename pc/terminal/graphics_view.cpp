@@ -579,9 +579,11 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
   };
   // A patterned area spreads to the blocks beside it that mostly follow its
   // pattern, so that a pattern under lettering is found across the lettering.
-  std::vector<std::size_t> spread;
+  // Each block joins at most once: room for all of them is made at once.
+  std::vector<std::uint32_t> spread;
+  spread.reserve(blockCount);
   for (std::size_t at = 0; at < patternOf.size(); ++at) {
-    if (patternOf[at] != 0) spread.push_back(at);
+    if (patternOf[at] != 0) spread.push_back(static_cast<std::uint32_t>(at));
   }
   for (std::size_t next = 0; next < spread.size(); ++next) {
     const std::size_t from = spread[next];
@@ -593,7 +595,7 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
       const std::size_t to = static_cast<std::size_t>(ny) * bw + nx;
       if (patternOf[to] != 0 || agreement(tileAt(to), *tileOf[p]) * 2 < kTile * kTile) continue;
       patternOf[to] = p;
-      spread.push_back(to);
+      spread.push_back(static_cast<std::uint32_t>(to));
     }
   }
   // The screen's commonest pattern (its background, as a rule) is looked
