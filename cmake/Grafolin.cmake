@@ -7,6 +7,7 @@ function(grafolin_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS} ${CMAKE_SOURCE_DIR}/tests/test_env.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})  # for tests/ headers
   target_compile_definitions(${name} PRIVATE
     GRAFOLIN_TEST_COURSE_DIR="${GRAFOLIN_COURSE_DIR}"
     GRAFOLIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

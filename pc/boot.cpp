@@ -126,8 +126,7 @@ void Boot(int argc, char** argv, std::string_view program) {
   // makes none.
   const CourseOptions& course = options.course;
 #if defined(__EMSCRIPTEN__)
-  // The page makes the working folder before the program starts.
-  RunFolders folders;
+  RunFolders folders = PrepareWebFolders(course);
 #else
   RunFolders folders = PrepareFolders(argc > 0 ? argv[0] : nullptr, program, course.report ? "" : course.learner);
 #endif

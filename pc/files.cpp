@@ -269,6 +269,7 @@ int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, Save
     ::close(dirFd);
   }
   RemoveStaleTemporaries(folder, path);
+  Machine::Current().Front().FilesWritten();
   return kOk;
 }
 
@@ -371,6 +372,7 @@ int AppendLine(std::string_view name, std::string_view line) {
       ::close(dirFd);
     }
   }
+  Machine::Current().Front().FilesWritten();
   return kOk;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "pc/install_dir.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -34,6 +35,11 @@ std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options);
 #if defined(__EMSCRIPTEN__)
 // The web page (pc/web/): the only display of a WebAssembly build.
 std::unique_ptr<FrontEnd> MakeWebFrontEnd(const Options& options);
+// The page's working folder, made before the machine starts: the course and
+// the files of `learner` (a checked name; "" for the single learner) from
+// the browser's storage, or for the report every named learner's files,
+// found under the folder it returns as learnersDir.
+RunFolders PrepareWebFolders(const CourseOptions& course);
 #endif
 
 }  // namespace pc

@@ -58,6 +58,12 @@ class FrontEnd {
   virtual void SpeakerOn(unsigned hz) = 0;
   virtual void SpeakerOff() = 0;
 
+  // A file of the working folder was just written and synced (a save, a
+  // line of the record). A front end that keeps the learner's files
+  // elsewhere (the web page's browser storage) stores them before the
+  // program goes on.
+  virtual void FilesWritten() {}
+
   // Hands the display back before the process ends. With keepScreen the last
   // text screen stays visible (the goodbye) and the cursor stands where the
   // machine's cursor is.

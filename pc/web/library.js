@@ -1,6 +1,6 @@
 // The page's services that the web front end (web_front_end.cpp) calls. The
-// two waits pause the program (asyncify) until their promise settles; the
-// rest are plain calls into GrafolinPage (page.js).
+// waits, the store and the folders pause the program (asyncify) until their
+// promise settles; the rest are plain calls into GrafolinPage (page.js).
 mergeInto(LibraryManager.library, {
   grafolin_web_now: function () {
     return performance.now();
@@ -13,6 +13,17 @@ mergeInto(LibraryManager.library, {
   grafolin_web_wait: function (timeoutMs) {
     return Asyncify.handleSleep(function (wakeUp) {
       GrafolinPage.wait(timeoutMs).then(function () { GrafolinPage.resume(wakeUp); });
+    });
+  },
+  grafolin_web_store: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      GrafolinPage.persist().then(function () { GrafolinPage.resume(wakeUp); });
+    });
+  },
+  grafolin_web_folders: function (learner, report) {
+    var name = UTF8ToString(learner);
+    return Asyncify.handleSleep(function (wakeUp) {
+      GrafolinPage.folders(name, report !== 0).then(function () { GrafolinPage.resume(wakeUp); });
     });
   },
   grafolin_web_next_input: function () {
@@ -30,8 +41,11 @@ mergeInto(LibraryManager.library, {
   grafolin_web_cursor: function (x, y, w, h, rgb) {
     GrafolinPage.cursor(x, y, w, h, rgb);
   },
-  grafolin_web_text: function (utf8, graphics) {
-    GrafolinPage.text(UTF8ToString(utf8), graphics !== 0);
+  grafolin_web_text: function (utf8) {
+    GrafolinPage.text(UTF8ToString(utf8));
+  },
+  grafolin_web_graphic_text: function (moving, still) {
+    GrafolinPage.graphicText(UTF8ToString(moving), UTF8ToString(still));
   },
   grafolin_web_speaker: function (hz, stampMicros) {
     GrafolinPage.speaker(hz, stampMicros);

@@ -124,18 +124,77 @@ var GrafolinPage = (function () {
 
   // ------------------------------------------------------------ text mirror
 
-  function text(rows, graphics) {
+  // A graphic screen's text is read out once it has not changed for this
+  // long (or at a wait for a key), not while it is being drawn.
+  var kSettleMs = 400;
+  var graphicShown = false;
+  var graphicMoving = '', graphicStill = '';
+  var settleTimer = null;
+  var spokenMoving = false, spokenStill = {};  // read out on this graphic screen
+
+  function showText(rows, graphics) {
     screenText = rows;
     mirror.textContent = rows;
     mirror.dataset.graphics = graphics ? '1' : '0';
   }
 
+  function stopSettling() {
+    if (settleTimer !== null) clearTimeout(settleTimer);
+    settleTimer = null;
+  }
+
+  // The text screen's rows. After a graphic screen every row is new.
+  function text(rows) {
+    if (graphicShown) {
+      graphicShown = false;
+      stopSettling();
+      shownRows = [];
+    }
+    showText(rows, false);
+  }
+
+  // The text of a graphic screen: the letters that move (the title's
+  // circles) and the still lines, top to bottom.
+  function graphicText(moving, still) {
+    if (!graphicShown) {
+      graphicShown = true;
+      spokenMoving = false;
+      spokenStill = {};
+    }
+    if (moving === '') spokenMoving = false;
+    graphicMoving = moving;
+    graphicStill = still;
+    showText([moving, still].filter(function (t) { return t !== ''; }).join('\n'), true);
+    stopSettling();
+    settleTimer = setTimeout(function () {
+      settleTimer = null;
+      announce();
+    }, kSettleMs);
+  }
+
   // What changed on the screen since the learner was last waited for is read
-  // out once, when the program waits for a key again.
+  // out once, when the program waits for a key again. On a graphic screen:
+  // each line not read before while it is up, and the moving letters once
+  // (they change only as they leave the screen).
   function announce() {
-    var rows = screenText.split('\n');
-    var changed = rows.filter(function (row, i) { return row.trim() !== '' && row !== shownRows[i]; });
-    shownRows = rows;
+    var changed;
+    if (graphicShown) {
+      stopSettling();
+      changed = [];
+      if (graphicMoving !== '' && !spokenMoving) {
+        spokenMoving = true;
+        changed.push(graphicMoving);
+      }
+      graphicStill.split('\n').forEach(function (line) {
+        if (line === '' || spokenStill[line]) return;
+        spokenStill[line] = true;
+        changed.push(line);
+      });
+    } else {
+      var rows = screenText.split('\n');
+      changed = rows.filter(function (row, i) { return row.trim() !== '' && row !== shownRows[i]; });
+      shownRows = rows;
+    }
     if (changed.length > 0) live.textContent = changed.join('\n');
   }
 
@@ -205,14 +264,7 @@ var GrafolinPage = (function () {
     var began = performance.now();
     // A failure to store must not stop the program: it is noted and the
     // wait goes on.
-    var stored;
-    try {
-      stored = store();
-    } catch (err) {
-      stored = Promise.reject(err);
-    }
-    stored = stored.catch(storageFailed);
-    return stored.then(function () {
+    return persist().then(function () {
       if (timeoutMs < 0) announce();
       if (inputs.length > 0 || script !== '') return;
       if (timeoutMs < 0) {
@@ -308,8 +360,12 @@ var GrafolinPage = (function () {
 
   // The working folder /grafolin holds links to the course (/course, packed
   // with the page) and the learner's own files, which are kept in the
-  // browser's storage (IndexedDB, mounted at /saved) and put back at start.
-  var kWork = '/grafolin', kCourse = '/course', kSaved = '/saved';
+  // browser's storage and put back at start: the single learner's in the
+  // IndexedDB database of /saved, a named learner's in one of their own,
+  // /learners/NAME, so that two learners in two tabs never write over each
+  // other's files.
+  var kWork = '/grafolin', kCourse = '/course', kSaved = '/saved', kLearners = '/learners';
+  var savedDir = null;  // where this run's learner's files are kept
   var storedSignature = '';
   var storing = Promise.resolve();
   var storageOk = true;
@@ -337,11 +393,30 @@ var GrafolinPage = (function () {
     console.warn('grafolin: storing the learner\'s files failed', err);
   }
 
-  // Copies the learner's files to /saved and writes them to IndexedDB in one
-  // transaction, when they changed since the last time. Runs at every wait,
-  // so no save of the program is in progress.
+  // Writes one IndexedDB folder (populate: reads it) in one transaction.
+  function syncFolder(dir, populate) {
+    return new Promise(function (resolve, reject) {
+      var mount = FS.lookupPath(dir).node.mount;
+      mount.type.syncfs(mount, populate, function (err) {
+        if (err) reject(err);
+        else resolve();
+      });
+    });
+  }
+
+  // Makes `dir` and reads its IndexedDB database into it.
+  function mountSaved(dir) {
+    FS.mkdirTree(dir);
+    FS.mount(IDBFS, {}, dir);
+    return syncFolder(dir, true);
+  }
+
+  // Copies the learner's files to their folder and writes that to IndexedDB
+  // in one transaction, when they changed since the last time. Runs at
+  // every wait and after every save and grade, so no save of the program is
+  // in progress.
   function store() {
-    if (!storageOk) return Promise.resolve();
+    if (!storageOk || savedDir === null) return Promise.resolve();
     var files = learnerFiles();
     var signature = signatureOf(files);
     if (signature === storedSignature) return storing;
@@ -349,50 +424,80 @@ var GrafolinPage = (function () {
     var names = {};
     files.forEach(function (f) {
       names[f.name] = true;
-      FS.writeFile(kSaved + '/' + f.name, FS.readFile(kWork + '/' + f.name));
+      FS.writeFile(savedDir + '/' + f.name, FS.readFile(kWork + '/' + f.name));
     });
-    FS.readdir(kSaved).forEach(function (name) {
-      if (name !== '.' && name !== '..' && !names[name]) FS.unlink(kSaved + '/' + name);
+    FS.readdir(savedDir).forEach(function (name) {
+      var path = savedDir + '/' + name;
+      if (name !== '.' && name !== '..' && !names[name] && FS.isFile(FS.lstat(path).mode)) FS.unlink(path);
     });
+    var dir = savedDir;
     storing = storing.then(function () {
-      return new Promise(function (resolve) {
-        FS.syncfs(false, function (err) {
-          if (err) storageFailed(err);
-          resolve();
-        });
-      });
+      return syncFolder(dir, false).catch(storageFailed);
     });
     return storing;
   }
 
-  function prepareFiles() {
-    FS.mkdir(kWork);
-    FS.mkdir(kSaved);
+  // A store whose failure is noted; the program goes on either way.
+  function persist() {
+    var stored;
     try {
-      FS.mount(IDBFS, {}, kSaved);
-    } catch (e) {
-      storageOk = false;
+      stored = store();
+    } catch (err) {
+      stored = Promise.reject(err);
     }
-    if (!storageOk) return;
-    addRunDependency('grafolin-saved');
-    FS.syncfs(true, function (err) {
-      if (err) {
-        storageOk = false;
-        console.warn('grafolin: the browser\'s storage cannot be read', err);
-      } else {
-        FS.readdir(kSaved).forEach(function (name) {
-          if (name === '.' || name === '..') return;
-          if (FS.isFile(FS.lstat(kSaved + '/' + name).mode)) {
-            FS.writeFile(kWork + '/' + name, FS.readFile(kSaved + '/' + name));
-          }
-        });
-      }
-      removeRunDependency('grafolin-saved');
+    return stored.catch(storageFailed);
+  }
+
+  // The named learners that have a folder in this browser: the databases
+  // /learners/NAME (a browser that cannot list its databases shows none).
+  function learnerNames() {
+    if (typeof indexedDB === 'undefined' || !indexedDB.databases) return Promise.resolve([]);
+    return indexedDB.databases().then(function (list) {
+      return list.map(function (db) { return db.name; }).filter(function (name) {
+        if (typeof name !== 'string' || name.indexOf(kLearners + '/') !== 0) return false;
+        var learner = name.slice(kLearners.length + 1);
+        return learner !== '' && learner !== '.' && learner !== '..' && learner.indexOf('/') < 0;
+      });
     });
   }
 
-  // Once the course package is in: links to every course file the learner
-  // has no file of the same name for.
+  // Called by the program once its options are checked (so a refused name
+  // never reaches the storage): the learner's saved files (the single
+  // learner's when `learner` is ""), or for the report every named learner's
+  // folder under /learners, then links to the course.
+  function folders(learner, report) {
+    var loading;
+    if (report) {
+      FS.mkdir(kLearners);
+      loading = learnerNames().then(function (names) {
+        return Promise.all(names.map(function (name) {
+          return mountSaved(name).catch(function (err) {
+            console.warn('grafolin: the folder ' + name + ' cannot be read', err);
+          });
+        }));
+      });
+    } else {
+      var dir = learner === '' ? kSaved : kLearners + '/' + learner;
+      loading = (typeof IDBFS === 'undefined' ? Promise.reject(new Error('no IDBFS')) : Promise.resolve())
+        .then(function () { return mountSaved(dir); })
+        .then(function () {
+          savedDir = dir;
+          FS.readdir(dir).forEach(function (name) {
+            if (name === '.' || name === '..') return;
+            if (FS.isFile(FS.lstat(dir + '/' + name).mode)) {
+              FS.writeFile(kWork + '/' + name, FS.readFile(dir + '/' + name));
+            }
+          });
+        });
+    }
+    return loading.catch(function (err) {
+      storageOk = false;
+      if (!report) note('No se pudo guardar en este navegador.');
+      console.warn('grafolin: the browser\'s storage cannot be read', err);
+    }).then(linkCourse);
+  }
+
+  // Links to every course file the learner has no file of the same name for.
   function linkCourse() {
     FS.readdir(kCourse).forEach(function (name) {
       if (name === '.' || name === '..') return;
@@ -416,33 +521,106 @@ var GrafolinPage = (function () {
     announce();
   }
 
+  // What the program printed: the report on its standard output, and its
+  // messages (a refused option, the report's warnings) on standard error.
+  var output = [], messages = [];
+  var address = new URLSearchParams(location.search);
+  var reportPage = address.has('report');
+  var csvDownload = document.getElementById('download');
+
   function ended(code) {
     if (exited !== null) return;
     exited = code;
+    readyResolve();
+    // "Try 'tutor --help'" leads nowhere on a page.
+    var said = messages.filter(function (line) { return !/^Try '/.test(line); });
+    if (code !== 0 && said.length > 0 && status.hidden) note(said.join('\n'));
+    if (code === 64) again.href = location.pathname;  // the page without the refused options
+    if (reportPage && code === 0) showReport(said);
     store().then(function () {
+      if (reportPage && code === 0) return;
       again.hidden = false;
       again.focus();
     });
   }
 
-  // Options of the machine layer from the page's address: ?adapter=ega.
+  // ------------------------------------------------------------ the report
+
+  // ?report shows the report on the page, and the CSV form of it (from a
+  // second run of the tutor, with --format=csv, in a hidden frame) as a file
+  // to download; ?report&format=csv shows that form itself.
+  var kCsvName = 'grafolin-calificaciones.csv';
+
+  function offerCsv(csv) {
+    csvDownload.href = URL.createObjectURL(new Blob([csv], { type: 'text/csv;charset=utf-8' }));
+    csvDownload.download = kCsvName;
+    csvDownload.hidden = false;
+  }
+
+  function showReport(warnings) {
+    var text = output.length > 0 ? output.join('\n') + '\n' : '';
+    document.getElementById('report-text').textContent = text;
+    document.getElementById('report-warnings').textContent = warnings.join('\n');
+    document.getElementById('report').hidden = false;
+    var csv = address.get('format') === 'csv';
+    // The hidden frame of a report page hands its CSV over.
+    if (address.has('frame') && window.parent !== window) {
+      window.parent.postMessage({ grafolinReport: text, csv: csv }, location.origin);
+      return;
+    }
+    if (csv) {
+      offerCsv(text);
+      return;
+    }
+    var helper = document.createElement('iframe');
+    helper.hidden = true;
+    var query = new URLSearchParams(address);
+    query.set('format', 'csv');
+    query.set('frame', '');
+    window.addEventListener('message', function (e) {
+      if (e.source !== helper.contentWindow || e.origin !== location.origin || !e.data || !e.data.csv) return;
+      offerCsv(e.data.grafolinReport);
+      helper.remove();
+    });
+    helper.src = location.pathname + '?' + query.toString();
+    document.body.appendChild(helper);
+  }
+
+  // ------------------------------------------------------------ the start
+
+  // The tutor's options from the page's address, checked by the tutor as on
+  // a command line: ?learner=NAME&exercise=N&show-answers, ?report (and
+  // &format=csv), and ?adapter=ega of the machine layer. Other names in the
+  // address are left alone.
+  var kValued = { learner: true, exercise: true, format: true, adapter: true };
+  var kFlags = { 'show-answers': true, report: true };
+
   function argumentsOfAddress() {
     var args = [];
-    new URLSearchParams(location.search).forEach(function (value, key) {
-      if (key === 'adapter') args.push('--adapter=' + value);
+    address.forEach(function (value, key) {
+      if (kValued[key]) args.push('--' + key + '=' + value);
+      else if (kFlags[key]) args.push(value === '' ? '--' + key : '--' + key + '=' + value);
     });
     return args;
   }
 
+  function prepareFiles() {
+    FS.mkdir(kWork);
+  }
+
+  if (reportPage) stage.hidden = true;
   openAudio();
   Module['arguments'] = argumentsOfAddress();
   // The course package's loader may have put its own step here already.
   Module['preRun'] = (Module['preRun'] || []).concat([prepareFiles]);
-  Module['onRuntimeInitialized'] = linkCourse;
   Module['onExit'] = ended;
-  Module['print'] = function (line) { console.log(line); };
+  Module['print'] = function (line) {
+    output.push(line);
+    console.log(line);
+  };
   Module['printErr'] = function (line) {
     console.error(line);
+    messages.push(line);
     if (/^Runtime error/.test(line)) note(line);
   };
   Module['onAbort'] = function (what) {
@@ -452,7 +630,11 @@ var GrafolinPage = (function () {
 
   window.grafolin = {
     ready: ready,
+    // The text screen's 25 rows; on a graphic screen its text: the moving
+    // letters (the title's circles) first, then its lines top to bottom.
     screenText: function () { return screenText; },
+    // True while a graphic screen is shown.
+    graphics: function () { return graphicShown; },
     exitStatus: function () { return exited; },
     // A key script (the headless front end's language) typed into the
     // program, one event at each wait for a key.
@@ -488,7 +670,7 @@ var GrafolinPage = (function () {
   }
 
   return {
-    resume: resume, sleep: sleep, frame: frame, cursor: cursor, blink: blink, text: text, wait: wait, nextInput: nextInput,
-    takeScript: takeScript, speaker: speaker, shutdown: shutdown,
+    resume: resume, persist: persist, folders: folders, sleep: sleep, frame: frame, cursor: cursor, blink: blink, text: text, wait: wait, nextInput: nextInput,
+    graphicText: graphicText, takeScript: takeScript, speaker: speaker, shutdown: shutdown,
   };
 })();

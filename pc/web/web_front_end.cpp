@@ -18,7 +18,8 @@
 #include "pc/web/web_screen.h"
 #include "pc/window/window_render.h"
 
-// The page's side (library.js). Waits pause the program until they end.
+// The page's side (library.js). Waits, storing the learner's files and
+// preparing the folders pause the program until they end.
 extern "C" {
 double grafolin_web_now();
 void grafolin_web_sleep(double ms);
@@ -28,9 +29,12 @@ int grafolin_web_take_script(char* buffer, int size);
 void grafolin_web_frame(int layer, const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 void grafolin_web_blink(int on);
 void grafolin_web_cursor(int x, int y, int w, int h, int rgb);
-void grafolin_web_text(const char* utf8, int graphics);
+void grafolin_web_text(const char* utf8);
+void grafolin_web_graphic_text(const char* moving, const char* still);
 void grafolin_web_speaker(int hz, double stampMicros);
 void grafolin_web_shutdown();
+void grafolin_web_store();
+void grafolin_web_folders(const char* learner, int report);
 }
 
 namespace pc {
@@ -115,6 +119,11 @@ class WebFrontEnd final : public FrontEnd {
   void SpeakerOn(unsigned hz) override { Speaker(static_cast<int>(hz)); }
   void SpeakerOff() override { Speaker(0); }
 
+  // A save or a grade is in the browser's storage before the tutor goes on,
+  // as it is on disk natively: a closed tab or a reload right after it
+  // loses nothing.
+  void FilesWritten() override { grafolin_web_store(); }
+
   // The goodbye stays on the canvas; the page adds its link to start again.
   void Shutdown(const Machine& machine, bool keepScreen) override {
     if (shutDown_) return;
@@ -193,7 +202,7 @@ class WebFrontEnd final : public FrontEnd {
     grafolin_web_blink(blinks ? 1 : 0);
     ShowCursor(view);
     if (!shownText_ || view.cells != lastView_.cells) {
-      grafolin_web_text(web::ScreenText(view.cells).c_str(), 0);
+      grafolin_web_text(web::ScreenText(view.cells).c_str());
     }
     lastView_ = view;
     shownText_ = true;
@@ -227,10 +236,16 @@ class WebFrontEnd final : public FrontEnd {
     window::ScaleFramebufferInto(framebuffer, {0, 0, w, h}, {0, 0, w, h}, graphics_.data(), w);
     const bool whole = !shownGraphics_ || shownText_ || w != lastFrame_.width || h != lastFrame_.height;
     Show(0, graphics_, w, h, whole);
-    if (!shownGraphics_ || shownText_) {
+    const bool entered = !shownGraphics_ || shownText_;
+    if (entered) {
       grafolin_web_blink(0);
       grafolin_web_cursor(0, 0, 0, -1, 0);
-      grafolin_web_text("", 1);
+    }
+    // The page is told the screen's text only when it changed.
+    web::GraphicText text = web::GraphicScreenText(framebuffer);
+    if (entered || text != lastGraphicText_) {
+      grafolin_web_graphic_text(text.moving.c_str(), text.still.c_str());
+      lastGraphicText_ = std::move(text);
     }
     lastFrame_ = framebuffer;
     shownGraphics_ = true;
@@ -264,6 +279,7 @@ class WebFrontEnd final : public FrontEnd {
   bool shownGraphics_ = false;
   window::TextView lastView_;
   Framebuffer lastFrame_;
+  web::GraphicText lastGraphicText_;
   std::vector<std::uint8_t> colours_;  // the text screen in colour numbers
   std::vector<std::uint32_t> shown_, hidden_, graphics_;
   std::vector<std::uint32_t> pageFrames_[2];
@@ -271,6 +287,12 @@ class WebFrontEnd final : public FrontEnd {
 };
 
 }  // namespace
+
+RunFolders PrepareWebFolders(const CourseOptions& course) {
+  grafolin_web_folders(course.report ? "" : course.learner.c_str(), course.report ? 1 : 0);
+  // The working folder is the page's current one.
+  return RunFolders{"", "/learners"};
+}
 
 std::unique_ptr<FrontEnd> MakeWebFrontEnd(const Options& options) {
   // Emscripten reports a umask of 0777, so a saved file (ReplaceFile gives it

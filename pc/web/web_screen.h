@@ -1,6 +1,7 @@
 // What the web page is handed, as pure functions: frames as the canvas's
-// RGBA bytes, the text screen as lines of text for the page's text mirror,
-// and the clock that speaker changes are stamped on.
+// RGBA bytes, the text screen and the text of a graphic screen as lines of
+// text for the page's text mirror, and the clock that speaker changes are
+// stamped on.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace pc::web {
@@ -19,6 +21,25 @@ void RgbaOf(std::span<const std::uint32_t> pixels, std::span<std::uint8_t> rgba)
 // The 25 rows of a text screen as UTF-8 (code page 437 glyphs), each cut
 // after its last non-blank character, joined by '\n' (no newline at the end).
 std::string ScreenText(const std::array<std::uint8_t, kScreenBytes>& cells);
+
+// The text of a graphic screen, for a screen reader, as UTF-8. It comes from
+// the record of drawn text (pc/graphics/drawn_text.h): a glyph counts while
+// the record keeps ink for it, so opaque drawing that covers it takes it
+// away, while an exclusive-or put passing over it (a moving circle) does not,
+// and the text stays the same while a screen animates.
+struct GraphicText {
+  // The text that images carried (the title screen's letters in their
+  // circles), a blank apart, in the order they were last put: the order of
+  // the word, wherever the circles stand.
+  std::string moving;
+  // The other text as lines, top to bottom, joined by '\n'; texts side by
+  // side on a line from left to right, a blank apart. A lone letter that no
+  // image carried is left out: it is the background's scattered lettering.
+  std::string still;
+  bool operator==(const GraphicText&) const = default;
+};
+
+GraphicText GraphicScreenText(const Framebuffer& framebuffer);
 
 // Where a change of the speaker falls on the machine's clock. A browser's
 // timer fires late by a few milliseconds; after a timed wait the program's

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/built_tutor.h"
 #include "pc/pc.h"
 #include "tutor/rules/layout.h"
 
@@ -21,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadFile;
 
 // The first exercise of the bundled course: its answers and how many of its
 // blanks each page holds, laid out as the course lays out its pages.
@@ -64,13 +62,10 @@ FirstExercise ReadFirstExercise(const fs::path& course) {
 class TutorBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("GRAFOLIN_BIN_DIR");
-    const char* course = std::getenv("GRAFOLIN_COURSE_DIR");
-    if (bin == nullptr || course == nullptr) GTEST_SKIP() << "GRAFOLIN_BIN_DIR or GRAFOLIN_COURSE_DIR not set";
-    tutor_ = fs::path(bin) / "tutor";
-    if (!fs::exists(tutor_) || !fs::exists(fs::path(course) / "GF_EXA.DAT")) {
-      GTEST_SKIP() << "the tutor or the bundled course is not built";
-    }
+    testsupport::BuiltTutor built;
+    ASSERT_TRUE(testsupport::FindBuiltTutor(built));
+    tutor_ = built.tutor;
+    const fs::path course = built.course;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     work_ = fs::temp_directory_path() / ("grafolin-tutor-" + std::string(info->test_suite_name()) + "-" +
                                          info->name() + "-" + std::to_string(::getpid()));

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/built_tutor.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -31,14 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // A dump of the framebuffer, back in colour numbers. The headless front end
 // writes RGB PNGs of zlib "stored" blocks in the VGA palette.
@@ -115,15 +110,12 @@ struct Screen {
 class GraphicScreens : public ::testing::TestWithParam<Adapter> {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("GRAFOLIN_BIN_DIR");
-    const char* course = std::getenv("GRAFOLIN_COURSE_DIR");
-    ASSERT_TRUE(bin && course) << "GRAFOLIN_BIN_DIR and GRAFOLIN_COURSE_DIR must be set";
-    tutor_ = fs::path(bin) / "tutor";
-    course_ = course;
-    ASSERT_TRUE(fs::exists(tutor_) && fs::exists(course_ / "GF_EXA.DAT")) << "the tutor and its course are built";
-    std::string pattern = (fs::temp_directory_path() / "grafolin-screens-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    work_ = pattern;
+    testsupport::BuiltTutor built;
+    ASSERT_TRUE(testsupport::FindBuiltTutor(built));
+    tutor_ = built.tutor;
+    course_ = built.course;
+    work_ = testsupport::MakeTempFolder("screens");
+    ASSERT_FALSE(work_.empty());
     catalogue_ = ReadFile(course_ / "GF_EXA.DAT");
   }
   // GRAFOLIN_KEEP_DUMPS keeps the runs' dumps for a look at a failure.

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/built_tutor.h"
 #include "pc/pc.h"
 #include "tools/coursec/pages.h"
 
@@ -31,15 +32,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kRecordSize = 553;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -128,17 +122,12 @@ struct Result {
 class LearnersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("GRAFOLIN_BIN_DIR");
-    const char* course = std::getenv("GRAFOLIN_COURSE_DIR");
-    if (bin == nullptr || course == nullptr || !fs::exists(fs::path(bin) / "tutor") ||
-        !fs::exists(fs::path(course) / "GF_EXA.DAT")) {
-      GTEST_SKIP() << "the tutor or the bundled course is not built";
-    }
-    tutor_ = fs::path(bin) / "tutor";
-    course_ = course;
-    std::string pattern = (fs::temp_directory_path() / "grafolin-learners-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    testsupport::BuiltTutor built;
+    ASSERT_TRUE(testsupport::FindBuiltTutor(built));
+    tutor_ = built.tutor;
+    course_ = built.course;
+    root_ = testsupport::MakeTempFolder("learners");
+    ASSERT_FALSE(root_.empty());
     state_ = root_ / "state";
   }
   void TearDown() override {

@@ -25,19 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/built_tutor.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -57,16 +52,12 @@ std::string SavingScript(int saves) {
 class KillTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("GRAFOLIN_BIN_DIR");
-    const char* course = std::getenv("GRAFOLIN_COURSE_DIR");
-    if (bin == nullptr || course == nullptr || !fs::exists(fs::path(bin) / "tutor") ||
-        !fs::exists(fs::path(course) / "GF_EXA.DAT")) {
-      GTEST_FAIL() << "the tutor or the bundled course is not built: this test cannot run";
-    }
-    tutor_ = fs::path(bin) / "tutor";
-    std::string pattern = (fs::temp_directory_path() / "grafolin-kill-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    testsupport::BuiltTutor built;
+    ASSERT_TRUE(testsupport::FindBuiltTutor(built));
+    tutor_ = built.tutor;
+    const fs::path course = built.course;
+    root_ = testsupport::MakeTempFolder("kill");
+    ASSERT_FALSE(root_.empty());
     dir_ = root_ / "course";
     fs::create_directories(dir_);
     for (const auto& entry : fs::directory_iterator(course)) {

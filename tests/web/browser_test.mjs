@@ -1,7 +1,9 @@
 // The web build in headless Chromium, driven by real keyboard events: the
 // welcome, answers in exercise 1 (typed letters and ñ as text), the canvas,
 // F1 help, F2, a reload, F3, tones against the headless front end, Esc and
-// " Sí " to the goodbye and the link to start again.
+// " Sí " to the goodbye and the link to start again; the text of graphic
+// screens read out; named learners, the record and the report from the
+// page's address.
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -41,20 +43,21 @@ async function canvasColours(page) {
   });
 }
 
-// From the welcome title screens to the first page of exercise 1. Each
-// screen takes its Enter once its animation is over (keys typed before are
-// dropped), so Enter is pressed again until the exercise page is there.
-async function welcome(page) {
+// From the welcome title screens to the first page of exercise `exercise`.
+// Each screen takes its Enter once its animation is over (keys typed before
+// are dropped), so Enter is pressed again until the exercise page is there.
+async function welcome(page, exercise = 1) {
+  const header = `Ejercicio # ${exercise} `;
   for (let i = 0; i < 10; i++) {
     await press(page, 'Enter');
     try {
-      await page.waitForFunction(() => window.grafolin.screenText().includes('Ejercicio # 1'), { timeout: 1500, polling: 50 });
+      await page.waitForFunction((h) => window.grafolin.screenText().includes(h), { timeout: 1500, polling: 50 }, header);
       break;
     } catch (e) {
       // still on a title screen
     }
   }
-  await waitForText(page, 'Ejercicio # 1', 1000);
+  await waitForText(page, header, 1000);
   await idle(page);
   // An answer within 0.75 s of the title screen counts as its second Enter.
   await new Promise((r) => setTimeout(r, 800));
@@ -63,6 +66,38 @@ async function welcome(page) {
 // The row of the screen that holds `text`.
 async function rowWith(page, text) {
   return (await screenText(page)).split('\n').find((row) => row.includes(text)) || '';
+}
+
+// A page whose live region's announcements are logged from the start.
+async function openLogged(url) {
+  const page = await chromium.browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.setViewport({ width: 1280, height: 960 });
+  await page.evaluateOnNewDocument(() => {
+    window.spoken = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const live = document.getElementById('live');
+      new MutationObserver(() => window.spoken.push(live.textContent)).observe(live, { childList: true, characterData: true, subtree: true });
+    });
+  });
+  await page.goto(url);
+  await page.evaluate(() => window.grafolin.ready);
+  return page;
+}
+
+async function waitForSpoken(page, text, timeoutMs = 20000) {
+  try {
+    await page.waitForFunction((t) => window.spoken.some((s) => s.includes(t)), { timeout: timeoutMs, polling: 50 }, text);
+  } catch (e) {
+    throw new Error(`"${text}" was never read out; the live region said:\n${(await page.evaluate(() => window.spoken)).join('\n--\n')}`);
+  }
+}
+
+// The program's end on a page that never draws (a refused option, the report).
+async function exitOf(page) {
+  await page.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 20000 });
+  return page.evaluate(() => window.grafolin.exitStatus());
 }
 
 describe('the tutor in a browser', () => {
@@ -258,5 +293,133 @@ describe('the tutor in a browser', () => {
     } finally {
       fs.rmSync(work, { recursive: true, force: true });
     }
+  });
+  test('graphic screens are read out once they settle: the welcome, a title and its circle letters', async () => {
+    const page = await openLogged(server.url);
+    await waitForSpoken(page, 'Bienvenidos a');
+    // The circles' letters in the order of the word, then the lines of the
+    // message from the top.
+    const welcomeText = 'B I E N V E N I D O\nBienvenidos a\nGrafolin\n(Letra correcta)\nPresione <Enter> 2 veces';
+    assert.equal((await page.evaluate(() => window.spoken))[0], welcomeText);
+    assert.equal(await page.evaluate(() => window.grafolin.graphics()), true);
+    assert.match(await screenText(page), /^B I E N V E N I D O\nBienvenidos a\n/);
+    // While the circles revolve and scatter, nothing more is read out.
+    await new Promise((r) => setTimeout(r, 2000));
+    assert.deepEqual(await page.evaluate(() => window.spoken), [welcomeText]);
+
+    await welcome(page);
+    const spoken = await page.evaluate(() => window.spoken);
+    const instructions = spoken.findIndex((s) => s.startsWith('Enseguida usted deberá\ncontestar los ejercicios siguientes'));
+    const title = spoken.findIndex((s) => s === 'B V\nConteste el siguiente ejercicio\nusando: BV\nsegún convenga\n' +
+      'Presione 2 veces <Enter> cuando esté listo.');
+    assert.ok(instructions > 0 && title > instructions, `the instructions and the title were not read out in turn:\n${spoken.join('\n--\n')}`);
+    // After the title the text screen's rows are read again, header first.
+    await waitForSpoken(page, 'Ejercicio # 1 correspondiente al uso de:  B V');
+    const after = (await page.evaluate(() => window.spoken)).slice(title + 1);
+    assert.ok(after.length > 0 && after.every((s) => !s.includes('Conteste')), after.join('\n--\n'));
+    assert.equal(await page.evaluate(() => window.grafolin.graphics()), false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('options from the address are refused with the tutor\'s own message', async () => {
+    const cases = [
+      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x'"],
+      ['?learner=%20Ana', "tutor: option '--learner': a learner's name cannot begin or end with a space"],
+      ['?exercise=13', "tutor: option '--exercise' takes a number from 1 to 12, not '13'"],
+      ['?report&exercise=2', "tutor: option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"],
+      ['?report&format=xml', "tutor: option '--format' takes text|csv, not 'xml'"],
+      ['?show-answers=1&utm_source=mail', "tutor: option '--show-answers' takes no value"],
+    ];
+    for (const [query, message] of cases) {
+      const page = await openLogged(server.url + query);
+      assert.equal(await exitOf(page), 64, query);
+      assert.equal(await page.$eval('#status', (el) => el.hidden ? '' : el.textContent), message, query);
+      // The link starts the page again without the refused options.
+      assert.equal(await page.$eval('#again', (a) => [a.hidden, new URL(a.href).search].join()), 'false,', query);
+      // Nothing was kept for a refused name.
+      const names = await page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name));
+      assert.ok(!names.some((n) => n.includes('..') || n.includes(' Ana')), `${query}: ${names}`);
+      await page.close();
+    }
+  });
+
+  test('named learners keep their own saved exercise across a reload', async () => {
+    const page = await openLogged(server.url);
+    // Ana saves exercise 2, Ben exercise 3 (started there by the address).
+    for (const [learner, exercise] of [['Ana', 2], ['Ben', 3]]) {
+      await page.goto(`${server.url}?learner=${learner}&exercise=${exercise}`);
+      await page.evaluate(() => window.grafolin.ready);
+      await welcome(page, exercise);
+      await press(page, 'F2');
+      await waitForText(page, 'Ejercicio exitosamente grabado');
+      await press(page, 'Enter');
+      await idle(page);
+      await page.evaluate(() => window.grafolin.stored());
+    }
+    // Each finds their own after a reload; a new learner finds none.
+    for (const [learner, exercise] of [['Ana', 2], ['Ben', 3], ['Cruz', 0]]) {
+      await page.goto(`${server.url}?learner=${learner}`);
+      await page.evaluate(() => window.grafolin.ready);
+      await welcome(page);
+      await press(page, 'F3');
+      if (exercise === 0) {
+        await waitForText(page, 'NO se encontró');
+        continue;
+      }
+      // The saved exercise starts again from its title screen.
+      await page.waitForFunction(() => window.grafolin.graphics(), { timeout: 20000 });
+      await welcome(page, exercise);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a grade is in the report and its CSV download after the tab was closed at once', async () => {
+    const keys = execFileSync(path.join(nativeBin, 'course_replay_script'), [courseDir], { encoding: 'utf8' });
+    const events = scriptEvents(keys).slice(1);
+    const learner = 'María José';
+    let page = await openLogged(`${server.url}?learner=${encodeURIComponent(learner)}`);
+    await welcome(page);
+    // Exercise 1 answered right, up to the grade: the tab is closed while
+    // the grade's bar fills, before the tutor waits for a key again.
+    const grading = () => window.grafolin.screenText().includes('Evaluando');
+    for (const event of events) {
+      if (await page.evaluate(grading)) break;
+      await page.evaluate((e) => window.grafolin.typeScript(e), `wait 0\n${event}`);
+      await page.evaluate(() => new Promise((resolve) => {
+        const done = () => {
+          clearInterval(timer);
+          resolve();
+        };
+        const timer = setInterval(() => { if (window.grafolin.screenText().includes('Evaluando')) done(); }, 5);
+        window.grafolin.idle().then(done);
+      }));
+    }
+    assert.ok(await page.evaluate(grading), 'the grade was never shown');
+    await page.close();
+
+    page = await openLogged(`${server.url}?report`);
+    assert.equal(await exitOf(page), 0);
+    await page.waitForFunction(() => !document.getElementById('download').hidden, { timeout: 30000 });
+    const shown = await page.$eval('#report-text', (el) => el.textContent);
+    assert.match(shown, /^María José: 1 ejercicio, 1 intento, /m);
+    assert.match(shown, /^ {10}1 {9}1 {5}100 {4}100 /m);
+    // The download, as a browser saves it.
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-web-csv-'));
+    try {
+      const cdp = await page.createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      await page.click('#download');
+      const file = path.join(downloads, 'grafolin-calificaciones.csv');
+      for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+      const csv = fs.readFileSync(file, 'utf8').split('\n');
+      assert.equal(csv[0], 'learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules');
+      assert.ok(csv.some((line) => /^María José,1,1,100,100,\d+,$/.test(line)), csv.join('\n'));
+    } finally {
+      fs.rmSync(downloads, { recursive: true, force: true });
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
   });
 });
