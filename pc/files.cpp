@@ -169,6 +169,12 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& path) 
   ::closedir(dir);
 }
 
+// Tells the front end that a learner's file was written, where a machine runs
+// (a front end that keeps the files elsewhere stores them now).
+void FilesWritten() {
+  if (Machine::HasCurrent()) Machine::Current().Front().FilesWritten();
+}
+
 }  // namespace
 
 int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
@@ -278,7 +284,7 @@ int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, Save
     ::close(dirFd);
   }
   RemoveStaleTemporaries(folder, path);
-  Machine::Current().Front().FilesWritten();
+  FilesWritten();
   return kOk;
 }
 
@@ -381,7 +387,7 @@ int AppendLine(std::string_view name, std::string_view line) {
       ::close(dirFd);
     }
   }
-  Machine::Current().Front().FilesWritten();
+  FilesWritten();
   return kOk;
 }
 
