@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "pc/dynamic_library.h"
 
@@ -45,6 +47,15 @@ struct TinfoLibrary {
 
 // The library while ReadTerminalDescription reads an entry.
 const TinfoLibrary* tinfo = nullptr;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build keeps the library loaded: once its code is unmapped,
+// the leak checker would report as lost what libtinfo keeps for itself.
+std::vector<std::unique_ptr<TinfoLibrary>>& KeptLibraries() {
+  static auto* const kept = new std::vector<std::unique_ptr<TinfoLibrary>>;
+  return *kept;
+}
+#endif
 
 // A string capability, or nullptr when the entry lacks it.
 const char* RawString(const char* name) {
@@ -161,7 +172,8 @@ TerminalDescription ReadTerminalDescription(const char* type, const char* colorT
   if (d.type.empty()) return d;
 
   // Without the library no entry can be read: the type counts as unknown.
-  TinfoLibrary library;
+  auto owned = std::make_unique<TinfoLibrary>();
+  TinfoLibrary& library = *owned;
   if (!library.Load()) return d;
   tinfo = &library;
   // setupterm makes the entry current; whatever was current before (where
@@ -172,12 +184,18 @@ TerminalDescription ReadTerminalDescription(const char* type, const char* colorT
   if (library.setupTerm(d.type.c_str(), STDOUT_FILENO, &status) != OK || status != 1) {
     library.setCurTerm(previous);
     tinfo = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    KeptLibraries().push_back(std::move(owned));
+#endif
     return d;
   }
   d.known = true;
   ReadStrings(d.type, colorTerm, d);
   library.delCurTerm(library.setCurTerm(previous));
   tinfo = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+  KeptLibraries().push_back(std::move(owned));
+#endif
   return d;
 }
 
