@@ -20,6 +20,7 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "pc/frontends.h"
 #include "pc/graphics/pixel_snapshot.h"
@@ -188,8 +189,8 @@ class TerminalFrontEnd final : public FrontEnd {
   explicit TerminalFrontEnd(const Options& options)
       : options_(options),
         description_(terminal::ReadTerminalDescription(nullptr, std::getenv("COLORTERM"))),
-        strings_(description_.strings),
-        writer_(description_.strings),
+        writer_(std::move(description_.strings)),
+        strings_(writer_.Strings()),
         start_(std::chrono::steady_clock::now()) {}
 
   bool Open() {
@@ -490,9 +491,9 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   Options options_;
-  terminal::TerminalDescription description_;
-  const terminal::TerminalStrings& strings_;  // description_'s, for what the writer does not draw
+  terminal::TerminalDescription description_;  // its strings moved into the writer
   ScreenWriter writer_;
+  const terminal::TerminalStrings& strings_;  // the writer's, for what the writer does not draw
   std::chrono::steady_clock::time_point start_;
   int cols_ = 80, rows_ = 25;
   bool tooSmall_ = false;
