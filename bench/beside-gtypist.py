@@ -11,6 +11,11 @@
     cursor): % of a core and wake-ups a second;
   - peak RSS (VmHWM) at the first blank before any key there, and after the
     answers (a key at a blank sounds a tone: the sound libraries are loaded).
+The tutor's tones go to ALSA's null device (a configuration of the
+benchmark's own in ALSA_CONFIG_PATH), as on a machine with a sound device,
+so that no sound card is needed; with GRAFOLIN_BENCH_NO_SOUND=1 set, ALSA's
+default configuration is left, which here may find no device at all (the
+speaker then tries SDL2 audio too only where a sound server could answer).
 The machine's load is printed before and after.
 Usage: bench/beside-gtypist.py [BUILD_DIR] [RUNS] [SECONDS]   (default: build, 10, 10)"""
 import os, shutil, statistics, subprocess, sys, time
@@ -29,6 +34,11 @@ drill = os.path.join(work, "drill.typ")
 with open(drill, "w") as f:
     f.write("*:S\nB:Benchmark\nD:the quick brown fox jumps over the lazy dog\n")
 truecolor = {"COLORTERM": "truecolor"}
+sound = {}
+if not os.environ.get("GRAFOLIN_BENCH_NO_SOUND"):
+    with open(os.path.join(work, "asound.conf"), "w") as f:
+        f.write("pcm.!default { type null }\n")
+    sound = {"ALSA_CONFIG_PATH": os.path.join(work, "asound.conf")}
 load_before = os.getloadavg()
 
 
@@ -53,8 +63,10 @@ def version_time(argv):
 
 
 def sound_loaded(pid):
+    """The sound libraries mapped into `pid`: ALSA's, SDL2 (which links ALSA's)."""
     with open(f"/proc/{pid}/maps") as f:
-        return "libSDL2" in f.read()
+        maps = f.read()
+    return [name for name in ("libasound", "libSDL2") if name in maps]
 
 
 def bytes_per_key(t, typed_keys, pause=0.5):
@@ -110,7 +122,7 @@ for name, command, cwd in (("cat blocked on a read", "cat", work), ("gtypist at 
     finally:
         t.close()
 
-t = b.Tmux(tutor + " --display=terminal", course, truecolor)
+t = b.Tmux(tutor + " --display=terminal", course, dict(truecolor, **sound))
 try:
     if not to_first_blank(lambda: t.keys("Enter"), t.screen):
         sys.exit("the tutor never reached its first blank in the terminal")
@@ -135,7 +147,7 @@ for name, options in (("gtypist -t", "-t "), ("gtypist", "")):
 shot = "(none)"
 xvfb = b.Xvfb()
 try:
-    env = dict(os.environ, DISPLAY=xvfb.display, SDL_AUDIODRIVER="dummy")
+    env = dict(os.environ, DISPLAY=xvfb.display, SDL_AUDIODRIVER="dummy", **sound)
     app = subprocess.Popen([tutor, "--display=window"], cwd=course, env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     window = ""
@@ -150,7 +162,6 @@ try:
             subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], env=env, stderr=subprocess.DEVNULL)
             subprocess.run(["xdotool", "key", name], env=env)
         to_first_blank(lambda: key("Return"))
-        results["window sound at the blank"] = sound_loaded(app.pid)
         shot = "/tmp/grafolin-bench-window.png"
         subprocess.run(["import", "-window", "root", shot], env=env, stderr=subprocess.DEVNULL)
         idle_rows.append(("tutor, window (Xvfb), first blank", *b.idle(app.pid, seconds), b.peak_rss_kib(app.pid)))
@@ -192,11 +203,12 @@ for name, (per_key, idle, rss) in typist.items():
     print(f"    {name} in a drill {per_key:.0f} (idle: {idle:.0f}), peak RSS {rss / 1024:.1f} MiB: "
           f"tutor {ratio(tutor_bytes, per_key)}")
 for where in ("terminal", "window"):
-    if results.get(where + " sound at the blank"):
+    if where == "terminal" and results.get(where + " sound at the blank"):
         print(f"  (the {where} had already sounded a tone at the first blank: a key reached it)")
     if where + " after" in results:
-        rss, sound = results[where + " after"]
+        rss, libraries = results[where + " after"]
         print(f"  peak RSS after {keys} answers, {where}: {rss / 1024:.1f} MiB "
-              f"(SDL2 {'loaded for the tones' if sound else 'not loaded'}); "
+              f"(loaded: {', '.join(libraries) or 'no sound library'}; "
+              f"{'ALSA null device' if sound else 'ALSA default configuration'}); "
               f"{ratio(rss, typist['gtypist -t'][2])} gtypist's in a drill")
 print(f"  (the window's state measured: {shot})")

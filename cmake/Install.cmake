@@ -79,8 +79,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Grafolin team")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SDL2 is opened at run time for the window and the sound: not a shared
-# library dependency, but wanted beside the terminal.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
+# SDL2 (the window, and sound where ALSA has no device) and ALSA's libasound
+# (the sound) are opened at run time: not shared library dependencies, but
+# wanted beside the terminal.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libasound2")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 include(CPack)

@@ -8,7 +8,7 @@ set -eu
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev libsdl2-dev libchafa-dev libvterm-dev
+  libncurses-dev libsdl2-dev libasound2-dev libchafa-dev libvterm-dev
   hershey-fonts-data
   hunspell hunspell-es
   tmux xvfb xauth xterm imagemagick

@@ -31,21 +31,4 @@ struct Functions {
 const Functions* Load();
 const std::string& LoadError();
 
-// Standard error caught while it lives: SDL and the audio and video
-// libraries it loads print their search for a device there, which on a
-// terminal would land on the screen. Text() ends the capture and returns
-// what was written.
-class StderrCapture {
- public:
-  StderrCapture();
-  ~StderrCapture();
-  StderrCapture(const StderrCapture&) = delete;
-  StderrCapture& operator=(const StderrCapture&) = delete;
-  std::string Text();
-
- private:
-  int saved_ = -1;
-  int file_ = -1;
-};
-
 }  // namespace pc::sdl

@@ -1,6 +1,6 @@
-// The PC speaker as real sound: a square wave through SDL2 audio (the audio
-// subsystem alone, so the terminal front end uses it too), with SDL2 loaded
-// at the first tone.
+// The PC speaker as real sound: a square wave through ALSA's default device,
+// or SDL2 audio (its audio subsystem alone) where that cannot be opened; the
+// library is loaded at the first tone, in the terminal as in the window.
 #pragma once
 
 #include <memory>
@@ -17,10 +17,11 @@ class SpeakerDevice {
   virtual void Off() = 0;
 };
 
-// The sound device, or nullptr when there is none (no SDL2, no device): the
-// caller then keeps exact time in silence, and `note` says why in one line,
-// followed with `verbose` by what SDL and the audio libraries reported. What
-// they print while the device is looked for never reaches standard error.
+// The sound device, or nullptr when there is none (no library, no device):
+// the caller then keeps exact time in silence, and `note` says why in one
+// line, followed with `verbose` by what ALSA, SDL and the audio libraries
+// reported. What they print while the device is looked for never reaches
+// standard error.
 std::unique_ptr<SpeakerDevice> OpenSpeakerDevice(bool verbose, std::string& note);
 
 }  // namespace pc

@@ -1,13 +1,20 @@
 // The speaker's square wave as samples, the timing of tone changes inside an
-// audio buffer, and opening the SDL device where there may be none.
+// audio buffer, real tones through ALSA's file device, and opening a device
+// where there may be none.
 #if defined(GRAFOLIN_WITH_SDL)
 #include "pc/sound/speaker.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -103,7 +110,180 @@ TEST(SpeakerTiming, ChangesLandOnTheirSampleSoShortTonesKeepTheirLength) {
   EXPECT_EQ(changes.front().hz, 440u);
 }
 
-TEST(SpeakerDevice, OpensOnTheDummyDriverOrReportsThatThereIsNone) {
+// ALSA's default device as the test sets it in a configuration of its own
+// (ALSA_CONFIG_PATH), so no sound card is needed nor used.
+class AlsaDevice {
+ public:
+  explicit AlsaDevice(const std::string& definition) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "grafolin-alsa-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    raw_ = dir_ / "speaker.raw";
+    std::string text = definition;
+    for (std::size_t at; (at = text.find("@RAW@")) != std::string::npos;) text.replace(at, 5, raw_.string());
+    std::ofstream(dir_ / "asound.conf") << text;
+    setenv("ALSA_CONFIG_PATH", (dir_ / "asound.conf").c_str(), 1);
+  }
+  ~AlsaDevice() {
+    unsetenv("ALSA_CONFIG_PATH");
+    std::filesystem::remove_all(dir_);
+  }
+  // Everything played, as raw samples of 16 bits, 44100 a second.
+  std::vector<std::int16_t> Played() const {
+    std::ifstream in(raw_, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+
+ private:
+  std::filesystem::path dir_, raw_;
+};
+
+// A device that writes what it plays into a file; the null device under it
+// takes the data as fast as it comes, so the speaker must keep its own pace.
+const char* const kFileDevice =
+    "pcm.!default { type file slave.pcm \"sink\" file \"@RAW@\" format \"raw\" }\n"
+    "pcm.sink { type null }\n";
+// A device ALSA cannot open.
+const char* const kMissingDevice = "pcm.!default { type hw card 99 }\n";
+
+std::uint64_t Micros() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+// Stretches of sound between silences: (first sample, length).
+std::vector<std::pair<std::size_t, std::size_t>> Tones(const std::vector<std::int16_t>& samples) {
+  std::vector<std::pair<std::size_t, std::size_t>> tones;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0) continue;
+    std::size_t end = i;
+    while (end < samples.size() && samples[end] != 0) ++end;
+    tones.emplace_back(i, end - i);
+    i = end;
+  }
+  return tones;
+}
+
+// Each tone asked for is in the file at its frequency and as long as the
+// time between On and Off, however short: the stamps fall between the
+// clock readings around each call.
+TEST(AlsaSpeaker, TonesReachTheDeviceAtTheirFrequencyAndLength) {
+  struct Case {
+    unsigned hz;
+    int ms;
+  };
+  const Case cases[] = {{440, 120}, {1000, 20}, {170, 10}, {2000, 3}, {3000, 3}};
+  AlsaDevice device(kFileDevice);
+  struct Asked {
+    unsigned hz;
+    std::uint64_t shortest, longest;  // microseconds between the two stamps
+  };
+  std::vector<Asked> asked;
+  {
+    std::string note;
+    std::unique_ptr<SpeakerDevice> speaker = OpenSpeakerDevice(true, note);
+    ASSERT_NE(speaker, nullptr) << note;
+    EXPECT_EQ(note, "");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "ALSA plays, SDL2 audio stays closed";
+    for (const Case& c : cases) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      const std::uint64_t t0 = Micros();
+      speaker->On(c.hz);
+      const std::uint64_t t1 = Micros();
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.ms));
+      const std::uint64_t t2 = Micros();
+      speaker->Off();
+      const std::uint64_t t3 = Micros();
+      asked.push_back({c.hz, t2 - t1, t3 - t0});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }  // closing the device writes the rest of the file
+  const auto samples = device.Played();
+  const auto tones = Tones(samples);
+  ASSERT_EQ(tones.size(), asked.size());
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    const auto [first, length] = tones[i];
+    const Asked& a = asked[i];
+    SCOPED_TRACE(std::to_string(a.hz) + " Hz, between " + std::to_string(a.shortest) + " and " +
+                 std::to_string(a.longest) + " us");
+    // Each change lands on a whole sample: one sample either way.
+    EXPECT_GE(length + 1, a.shortest * kSpeakerSampleRate / 1'000'000);
+    EXPECT_LE(length, a.longest * kSpeakerSampleRate / 1'000'000 + 1);
+    int edges = 0;
+    for (std::size_t s = first + 1; s < first + length; ++s) {
+      ASSERT_TRUE(samples[s] == kSpeakerAmplitude || samples[s] == -kSpeakerAmplitude);
+      edges += samples[s - 1] < 0 && samples[s] > 0;
+    }
+    EXPECT_NEAR(edges, static_cast<double>(a.hz) * static_cast<double>(length) / kSpeakerSampleRate, 1.0);
+  }
+}
+
+// Wake-ups of the process's threads other than this one (the speaker's).
+long OtherThreadsWakeUps() {
+  long total = 0;
+  const std::string self = std::to_string(::gettid());
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  while (const dirent* task = ::readdir(tasks)) {
+    if (task->d_name[0] == '.' || self == task->d_name) continue;
+    std::ifstream status(std::string("/proc/self/task/") + task->d_name + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  ::closedir(tasks);
+  return total;
+}
+
+// Open, the device wakes the process at every period; 2 s after the last
+// tone it is closed and nothing wakes, until the next tone opens it again.
+TEST(AlsaSpeaker, SleepsAfterTheSilenceAndWakesForTheNextTone) {
+  AlsaDevice device(kFileDevice);
+  std::string note;
+  std::unique_ptr<SpeakerDevice> speaker = OpenSpeakerDevice(false, note);
+  ASSERT_NE(speaker, nullptr) << note;
+  speaker->On(500);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  speaker->Off();
+  const long open = OtherThreadsWakeUps();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GT(OtherThreadsWakeUps(), open) << "an open device is written to";
+
+  const std::uint64_t off = Micros();
+  bool quiet = false;
+  while (!quiet && Micros() - off < 15'000'000) {
+    const long before = OtherThreadsWakeUps();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    quiet = OtherThreadsWakeUps() == before;
+  }
+  ASSERT_TRUE(quiet) << "the speaker's thread still wakes 15 s after the last tone";
+  EXPECT_GE(Micros() - off, 2'000'000u) << "closed before 2 s of silence";
+  const long asleep = OtherThreadsWakeUps();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(OtherThreadsWakeUps(), asleep);
+
+  speaker->On(880);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  speaker->Off();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  speaker.reset();
+  const auto samples = device.Played();
+  const auto tones = Tones(samples);
+  ASSERT_FALSE(tones.empty()) << "the tone after the silence reached the device";
+  const auto [first, length] = tones.back();
+  EXPECT_GE(length, 40u * kSpeakerSampleRate / 1000 - 1);
+  int edges = 0;
+  for (std::size_t s = first + 1; s < first + length; ++s) edges += samples[s - 1] < 0 && samples[s] > 0;
+  EXPECT_NEAR(edges, 880.0 * static_cast<double>(length) / kSpeakerSampleRate, 1.0);
+}
+
+// Where ALSA's device cannot be opened, SDL2 audio is tried: here its dummy
+// driver, when this build of SDL has it.
+TEST(SpeakerDevice, FallsBackToSdlWhereAlsaHasNoDevice) {
+  AlsaDevice device(kMissingDevice);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   for (int round = 0; round < 2; ++round) {  // a second opening after a close works too
     std::string note;
@@ -113,6 +293,7 @@ TEST(SpeakerDevice, OpensOnTheDummyDriverOrReportsThatThereIsNone) {
       EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "a failed opening leaves SDL audio closed";
       continue;
     }
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL2 audio plays";
     speaker->On(440);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     speaker->On(880);
@@ -126,6 +307,7 @@ TEST(SpeakerDevice, OpensOnTheDummyDriverOrReportsThatThereIsNone) {
 // Without a device the audio libraries' search stays off standard error: one
 // line says there is no sound, and only a verbose note carries their report.
 TEST(SpeakerDevice, WithoutADeviceSaysSoInOneLine) {
+  AlsaDevice device(kMissingDevice);
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   for (bool verbose : {false, true}) {
     std::string note;
@@ -137,9 +319,43 @@ TEST(SpeakerDevice, WithoutADeviceSaysSoInOneLine) {
     const std::string first = note.substr(0, note.find('\n'));
     EXPECT_EQ(first, "no sound device: the speaker is silent") << note;
     EXPECT_EQ(note.find("SDL: ") != std::string::npos, verbose) << note;
+    EXPECT_EQ(note.find("ALSA: cannot open the device \"default\"") != std::string::npos, verbose) << note;
+    EXPECT_EQ(note.find("ALSA lib ") != std::string::npos, verbose) << note;
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   }
   unsetenv("SDL_AUDIODRIVER");
+}
+
+// Where ALSA has no device, SDL2 (about 5 MiB with what it loads) is tried
+// only when it could reach a sound ALSA did not: here a sound server's socket
+// in the runtime folder.
+TEST(SpeakerDevice, TriesSdlOnlyWhereASoundServerCouldAnswer) {
+  if (std::filesystem::exists("/dev/dsp") || std::filesystem::exists("/run/pulse/native")) {
+    GTEST_SKIP() << "this machine has a sound device for SDL2 outside the runtime folder";
+  }
+  AlsaDevice device(kMissingDevice);
+  std::string pattern = (std::filesystem::temp_directory_path() / "grafolin-runtime-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path runtime = pattern;
+  const char* pulse = std::getenv("PULSE_SERVER");
+  const std::string pulseWas = pulse != nullptr ? pulse : "";
+  unsetenv("PULSE_SERVER");
+  unsetenv("SDL_AUDIODRIVER");
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  for (bool server : {false, true}) {
+    if (server) {
+      std::filesystem::create_directories(runtime / "pulse");
+      std::ofstream(runtime / "pulse" / "native") << "";
+    }
+    std::string note;
+    std::unique_ptr<SpeakerDevice> speaker = OpenSpeakerDevice(true, note);
+    EXPECT_EQ(speaker, nullptr);
+    EXPECT_EQ(note.substr(0, note.find('\n')), "no sound device: the speaker is silent") << note;
+    EXPECT_EQ(note.find("SDL2 audio not tried") == std::string::npos, server) << note;
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+  if (pulse != nullptr) setenv("PULSE_SERVER", pulseWas.c_str(), 1);
+  std::filesystem::remove_all(runtime);
 }
 
 }  // namespace
