@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/graphics.h"
+#include "pc/terminal/graphics_view.h"
 #include "pc/testing.h"
 #include "tutor/graphics/graphmode.h"
 #include "tutor/graphics/title.h"
@@ -42,6 +43,33 @@ void BM_TitleScreenPasses(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TitleScreenPasses)->Unit(benchmark::kMillisecond);
+
+// The welcome title's first picture in block symbols, as a terminal's first
+// screen: a fresh view each time, so nothing of an earlier frame is reused.
+void BM_FirstTitleFrameInSymbols(benchmark::State& state) {
+  setenv("COLORTERM", "truecolor", 1);
+  pc::testing::TestMachine machine("vga", CourseDir());
+  tutor::ResetProgram();
+  pc::Framebuffer first;
+  int polls = 0;
+  // The first poll holds the first picture; a key there and one in the
+  // scatter end the screen.
+  machine.FeedKeys([&](pc::testing::TestMachine& t) {
+    if (polls == 0) first = t.machine().framebuffer;
+    if (polls == 0 || polls == 2) t.Enter();
+    ++polls;
+  });
+  tutor::EnterGraphics();
+  pc::settextstyle(pc::TRIPLEX_FONT, pc::HORIZ_DIR, 4);
+  tutor::TitleScreen("BIENVENIDO", "| | Bienvenidos a | Grafolin | | Presione <Enter> 2 veces");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = pc::MakeTerminalGraphics("symbols")->Render(first, 80, 25).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FirstTitleFrameInSymbols)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -210,11 +210,14 @@ int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 bool FileExists(std::string_view name) {
   std::string path;
   if (Resolve(name, path) != kOk) return false;
-  int err = kOk;
-  int fd = OpenRegular(path, err);
+  // A regular file that can be opened for reading; opened without blocking
+  // (see OpenRegular) and closed at once, nothing read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat st{};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return true;
+  return regular;
 }
 
 int ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes) { return ReadAll(name, bytes); }

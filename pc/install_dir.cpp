@@ -187,9 +187,11 @@ std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) 
 RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner) {
   const std::string exe = ExecutablePath(argv0);
   std::string data = FindInstalledData(exe, GRAFOLIN_RELATIVE_DATADIR, GRAFOLIN_DATADIR);
-  std::string home = HomeFromPasswd();
+  // The password database only where HOME does not say (looking there
+  // costs a dozen system calls at every start).
   const char* homeVar = std::getenv("HOME");
-  std::string state = StateDirectory(std::getenv("XDG_STATE_HOME"), homeVar && *homeVar ? homeVar : home.c_str());
+  const std::string home = homeVar && *homeVar ? homeVar : HomeFromPasswd();
+  std::string state = StateDirectory(std::getenv("XDG_STATE_HOME"), home.c_str());
   RunFolders folders;
   if (!state.empty()) folders.learnersDir = (fs::path(state) / "learners").string();
   if (data.empty() && learner.empty()) {

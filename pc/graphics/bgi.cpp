@@ -424,9 +424,21 @@ void floodfill(int x, int y, int border) {
       }
     }
   }
-  for (int py = top; py <= bottom; ++py)
-    for (int px = left; px <= right; ++px)
-      if (marked(px, py)) Plot(fb, px, py, FillColourAt(*g, px, py));
+  // The region row by row, 64 pixels of the mask a step.
+  for (int py = top; py <= bottom; ++py) {
+    std::uint8_t* line = fb.pixels.data() + static_cast<std::size_t>(py) * w;
+    const std::size_t rowStart = static_cast<std::size_t>(py) * w;
+    for (int px = left; px <= right;) {
+      const std::size_t i = rowStart + static_cast<std::size_t>(px);
+      const std::uint64_t bits = inside[i / 64] >> (i % 64);
+      if (bits == 0) {
+        px += static_cast<int>(64 - i % 64);
+        continue;
+      }
+      if (bits & 1) line[px] = static_cast<std::uint8_t>(FillColourAt(*g, px, py) & fb.maxColor);
+      ++px;
+    }
+  }
   graphics_detail::CoverTexts(fb, inside);
 }
 
@@ -471,6 +483,10 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = out + 4 + static_cast<std::size_t>(y) * w;
     const int sy = top + y;
+    if (sy >= 0 && sy < fb.height && left >= 0 && right < fb.width) {
+      std::memcpy(row, fb.pixels.data() + static_cast<std::size_t>(sy) * fb.width + left, static_cast<std::size_t>(w));
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       const int sx = left + x;
       const bool on = sx >= 0 && sy >= 0 && sx < fb.width && sy < fb.height;
@@ -494,7 +510,17 @@ void putimage(int left, int top, const void* bitmap, int op) {
     for (int y = 0; y < h && top + y < fb.height; ++y) {
       const std::uint8_t* src = in + 4 + static_cast<std::size_t>(y) * w;
       std::uint8_t* dst = fb.pixels.data() + static_cast<std::size_t>(top + y) * fb.width + left;
-      for (int x = 0; x < w; ++x) dst[x] = static_cast<std::uint8_t>((dst[x] ^ src[x]) & mask);
+      // Eight pixels a step, then the rest one by one.
+      const std::uint64_t wideMask = 0x0101010101010101u * mask;
+      int x = 0;
+      for (; x + 8 <= w; x += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, dst + x, 8);
+        std::memcpy(&b, src + x, 8);
+        a = (a ^ b) & wideMask;
+        std::memcpy(dst + x, &a, 8);
+      }
+      for (; x < w; ++x) dst[x] = static_cast<std::uint8_t>((dst[x] ^ src[x]) & mask);
     }
     graphics_detail::PutTexts(*g, fb, left, top, in, op);
     return;

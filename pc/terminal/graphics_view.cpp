@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -234,13 +235,18 @@ class CellEmitter {
   void Put(GridCell cell) {
     // A symbol whose inverse is in the set shows the same in swapped
     // colours: the form that needs the shorter colour change is written.
+    Sgr change = ColourChange(cell);
     if (coloursKnown_) {
       if (const char32_t inverse = InverseSymbol(cell.symbol)) {
         const GridCell other{inverse, cell.bg, cell.fg};
-        if (ColourChange(other).size() < ColourChange(cell).size()) cell = other;
+        const Sgr otherChange = ColourChange(other);
+        if (otherChange.size < change.size) {
+          cell = other;
+          change = otherChange;
+        }
       }
     }
-    *out_ += ColourChange(cell);
+    out_->append(change.text, change.size);
     if (cell.symbol != U' ' || !coloursKnown_) fg_ = cell.fg;
     if (cell.symbol != U'█' || !coloursKnown_) bg_ = cell.bg;
     coloursKnown_ = true;
@@ -249,33 +255,49 @@ class CellEmitter {
   }
 
  private:
+  // An SGR sequence, made without allocating: at most two 24-bit colours.
+  struct Sgr {
+    char text[48];
+    std::size_t size = 0;
+    void Add(std::string_view part) {
+      std::memcpy(text + size, part.data(), part.size());
+      size += part.size();
+    }
+    void Add(unsigned number) { size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, number).ptr - text); }
+  };
+
   // The SGR sequence that gives the cell its colours from those the
   // terminal has; a blank needs no foreground, a full block no background.
   // Where the colours are unknown both are set, so no stale one lingers.
-  std::string ColourChange(const GridCell& cell) const {
+  Sgr ColourChange(const GridCell& cell) const {
+    Sgr sgr;
     const bool fgChanges = !coloursKnown_ || (cell.symbol != U' ' && !(cell.fg == fg_));
     const bool bgChanges = !coloursKnown_ || (cell.symbol != U'█' && !(cell.bg == bg_));
-    if (!fgChanges && !bgChanges) return {};
-    std::string sgr = "\x1b[";
+    if (!fgChanges && !bgChanges) return sgr;
+    sgr.Add("\x1b[");
     if (fgChanges) AppendColour(sgr, cell.fg, true);
-    if (fgChanges && bgChanges) sgr += ';';
+    if (fgChanges && bgChanges) sgr.Add(";");
     if (bgChanges) AppendColour(sgr, cell.bg, false);
-    sgr += 'm';
+    sgr.Add("m");
     return sgr;
   }
 
   // A palette index below 16 is one of the 16 standard colours, which have
   // their own shorter numbers.
-  void AppendColour(std::string& out, CellColour c, bool foreground) const {
+  void AppendColour(Sgr& out, CellColour c, bool foreground) const {
     if (depth_ == ColourDepth::kTrue && !c.isIndex) {
-      out += foreground ? "38;2;" : "48;2;";
-      out += std::to_string((c.value >> 16) & 0xFF) + ";" + std::to_string((c.value >> 8) & 0xFF) + ";" +
-             std::to_string(c.value & 0xFF);
+      out.Add(foreground ? "38;2;" : "48;2;");
+      out.Add((c.value >> 16) & 0xFF);
+      out.Add(";");
+      out.Add((c.value >> 8) & 0xFF);
+      out.Add(";");
+      out.Add(c.value & 0xFF);
     } else if (depth_ == ColourDepth::k256 && c.value >= 16) {
-      out += (foreground ? "38;5;" : "48;5;") + std::to_string(c.value);
+      out.Add(foreground ? "38;5;" : "48;5;");
+      out.Add(c.value);
     } else {
-      const int n = static_cast<int>(c.value & 0x0F);
-      out += std::to_string((n < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100)) + (n & 7));
+      const unsigned n = c.value & 0x0F;
+      out.Add((n < 8 ? (foreground ? 30u : 40u) : (foreground ? 90u : 100u)) + (n & 7));
     }
   }
 
@@ -375,12 +397,22 @@ constexpr int CountBits(std::uint64_t x) {
 }
 static_assert(CountBits(0) == 0 && CountBits(~std::uint64_t{0}) == 64 && CountBits(0x8000000000000001u) == 2);
 
-int Cost(const SampleMask& ink, const SampleMask& shown) {
-  return kMissedInkCost * (CountBits(ink.top & ~shown.top) + CountBits(ink.bottom & ~shown.bottom)) +
-         CountBits(shown.top & ~ink.top) + CountBits(shown.bottom & ~ink.bottom);
-}
+constexpr int kSamples = kSampleCols * kSampleRows;
 
-SampleMask Inverse(const SampleMask& mask) { return {~mask.top, ~mask.bottom}; }
+// Whether all `n` bytes at `p` are `value`, eight at a time.
+bool AllAre(const std::uint8_t* p, std::size_t n, std::uint8_t value) {
+  const std::uint64_t all = 0x0101010101010101u * value;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word != all) return false;
+  }
+  for (; i < n; ++i) {
+    if (p[i] != value) return false;
+  }
+  return true;
+}
 
 struct Rect {
   int x0, y0, x1, y1;  // in samples, exclusive ends
@@ -389,6 +421,7 @@ struct Rect {
 struct CellSymbol {
   char32_t symbol;
   SampleMask mask;
+  int samples = 0;  // the samples it covers
 };
 
 CellSymbol MakeSymbol(char32_t symbol, std::initializer_list<Rect> rects) {
@@ -398,6 +431,7 @@ CellSymbol MakeSymbol(char32_t symbol, std::initializer_list<Rect> rects) {
       for (int x = r.x0; x < r.x1; ++x) made.mask.Set(x, y);
     }
   }
+  made.samples = CountBits(made.mask.top) + CountBits(made.mask.bottom);
   return made;
 }
 
@@ -411,15 +445,18 @@ CellSymbol MakeDiagonal(char32_t symbol, bool rising) {
       made.mask.Set(x + (rising ? -1 : 1), y);
     }
   }
+  made.samples = CountBits(made.mask.top) + CountBits(made.mask.bottom);
   return made;
 }
 
-const std::vector<CellSymbol>& CellSymbols() {
+constexpr std::size_t kSymbolCount = 42;
+
+const std::array<CellSymbol, kSymbolCount>& CellSymbols() {
   // Heavy lines run through samples 3-4 across and 7-8 down, as wide as a
   // one-pixel stroke of the 640x480 screen in a 160x50 terminal.
   constexpr Rect kLeft{0, 7, 5, 9}, kRight{3, 7, 8, 9}, kUp{3, 0, 5, 9}, kDown{3, 7, 5, 16};
   constexpr Rect kAcross{0, 7, 8, 9}, kUpDown{3, 0, 5, 16};
-  static const std::vector<CellSymbol> symbols = {
+  static const std::array<CellSymbol, kSymbolCount> symbols = std::to_array<CellSymbol>({
       MakeSymbol(U' ', {}),
       MakeSymbol(U'█', {{0, 0, 8, 16}}),
       MakeSymbol(U'▀', {{0, 0, 8, 8}}),
@@ -462,7 +499,7 @@ const std::vector<CellSymbol>& CellSymbols() {
       MakeSymbol(U'╻', {kDown}),
       MakeDiagonal(U'╱', true),
       MakeDiagonal(U'╲', false),
-  };
+  });
   return symbols;
 }
 
@@ -531,9 +568,7 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
     }
     return true;
   };
-  auto mixed = [](const Tile& tile) {
-    return std::any_of(tile.begin(), tile.end(), [&](std::uint8_t c) { return c != tile[0]; });
-  };
+  auto mixed = [](const Tile& tile) { return !AllAre(tile.data(), tile.size(), tile[0]); };
   // The pattern of each block (0 for none), numbered in order of first sight.
   std::vector<int> patternOf(blockCount, 0);
   std::map<Tile, int> patterns;
@@ -572,10 +607,19 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
   if (patterns.empty()) return screen;
   std::vector<const Tile*> tileOf(patterns.size() + 1, nullptr);
   for (const auto& [tile, number] : patterns) tileOf[number] = &tile;
+  // The pixels two blocks have alike, eight at a time: a byte that differs
+  // leaves its top bit set in `differ`.
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
   auto agreement = [](const Tile& a, const Tile& b) {
-    int agree = 0;
-    for (int i = 0; i < kTile * kTile; ++i) agree += a[i] == b[i];
-    return agree;
+    int differ = 0;
+    for (int i = 0; i < kTile * kTile; i += 8) {
+      std::uint64_t wa, wb;
+      std::memcpy(&wa, &a[i], 8);
+      std::memcpy(&wb, &b[i], 8);
+      const std::uint64_t x = wa ^ wb;
+      differ += CountBits((((x & kLow7) + kLow7) | x) & ~kLow7);
+    }
+    return kTile * kTile - differ;
   };
   // A patterned area spreads to the blocks beside it that mostly follow its
   // pattern, so that a pattern under lettering is found across the lettering.
@@ -606,6 +650,19 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
       const std::size_t at = static_cast<std::size_t>(by) * bw + bx;
+      const Tile tile = tileAt(at);
+      auto takeWhole = [&](int p) {
+        const auto cls = static_cast<std::uint8_t>(kPaletteClasses - 1 + p);
+        for (int y = 0; y < kTile; ++y) {
+          std::memset(&screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile], cls, kTile);
+        }
+      };
+      // A block that is its own pattern exactly takes it whole (its first
+      // candidate below, which would take every pixel).
+      if (patternOf[at] != 0 && *tileOf[patternOf[at]] == tile) {
+        takeWhole(patternOf[at]);
+        continue;
+      }
       // A block's pixels take its own pattern, then those of the blocks round
       // it that it follows for at least a quarter of its pixels.
       std::array<int, 10> candidates{};
@@ -623,25 +680,32 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
         }
       }
       consider(commonest);
-      const Tile tile = tileAt(at);
-      // A block that is its first candidate's pattern exactly takes it whole
-      // (the loop below would give every pixel to that candidate).
+      // Likewise a block that is its first candidate's pattern exactly.
       if (count > 0 && *tileOf[candidates[0]] == tile) {
-        const auto cls = static_cast<std::uint8_t>(kPaletteClasses - 1 + candidates[0]);
-        for (int y = 0; y < kTile; ++y) {
-          std::memset(&screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile], cls, kTile);
-        }
+        takeWhole(candidates[0]);
         continue;
       }
-      std::array<bool, kTile * kTile> taken{};
+      // Row by row, eight pixels at a time: a byte of `taken` is 0xFF once
+      // its pixel has a pattern, and a pixel takes the first that it follows.
+      std::array<std::uint64_t, kTile> taken{};
       for (int k = 0; k < count; ++k) {
         const Tile& pattern = *tileOf[candidates[k]];
         if (agreement(tile, pattern) * 4 < kTile * kTile) continue;
-        for (int i = 0; i < kTile * kTile; ++i) {
-          if (taken[i] || tile[i] != pattern[i]) continue;
-          taken[i] = true;
-          screen.classes[static_cast<std::size_t>(by * kTile + i / kTile) * w + bx * kTile + i % kTile] =
-              static_cast<std::uint8_t>(kPaletteClasses - 1 + candidates[k]);
+        const std::uint64_t cls = 0x0101010101010101u * static_cast<std::uint64_t>(kPaletteClasses - 1 + candidates[k]);
+        for (int y = 0; y < kTile; ++y) {
+          std::uint64_t a, b;
+          std::memcpy(&a, &tile[static_cast<std::size_t>(y) * kTile], 8);
+          std::memcpy(&b, &pattern[static_cast<std::size_t>(y) * kTile], 8);
+          const std::uint64_t x = a ^ b;
+          const std::uint64_t differ = (((x & kLow7) + kLow7) | x) & ~kLow7;
+          const std::uint64_t take = ((~differ & ~kLow7) >> 7) * 0xFF & ~taken[y];
+          if (take == 0) continue;
+          taken[y] |= take;
+          std::uint8_t* at = &screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile];
+          std::uint64_t row;
+          std::memcpy(&row, at, 8);
+          row = (row & ~take) | (cls & take);
+          std::memcpy(at, &row, 8);
         }
       }
     }
@@ -755,29 +819,44 @@ class BlockGraphics final : public TerminalGraphics {
   // colours are those of the previous frame.
   // The screen's classes are kept for the next frame.
   void MatchBlocks(const Framebuffer& framebuffer, ClassedScreen& screen, int cols, int rows) {
-    const std::vector<CellSymbol>& symbols = CellSymbols();
+    const auto& symbols = CellSymbols();
     const long long w = framebuffer.width;
     const long long h = framebuffer.height;
     const bool reuse = !blocks_.empty() && cols == cols_ && rows == rows_ && w == width_ && h == height_ &&
                        screen.colours == colours_;
     blocks_.resize(static_cast<std::size_t>(cols) * rows);
     paper_.resize(blocks_.size());
-    // Sample edges in pixels; a sample narrower than a pixel takes the pixel
-    // it starts in.
+    // Sample edges in pixels, each sample from its start to its end; a sample
+    // narrower than a pixel takes the pixel it starts in.
     std::vector<int> xs(kSampleCols * cols + 1), ys(kSampleRows * rows + 1);
     for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<int>(i * w / (kSampleCols * cols));
     for (std::size_t i = 0; i < ys.size(); ++i) ys[i] = static_cast<int>(i * h / (kSampleRows * rows));
-    auto end = [](const std::vector<int>& edges, std::size_t i, long long limit) {
-      return static_cast<int>(std::min<long long>(limit, std::max(edges[i + 1], edges[i] + 1)));
+    auto ends = [](const std::vector<int>& edges, long long limit) {
+      std::vector<int> out(edges.size() - 1);
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<int>(std::min<long long>(limit, std::max(edges[i + 1], edges[i] + 1)));
+      }
+      return out;
     };
+    const std::vector<int> xe = ends(xs, w), ye = ends(ys, h);
+    // The columns of cells whose samples are each one pixel column.
+    std::vector<bool> unitColumns(static_cast<std::size_t>(cols), true);
+    for (int col = 0; col < cols; ++col) {
+      for (int sx = 0; sx < kSampleCols; ++sx) {
+        const std::size_t xi = static_cast<std::size_t>(col * kSampleCols + sx);
+        if (xs[xi] != xs[static_cast<std::size_t>(col * kSampleCols)] + sx || xe[xi] != xs[xi] + 1) {
+          unitColumns[static_cast<std::size_t>(col)] = false;
+        }
+      }
+    }
     std::array<int, 256> counts{};
     std::array<bool, 256> isInk{};
     std::vector<int> present;
     for (int row = 0; row < rows; ++row) {
       for (int col = 0; col < cols; ++col) {
         const std::size_t cell = static_cast<std::size_t>(row) * cols + col;
-        const int x0 = xs[col * kSampleCols], x1 = end(xs, (col + 1) * kSampleCols - 1, w);
-        const int y0 = ys[row * kSampleRows], y1 = end(ys, (row + 1) * kSampleRows - 1, h);
+        const int x0 = xs[col * kSampleCols], x1 = xe[(col + 1) * kSampleCols - 1];
+        const int y0 = ys[row * kSampleRows], y1 = ye[(row + 1) * kSampleRows - 1];
         if (reuse) {
           bool same = true;
           for (int y = y0; y < y1 && same; ++y) {
@@ -785,6 +864,20 @@ class BlockGraphics final : public TerminalGraphics {
             same = std::memcmp(&screen.classes[at], &classes_[at], static_cast<std::size_t>(x1 - x0)) == 0;
           }
           if (same) continue;
+        }
+        // A cell of one class (a flat area, or one pattern) is a blank in
+        // its colour: what the matching below gives it, found at once.
+        const std::uint8_t first = screen.classes[static_cast<std::size_t>(y0) * w + x0];
+        bool uniform = true;
+        for (int y = y0; y < y1 && uniform; ++y) {
+          uniform = AllAre(&screen.classes[static_cast<std::size_t>(y) * w + x0], static_cast<std::size_t>(x1 - x0),
+                           first);
+        }
+        if (uniform) {
+          const CellColour colour = quantise_(screen.colours[first]);
+          blocks_[cell] = GridCell{U' ', colour, colour};
+          paper_[cell] = colour;
+          continue;
         }
         // The classes present in the cell and their pixel counts.
         present.clear();
@@ -813,33 +906,67 @@ class BlockGraphics final : public TerminalGraphics {
                                                     Distance(screen.colours[c], screen.colours[paper]));
           counts[c] = 0;
         }
+        // Each row of samples: the ink in each pixel column of the cell,
+        // then each sample's share of it.
         SampleMask mask;
-        for (int sy = 0; sy < kSampleRows; ++sy) {
-          const std::size_t yi = static_cast<std::size_t>(row * kSampleRows + sy);
-          const int sy0 = ys[yi], sy1 = end(ys, yi, h);
-          for (int sx = 0; sx < kSampleCols; ++sx) {
-            const std::size_t xi = static_cast<std::size_t>(col * kSampleCols + sx);
-            const int sx0 = xs[xi], sx1 = end(xs, xi, w);
-            int inked = 0;
+        if (unitColumns[static_cast<std::size_t>(col)]) {
+          // Samples a pixel wide (a 640-pixel screen in 80 columns): the
+          // same sums, eight columns at once.
+          for (int sy = 0; sy < kSampleRows; ++sy) {
+            const std::size_t yi = static_cast<std::size_t>(row * kSampleRows + sy);
+            const int sy0 = ys[yi], sy1 = ye[yi];
+            std::array<int, kSampleCols> inked{};
             for (int y = sy0; y < sy1; ++y) {
-              const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(y) * w];
-              for (int x = sx0; x < sx1; ++x) inked += isInk[line[x]];
+              const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(y) * w + x0];
+              for (int sx = 0; sx < kSampleCols; ++sx) inked[sx] += isInk[line[sx]];
             }
-            if (inked > 0 && inked * 100 >= kInkPercent * (sy1 - sy0) * (sx1 - sx0)) mask.Set(sx, sy);
+            const int needed = kInkPercent * (sy1 - sy0);
+            for (int sx = 0; sx < kSampleCols; ++sx) {
+              if (inked[sx] > 0 && inked[sx] * 100 >= needed) mask.Set(sx, sy);
+            }
+          }
+        } else {
+          const int cellWidth = x1 - x0;
+          columnInk_.resize(static_cast<std::size_t>(cellWidth));
+          int* const columnInk = columnInk_.data();
+          for (int sy = 0; sy < kSampleRows; ++sy) {
+            const std::size_t yi = static_cast<std::size_t>(row * kSampleRows + sy);
+            const int sy0 = ys[yi], sy1 = ye[yi];
+            const std::uint8_t* line = &screen.classes[static_cast<std::size_t>(sy0) * w + x0];
+            for (int x = 0; x < cellWidth; ++x) columnInk[x] = isInk[line[x]];
+            for (int y = sy0 + 1; y < sy1; ++y) {
+              line += w;
+              for (int x = 0; x < cellWidth; ++x) columnInk[x] += isInk[line[x]];
+            }
+            for (int sx = 0; sx < kSampleCols; ++sx) {
+              const std::size_t xi = static_cast<std::size_t>(col * kSampleCols + sx);
+              const int sx0 = xs[xi], sx1 = xe[xi];
+              int inked = 0;
+              for (int x = sx0 - x0; x < sx1 - x0; ++x) inked += columnInk[x];
+              if (inked > 0 && inked * 100 >= kInkPercent * (sy1 - sy0) * (sx1 - sx0)) mask.Set(sx, sy);
+            }
           }
         }
-        // The best shape, drawn in ink on paper or inverted.
-        // On a tie the plain form wins, ink in the foreground.
+        // The best shape, drawn in ink on paper or inverted: every cost
+        // follows from the ink the shape covers. On a tie the plain form
+        // wins, ink in the foreground, then the earlier symbol.
+        const int inkSamples = CountBits(mask.top) + CountBits(mask.bottom);
+        std::array<int, kSymbolCount> plainCost, inverseCost;
+        for (std::size_t s = 0; s < symbols.size(); ++s) {
+          const int covered = CountBits(mask.top & symbols[s].mask.top) + CountBits(mask.bottom & symbols[s].mask.bottom);
+          plainCost[s] = kMissedInkCost * (inkSamples - covered) + (symbols[s].samples - covered);
+          inverseCost[s] = kMissedInkCost * covered + (kSamples - inkSamples - symbols[s].samples + covered);
+        }
         std::size_t best = 0;
         bool inverted = false;
         int bestCost = std::numeric_limits<int>::max();
         for (bool inverse : {false, true}) {
+          const std::array<int, kSymbolCount>& costs = inverse ? inverseCost : plainCost;
           for (std::size_t s = 0; s < symbols.size(); ++s) {
-            const int cost = Cost(mask, inverse ? Inverse(symbols[s].mask) : symbols[s].mask);
-            if (cost < bestCost) {
+            if (costs[s] < bestCost) {
               best = s;
               inverted = inverse;
-              bestCost = cost;
+              bestCost = costs[s];
             }
           }
         }
@@ -934,6 +1061,7 @@ class BlockGraphics final : public TerminalGraphics {
   Quantiser quantise_;
   CellScreen screen_;
   std::vector<std::uint64_t> isText_;
+  std::vector<int> columnInk_;  // scratch of MatchBlocks, a cell wide
   // The previous frame, for the cells that did not change.
   std::vector<GridCell> blocks_;
   std::vector<CellColour> paper_;

@@ -56,7 +56,7 @@ struct TerminalStrings {
   std::string wrapOff = "\x1b[?7l", wrapOn = "\x1b[?7h";
   std::string keypadOn, keypadOff;  // keypad transmit mode, matching the key table
   // The cursor moves to each cell, row by row (kColumns * kRows); empty:
-  // ESC [ row ; column H.
+  // ESC [ row ; column H, as most terminals take it.
   std::vector<std::string> moves;
 
   // The move to (column, row), 1-based.

@@ -131,7 +131,9 @@ void ReadStrings(const std::string& type, const char* colorTerm, TerminalDescrip
 
   const char* cup = RawString("cup");
   d.addressable = cup != nullptr;
-  if (cup != nullptr) {
+  // The ANSI move is what MoveTo writes when it has no moves of its own;
+  // any other is made for every cell now, while the entry is current.
+  if (cup != nullptr && WithoutPadding(cup) != "\x1b[%i%p1%d;%p2%dH") {
     s.moves.reserve(static_cast<std::size_t>(kColumns * kRows));
     for (int row = 0; row < kRows; ++row) {
       for (int column = 0; column < kColumns; ++column) s.moves.push_back(Formatted(cup, row, column));

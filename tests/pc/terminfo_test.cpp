@@ -68,12 +68,20 @@ TEST(Terminfo, StringsOfKnownTerminals) {
     EXPECT_EQ(s.eraseLine, c.eraseLine) << c.type;
     EXPECT_EQ(s.keypadOn, c.keypadOn) << c.type;
     EXPECT_TRUE(d.addressable) << c.type;
-    ASSERT_EQ(s.moves.size(), 2000u) << c.type;
     EXPECT_EQ(s.MoveTo(1, 1), "\x1b[1;1H") << c.type;
     EXPECT_EQ(s.MoveTo(80, 25), "\x1b[25;80H") << c.type;
-    for (const std::string* text : {&s.clearScreen, &s.resetColours, &s.moves[1000], &s.eraseLine}) {
-      EXPECT_EQ(text->find("$<"), std::string::npos) << c.type << ": padding left in " << *text;
+    for (const std::string& text : {s.clearScreen, s.resetColours, s.MoveTo(41, 13), s.eraseLine}) {
+      EXPECT_EQ(text.find("$<"), std::string::npos) << c.type << ": padding left in " << text;
     }
+  }
+  // A move of another form than ANSI's is the entry's own, for every cell.
+  auto vt52 = ReadTerminalDescription("vt52", nullptr);
+  if (vt52.known) {
+    ++read;
+    EXPECT_EQ(vt52.strings.moves.size(), 2000u);
+    EXPECT_EQ(vt52.strings.MoveTo(1, 1), "\x1bY  ");
+    EXPECT_EQ(vt52.strings.MoveTo(80, 25), std::string("\x1bY") + char(32 + 24) + char(32 + 79));
+    EXPECT_EQ(vt52.strings.MoveTo(3, 2), "\x1bY!\"");
   }
   // A terminal that cannot move its cursor is told apart, for the front end to refuse.
   auto dumb = ReadTerminalDescription("dumb", nullptr);
