@@ -38,7 +38,11 @@ var GrafolinPage = (function () {
   var blinkTimer = null;
   var readyResolve;
   var ready = new Promise(function (resolve) { readyResolve = resolve; });
-  var stats = { frames: 0, waits: 0, waitMs: 0 };  // waitMs: time the program was paused
+  // waits: for a key or input, sleeps: timed waits (Delay, a retrace);
+  // waitMs: time the program was paused, keyWaitMs of it waiting for a key;
+  // askedMs: the timed waits it asked for (delays, retraces, polls of the
+  // keyboard with a time limit); blinks: half periods of the blink shown.
+  var stats = { frames: 0, waits: 0, sleeps: 0, waitMs: 0, keyWaitMs: 0, askedMs: 0, blinks: 0 };
   var idleWaiters = [];  // resolved when the program next waits for a key
   var waitingForKey = false;
 
@@ -78,18 +82,26 @@ var GrafolinPage = (function () {
   // The blink layer holds the screen in the other half of the blink period
   // (blinking characters) and the cursor is an element of its own; both are
   // shown every other half period, by one timer that runs only while either
-  // is there. A blink repaints the cursor's few pixels.
+  // is there and the page is in sight. A blink repaints the cursor's few
+  // pixels; the browser composes one frame, as for a text field's caret.
   var blinkingCells = false, cursorShown = false, blinkVisible = true;
   var cursorElement = document.getElementById('cursor');
 
-  function blinkTick() {
-    blinkVisible = !blinkVisible;
+  function showBlink() {
     canvases[1].hidden = !(blinkingCells && !blinkVisible);
     cursorElement.style.opacity = cursorShown && blinkVisible ? '1' : '0';
   }
 
+  function blinkTick() {
+    blinkVisible = !blinkVisible;
+    stats.blinks++;
+    showBlink();
+  }
+
+  // A hidden page (another tab, a minimised window) blinks nothing; back in
+  // sight it starts in the first half period, the cursor and the cells shown.
   function updateBlink() {
-    var on = blinkingCells || cursorShown;
+    var on = (blinkingCells || cursorShown) && !document.hidden;
     if (on && blinkTimer === null) {
       blinkVisible = true;
       blinkTimer = setInterval(blinkTick, kBlinkHalfPeriodMs);
@@ -97,10 +109,9 @@ var GrafolinPage = (function () {
       clearInterval(blinkTimer);
       blinkTimer = null;
     }
-    if (!blinkingCells) canvases[1].hidden = true;
-    if (!cursorShown) cursorElement.style.opacity = '0';
-    else if (blinkVisible) cursorElement.style.opacity = '1';
+    showBlink();
   }
+  document.addEventListener('visibilitychange', updateBlink);
 
   function blink(on) {
     blinkingCells = on;
@@ -147,6 +158,7 @@ var GrafolinPage = (function () {
   function text(rows) {
     if (graphicShown) {
       graphicShown = false;
+      stats.graphicsEndedMs = performance.now();
       stopSettling();
       shownRows = [];
     }
@@ -261,6 +273,7 @@ var GrafolinPage = (function () {
   // Ends when an input arrives or after timeoutMs (never when negative).
   function wait(timeoutMs) {
     stats.waits++;
+    if (timeoutMs >= 0) stats.askedMs += timeoutMs;
     var began = performance.now();
     // A failure to store must not stop the program: it is noted and the
     // wait goes on.
@@ -283,12 +296,16 @@ var GrafolinPage = (function () {
         if (timeoutMs >= 0) timer = setTimeout(waiter, timeoutMs);
       });
     }).then(function () {
-      stats.waitMs += performance.now() - began;
+      var took = performance.now() - began;
+      stats.waitMs += took;
+      if (timeoutMs < 0) stats.keyWaitMs += took;
     });
   }
 
   // A timed wait of the program (Delay, a retrace).
   function sleep(ms, wakeUp) {
+    stats.sleeps++;
+    stats.askedMs += ms;
     var began = performance.now();
     setTimeout(function () {
       stats.waitMs += performance.now() - began;
@@ -656,6 +673,11 @@ var GrafolinPage = (function () {
     },
     // Settles once the learner's files are in the browser's storage.
     stored: function () { return storing; },
+    // The page's counts: frames put on the canvas, waits and sleeps and
+    // their time (waitMs, keyWaitMs, askedMs), blinks, firstScreenMs and
+    // graphicsEndedMs (the page's clock when the screen last changed from
+    // graphics to text: an answer within 750 ms of a title screen counts as
+    // its second key).
     stats: function () { return Object.assign({}, stats); },
   };
 

@@ -226,6 +226,37 @@ describe('the tutor in a browser', () => {
     await page.close();
   });
 
+  test('the cursor blinks while the page is in sight, and nothing runs while it is hidden', async () => {
+    const page = await openPage(chromium.browser, server.url);
+    await welcome(page);
+    const blinks = () => page.evaluate(() => window.grafolin.stats().blinks);
+    const opacity = () => page.$eval('#cursor', (el) => el.style.opacity);
+    const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+    const first = await blinks();
+    await pause(1500);
+    assert.ok((await blinks()) - first >= 2, 'the cursor did not blink at the blank');
+
+    // Another tab in front hides the page: its blink timer stops.
+    const other = await chromium.browser.newPage();
+    await other.goto('about:blank');
+    await other.bringToFront();
+    for (let i = 0; i < 50 && !(await page.evaluate(() => document.hidden)); i++) await pause(100);
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    const hidden = await blinks();
+    await pause(2500);
+    assert.equal((await blinks()) - hidden, 0, 'the hidden page went on blinking');
+
+    // Back in front, the cursor is shown at once and blinks again.
+    await page.bringToFront();
+    await page.waitForFunction(() => !document.hidden, { timeout: 5000, polling: 50 });
+    assert.equal(await opacity(), '1');
+    const back = await blinks();
+    await pause(1500);
+    assert.ok((await blinks()) - back >= 2, 'the cursor did not blink again');
+    await other.close();
+    await page.close();
+  });
+
   test('the adapter named in the address: CGA, 640x200 in two colours', async () => {
     const page = await openPage(chromium.browser, server.url + '?adapter=cga');
     const title = await canvasColours(page);

@@ -116,16 +116,40 @@ export function scriptEvents(text) {
   return text.split('\n').filter((line) => /^\s*(keys|key) /.test(line)).map((line) => line.trim());
 }
 
-// Types `events` one at a time, as the headless front end delivers a key
-// script: each at the program's next wait for a key (a screen that animates
-// until a key comes runs to its end first) and no sooner than `afterMs` after
-// the one before, until `done(screenText)` holds. Returns how many events
-// were typed.
-export async function replay(page, events, done, afterMs = 0, timeoutMs = 60000) {
-  for (let i = 0; i < events.length; i++) {
-    if (done(await screenText(page))) return i;
-    await page.evaluate((e) => window.grafolin.typeScript(e), `wait ${afterMs}\n${events[i]}`);
-    await idle(page, timeoutMs);
+// An answer this soon after a title screen gave way to the exercise page is
+// taken for the title's second key and dropped; the replay waits it out, with
+// a margin for the work between the two.
+export const kTitleGuardMs = 750 + 100;
+
+// Types a headless key script's events as the headless front end delivers
+// them when every event waits long: each at the program's next wait for a
+// key, so every animation and tune runs its course; after a graphic screen,
+// not before the title's guard is over. Stops before the event at which
+// `done(screenText)` holds, or when the program ends; returns how many
+// events were typed.
+export async function replay(page, events, done = () => false, timeoutMs = 120000) {
+  for (let i = 0; i <= events.length; i++) {
+    // One call a event: the one before typed, then the wait for this one's turn.
+    const state = await page.evaluate(async (typed, guardMs, ms) => {
+      const g = window.grafolin;
+      if (typed !== null) g.typeScript(typed);
+      let poll, limit;
+      const settled = await Promise.race([g.idle().then(() => 'idle'),
+        new Promise((resolve) => { poll = setInterval(() => g.exitStatus() !== null && resolve('ended'), 100); }),
+        new Promise((resolve) => { limit = setTimeout(() => resolve('busy'), ms); })]);
+      clearInterval(poll);
+      clearTimeout(limit);
+      if (g.exitStatus() !== null) return { at: 'ended' };
+      if (settled !== 'idle') return { at: 'busy' };
+      const left = (g.stats().graphicsEndedMs ?? -Infinity) + guardMs - performance.now();
+      if (left > 0) await new Promise((resolve) => setTimeout(resolve, left));
+      return { at: 'idle', text: g.screenText() };
+    }, i > 0 ? events[i - 1] : null, kTitleGuardMs, timeoutMs);
+    if (state.at === 'ended' || i === events.length) return i;
+    if (state.at === 'busy') {
+      throw new Error(`the program did not come to wait for a key before event ${i} (${events[i]}); the screen shows:\n${await screenText(page)}`);
+    }
+    if (done(state.text)) return i;
   }
   return events.length;
 }
