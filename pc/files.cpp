@@ -182,9 +182,16 @@ int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   int err = kOk;
   int fd = OpenRegular(path, err);
   if (fd < 0) return err;
-  std::uint8_t buffer[65536];
+  // Read straight into room for the size the file has, so that neither a
+  // buffer on the stack nor a growing copy holds it a second time; a file
+  // that grew meanwhile is read on to its end.
+  struct stat st {};
+  std::size_t filled = 0;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    std::uint8_t more[512];
+    const bool room = filled < bytes.size();
+    ssize_t n = room ? ::read(fd, bytes.data() + filled, bytes.size() - filled) : ::read(fd, more, sizeof more);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -192,8 +199,10 @@ int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
       return kReadPastEnd;
     }
     if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (!room) bytes.insert(bytes.end(), more, more + n);
+    filled += static_cast<std::size_t>(n);
   }
+  bytes.resize(filled);
   ::close(fd);
   return kOk;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/graphics.h"
+#include "pc/graphics/angles.h"
 #include "pc/graphics/state.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -119,14 +120,6 @@ void OpenMode(Machine& m, GraphicsState& g, const bgifiles::DriverMode& mode) {
   graphics_detail::ForgetTexts(m.framebuffer);
   g.ResetSettings(m.framebuffer.maxColor);
   m.graphicsShown = true;
-}
-
-// Parametric angle of the outline point (dx, dy) of an ellipse with radii
-// (a, b), in degrees 0..360, counter-clockwise from 3 o'clock (y grows down).
-double AngleOf(int dx, int dy, int a, int b) {
-  double t = std::atan2(-static_cast<double>(dy) * a, static_cast<double>(dx) * b) * 180.0 /
-             std::numbers::pi;
-  return t < 0 ? t + 360.0 : t;
 }
 
 int Mod360(int a) { return ((a % 360) + 360) % 360; }
@@ -339,9 +332,8 @@ void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) 
   const int a = std::min(std::abs(xradius), kMaxRadius),
             b = std::min(std::abs(yradius), kMaxRadius);
   auto point = [&](int angle, int& px, int& py) {
-    const double t = Mod360(angle) * std::numbers::pi / 180.0;
-    px = x + static_cast<int>(std::lround(a * std::cos(t)));
-    py = y - static_cast<int>(std::lround(b * std::sin(t)));
+    px = x + static_cast<int>(graphics_detail::RoundHalfAway(a * graphics_detail::DegreeCos(angle)));
+    py = y - static_cast<int>(graphics_detail::RoundHalfAway(b * graphics_detail::DegreeSin(angle)));
   };
   g->arc.x = x;
   g->arc.y = y;
@@ -355,8 +347,8 @@ void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) 
   // A short arc skips, without computing their angle, the outline points that
   // lie clearly outside it: outside the wedge one degree wider on each side.
   const bool narrow = !whole && to - from <= 170;
-  const double low = (from - 1) * std::numbers::pi / 180.0, high = (to + 1) * std::numbers::pi / 180.0;
-  const double lowX = std::cos(low), lowY = std::sin(low), highX = std::cos(high), highY = std::sin(high);
+  const double lowX = graphics_detail::DegreeCos(from - 1), lowY = graphics_detail::DegreeSin(from - 1);
+  const double highX = graphics_detail::DegreeCos(to + 1), highY = graphics_detail::DegreeSin(to + 1);
   EllipseOutline(a, b, [&](int dx, int dy) {
     if (!whole) {
       if (narrow) {
@@ -364,7 +356,7 @@ void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) 
         const double vx = static_cast<double>(dx) * b, vy = -static_cast<double>(dy) * a;
         if (lowX * vy - lowY * vx < 0 || vx * highY - vy * highX < 0) return;
       }
-      double t = AngleOf(dx, dy, a, b);
+      double t = graphics_detail::AngleOf(dx, dy, a, b);
       if (t < from) t += 360.0;
       if (t > to) return;
     }

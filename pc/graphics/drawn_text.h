@@ -14,9 +14,11 @@ namespace pc {
 
 struct Framebuffer;
 
+// Four bytes a pixel: an image holds at most 64 MiB of pixels (26 bits) and
+// a colour is below 16.
 struct InkPixel {
-  std::uint32_t at;      // y * width + x
-  std::uint8_t colour;   // what the pixel shows while the glyph is there
+  std::uint32_t at : 28;     // y * width + x
+  std::uint32_t colour : 4;  // what the pixel shows while the glyph is there
 };
 
 struct DrawnGlyph {

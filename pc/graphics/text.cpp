@@ -6,6 +6,7 @@
 
 #include "pc/graphics.h"
 #include "pc/graphics/font8x8.h"
+#include "pc/graphics/angles.h"
 #include "pc/graphics/state.h"
 #include "pc/pc.h"
 
@@ -69,13 +70,13 @@ int DesignWidth(const bgifiles::StrokedFontData& f, std::string_view text) {
 
 int Width(const GraphicsState& g, std::string_view text) {
   if (const auto* f = Stroked(g))
-    return static_cast<int>(std::lround(DesignWidth(*f, text) * Ratio(g)));
+    return static_cast<int>(graphics_detail::RoundHalfAway(DesignWidth(*f, text) * Ratio(g)));
   return 8 * g.charSize * static_cast<int>(text.size());
 }
 
 int Height(const GraphicsState& g) {
   if (const auto* f = Stroked(g))
-    return static_cast<int>(std::lround((f->capHeight + f->descent) * Ratio(g) * Aspect()));
+    return static_cast<int>(graphics_detail::RoundHalfAway((f->capHeight + f->descent) * Ratio(g) * Aspect()));
   return 8 * g.charSize;
 }
 
@@ -126,11 +127,11 @@ void outtextxy(int x, int y, std::string_view text) {
                                        y + (vertical ? total : height) - 1, vertical, g->color);
   auto place = [&](double X, double Y, int& sx, int& sy) {
     if (vertical) {
-      sx = x + static_cast<int>(std::lround(Y));
-      sy = y + static_cast<int>(std::lround(total - X));
+      sx = x + static_cast<int>(graphics_detail::RoundHalfAway(Y));
+      sy = y + static_cast<int>(graphics_detail::RoundHalfAway(total - X));
     } else {
-      sx = x + static_cast<int>(std::lround(X));
-      sy = y + static_cast<int>(std::lround(Y));
+      sx = x + static_cast<int>(graphics_detail::RoundHalfAway(X));
+      sy = y + static_cast<int>(graphics_detail::RoundHalfAway(Y));
     }
   };
 

@@ -6,18 +6,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "pc/graphics/png.h"
 
 namespace pc::headless {
 namespace {
 
+// Plain stdio here: the C++ streams would bring the whole locale machinery
+// into the program, resident in every front end.
 bool WriteBytes(const std::string& path, const void* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(out);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, out) == size;
+  return std::fclose(out) == 0 && written;
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return false;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  const bool read = std::ferror(in) == 0;
+  std::fclose(in);
+  return read;
 }
 
 void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
@@ -246,12 +258,11 @@ std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Options& options) {
   }
   auto frontEnd = std::make_unique<headless::HeadlessFrontEnd>(options, headless::HeadlessFrontEnd::ScriptEnd::kExit);
   if (!options.scriptFile.empty()) {
-    std::ifstream in(options.scriptFile, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!headless::ReadText(options.scriptFile, text)) {
       std::fprintf(stderr, "%s: cannot read the script %s\n", options.program.c_str(), options.scriptFile.c_str());
       return nullptr;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     if (!frontEnd->Script().AddText(text, &error)) {
       std::fprintf(stderr, "%s: %s: %s\n", options.program.c_str(), options.scriptFile.c_str(), error.c_str());

@@ -5,6 +5,8 @@
 // the size and the colour depth.
 #include "pc/terminal/graphics_view.h"
 
+#include "pc/graphics/angles.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -526,11 +528,13 @@ struct ClassedScreen {
 // follow the same pattern (lettering drawn over it, the edge of the area),
 // take the pattern's class, shown as the pattern's average colour: the dots
 // of a pattern then stop passing for ink.
-// `pixels` are the framebuffer's, or a copy of them with text taken out.
-ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t* pixels) {
+// `pixels` (width * height, the framebuffer's or a copy of them with text
+// taken out) become the classes in place, so the screen is not held twice.
+ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::uint8_t> pixels) {
   ClassedScreen screen;
   const int w = framebuffer.width, h = framebuffer.height;
-  screen.classes.assign(pixels, pixels + static_cast<std::ptrdiff_t>(w) * h);
+  screen.classes = std::move(pixels);
+  screen.classes.resize(static_cast<std::size_t>(w) * h);
   // The low four bits of each byte, eight bytes at a time.
   std::size_t next = 0;
   for (; next + 8 <= screen.classes.size(); next += 8) {
@@ -545,28 +549,38 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
   const int bw = w / kTile, bh = h / kTile;
   if (bw == 0 || bh == 0) return screen;
   using Tile = std::array<std::uint8_t, kTile * kTile>;
-  std::vector<Tile> blocks(static_cast<std::size_t>(bw) * bh);
-  for (int by = 0; by < bh; ++by) {
-    for (int bx = 0; bx < bw; ++bx) {
-      Tile& tile = blocks[static_cast<std::size_t>(by) * bw + bx];
-      for (int y = 0; y < kTile; ++y) {
-        std::memcpy(&tile[y * kTile], &screen.classes[static_cast<std::size_t>(by * kTile + y) * w + bx * kTile], kTile);
-      }
+  // The 8x8 blocks are read where they lie in the classes (a copy of them
+  // all would hold the screen a second time). A block's pixels are changed
+  // only by the last pass, which reads its own block first.
+  const auto blockCount = static_cast<std::size_t>(bw) * bh;
+  auto rowOf = [&](std::size_t block, int y) {
+    return &screen.classes[static_cast<std::size_t>(static_cast<int>(block / bw) * kTile + y) * w +
+                           static_cast<std::size_t>(block % bw) * kTile];
+  };
+  auto tileAt = [&](std::size_t block) {
+    Tile tile;
+    for (int y = 0; y < kTile; ++y) std::memcpy(&tile[static_cast<std::size_t>(y) * kTile], rowOf(block, y), kTile);
+    return tile;
+  };
+  auto sameBlocks = [&](std::size_t a, std::size_t b) {
+    for (int y = 0; y < kTile; ++y) {
+      if (std::memcmp(rowOf(a, y), rowOf(b, y), kTile) != 0) return false;
     }
-  }
+    return true;
+  };
   auto mixed = [](const Tile& tile) { return !AllAre(tile.data(), tile.size(), tile[0]); };
   // The pattern of each block (0 for none), numbered in order of first sight.
-  std::vector<int> patternOf(blocks.size(), 0);
+  std::vector<int> patternOf(blockCount, 0);
   std::map<Tile, int> patterns;
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
-      const Tile& tile = blocks[static_cast<std::size_t>(by) * bw + bx];
+      const std::size_t at = static_cast<std::size_t>(by) * bw + bx;
       // Repeated across and down: the edge of a flat area repeats one way only.
-      const bool repeated = ((bx > 0 && blocks[by * bw + bx - 1] == tile) ||
-                             (bx + 1 < bw && blocks[by * bw + bx + 1] == tile)) &&
-                            ((by > 0 && blocks[(by - 1) * bw + bx] == tile) ||
-                             (by + 1 < bh && blocks[(by + 1) * bw + bx] == tile));
-      if (!repeated || !mixed(tile)) continue;
+      const bool repeated = ((bx > 0 && sameBlocks(at - 1, at)) || (bx + 1 < bw && sameBlocks(at + 1, at))) &&
+                            ((by > 0 && sameBlocks(at - bw, at)) || (by + 1 < bh && sameBlocks(at + bw, at)));
+      if (!repeated) continue;
+      const Tile tile = tileAt(at);
+      if (!mixed(tile)) continue;
       auto found = patterns.find(tile);
       if (found == patterns.end()) {
         if (static_cast<int>(patterns.size()) == kMaxPatterns) continue;
@@ -587,7 +601,7 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
         }
         screen.paletteColours.push_back(screen.colours[static_cast<std::size_t>(shown)]);
       }
-      patternOf[static_cast<std::size_t>(by) * bw + bx] = found->second;
+      patternOf[at] = found->second;
     }
   }
   if (patterns.empty()) return screen;
@@ -609,9 +623,11 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
   };
   // A patterned area spreads to the blocks beside it that mostly follow its
   // pattern, so that a pattern under lettering is found across the lettering.
-  std::vector<std::size_t> spread;
+  // Each block joins at most once: room for all of them is made at once.
+  std::vector<std::uint32_t> spread;
+  spread.reserve(blockCount);
   for (std::size_t at = 0; at < patternOf.size(); ++at) {
-    if (patternOf[at] != 0) spread.push_back(at);
+    if (patternOf[at] != 0) spread.push_back(static_cast<std::uint32_t>(at));
   }
   for (std::size_t next = 0; next < spread.size(); ++next) {
     const std::size_t from = spread[next];
@@ -621,9 +637,9 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
       const int nx = bx + dx, ny = by + dy;
       if (nx < 0 || ny < 0 || nx >= bw || ny >= bh) continue;
       const std::size_t to = static_cast<std::size_t>(ny) * bw + nx;
-      if (patternOf[to] != 0 || agreement(blocks[to], *tileOf[p]) * 2 < kTile * kTile) continue;
+      if (patternOf[to] != 0 || agreement(tileAt(to), *tileOf[p]) * 2 < kTile * kTile) continue;
       patternOf[to] = p;
-      spread.push_back(to);
+      spread.push_back(static_cast<std::uint32_t>(to));
     }
   }
   // The screen's commonest pattern (its background, as a rule) is looked
@@ -634,7 +650,7 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, const std::uint8_t*
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
       const std::size_t at = static_cast<std::size_t>(by) * bw + bx;
-      const Tile& tile = blocks[at];
+      const Tile tile = tileAt(at);
       auto takeWhole = [&](int p) {
         const auto cls = static_cast<std::uint8_t>(kPaletteClasses - 1 + p);
         for (int y = 0; y < kTile; ++y) {
@@ -711,16 +727,22 @@ std::vector<std::vector<bool>> ShownGlyphs(const Framebuffer& framebuffer) {
 // The screen's pixels with the text that will show as characters taken out:
 // each of its pixels takes the colour of the nearest pixel 8, 16 ... pixels
 // away (across, then down) that is no such text, so fill patterns and flat
-// areas close over it. `isText` is a scratch mask of the screen's size,
-// left all clear.
+// areas close over it. `isText` is a scratch mask of the screen's size, a
+// bit a pixel, left all clear.
 std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
                                             const std::vector<std::vector<bool>>& shown,
-                                            std::vector<std::uint8_t>& isText) {
+                                            std::vector<std::uint64_t>& isText) {
   std::vector<std::uint8_t> pixels(framebuffer.pixels.begin(),
                                    framebuffer.pixels.begin() +
                                        static_cast<std::ptrdiff_t>(framebuffer.width) * framebuffer.height);
   const auto& runs = framebuffer.texts.runs;
-  isText.resize(pixels.size(), 0);
+  isText.resize((pixels.size() + 63) / 64, 0);
+  const std::size_t size = pixels.size();
+  auto marked = [&](std::size_t at) { return (isText[at / 64] >> (at % 64)) & 1; };
+  auto mark = [&](std::size_t at, bool on) {
+    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+    isText[at / 64] = on ? isText[at / 64] | bit : isText[at / 64] & ~bit;
+  };
   auto eachInk = [&](auto visit) {
     for (std::size_t r = 0; r < runs.size(); ++r) {
       for (std::size_t g = 0; g < runs[r].glyphs.size(); ++g) {
@@ -730,11 +752,11 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
     }
   };
   eachInk([&](std::uint32_t at) {
-    if (at < isText.size()) isText[at] = 1;
+    if (at < size) mark(at, true);
   });
   const int w = framebuffer.width, h = framebuffer.height;
   eachInk([&](std::uint32_t at) {
-    if (at >= isText.size()) return;
+    if (at >= size) return;
     const int x = static_cast<int>(at % static_cast<std::uint32_t>(w)), y = static_cast<int>(at / static_cast<std::uint32_t>(w));
     std::uint8_t colour = 0;
     bool found = false;
@@ -743,7 +765,7 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
         const int nx = x + dx, ny = y + dy;
         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
         const std::size_t near = static_cast<std::size_t>(ny) * w + nx;
-        if (isText[near]) continue;
+        if (marked(near)) continue;
         colour = framebuffer.pixels[near];
         found = true;
         break;
@@ -752,7 +774,7 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
     pixels[at] = colour;
   });
   eachInk([&](std::uint32_t at) {
-    if (at < isText.size()) isText[at] = 0;
+    if (at < size) mark(at, false);
   });
   return pixels;
 }
@@ -784,8 +806,7 @@ class BlockGraphics final : public TerminalGraphics {
                             cols, rows);
     }
     const std::vector<std::vector<bool>> shown = ShownGlyphs(framebuffer);
-    const std::vector<std::uint8_t> pixels = PixelsWithoutText(framebuffer, shown, isText_);
-    ClassedScreen classed = ClassifyPixels(framebuffer, pixels.data());
+    ClassedScreen classed = ClassifyPixels(framebuffer, PixelsWithoutText(framebuffer, shown, isText_));
     if (quantise_.Depth() != ColourDepth::kTrue) classed.colours = classed.paletteColours;
     MatchBlocks(framebuffer, classed, cols, rows);
     std::vector<GridCell> cells = blocks_;
@@ -796,7 +817,8 @@ class BlockGraphics final : public TerminalGraphics {
  private:
   // blocks_ and paper_ for the screen, reusing the cells whose pixels and
   // colours are those of the previous frame.
-  void MatchBlocks(const Framebuffer& framebuffer, const ClassedScreen& screen, int cols, int rows) {
+  // The screen's classes are kept for the next frame.
+  void MatchBlocks(const Framebuffer& framebuffer, ClassedScreen& screen, int cols, int rows) {
     const auto& symbols = CellSymbols();
     const long long w = framebuffer.width;
     const long long h = framebuffer.height;
@@ -955,7 +977,7 @@ class BlockGraphics final : public TerminalGraphics {
         paper_[cell] = paperColour;
       }
     }
-    classes_ = screen.classes;
+    classes_ = std::move(screen.classes);
     colours_ = screen.colours;
     cols_ = cols;
     rows_ = rows;
@@ -996,7 +1018,7 @@ class BlockGraphics final : public TerminalGraphics {
       if (owner.empty()) owner.assign(cells.size(), -1);
       const double cx = (run.left + run.right + 1) / 2.0 * cols / framebuffer.width;
       const double cy = (run.top + run.bottom + 1) / 2.0 * rows / framebuffer.height;
-      const int along = static_cast<int>(std::lround((run.vertical ? cy : cx) - n / 2.0));
+      const int along = static_cast<int>(graphics_detail::RoundHalfAway((run.vertical ? cy : cx) - n / 2.0));
       const int across = static_cast<int>(std::floor(run.vertical ? cx : cy));
       auto cellOf = [&](int i, int shift, int& col, int& row) {
         if (run.vertical) {
@@ -1038,7 +1060,7 @@ class BlockGraphics final : public TerminalGraphics {
 
   Quantiser quantise_;
   CellScreen screen_;
-  std::vector<std::uint8_t> isText_;
+  std::vector<std::uint64_t> isText_;
   std::vector<int> columnInk_;  // scratch of MatchBlocks, a cell wide
   // The previous frame, for the cells that did not change.
   std::vector<GridCell> blocks_;

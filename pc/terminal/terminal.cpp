@@ -20,8 +20,10 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "pc/frontends.h"
+#include "pc/graphics/pixel_snapshot.h"
 #include "pc/terminal/graphics_probe.h"
 #include "pc/terminal/graphics_view.h"
 #include "pc/terminal/input_decoder.h"
@@ -187,8 +189,8 @@ class TerminalFrontEnd final : public FrontEnd {
   explicit TerminalFrontEnd(const Options& options)
       : options_(options),
         description_(terminal::ReadTerminalDescription(nullptr, std::getenv("COLORTERM"))),
-        strings_(description_.strings),
-        writer_(description_.strings),
+        writer_(std::move(description_.strings)),
+        strings_(writer_.Strings()),
         start_(std::chrono::steady_clock::now()) {}
 
   bool Open() {
@@ -239,6 +241,9 @@ class TerminalFrontEnd final : public FrontEnd {
       if (inGraphics_) {
         inGraphics_ = false;
         writer_.Invalidate();
+        // What only a graphics screen needs is let go until the next one.
+        shownPixels_.Clear();
+        graphics_.reset();
       }
       // A graphics frame held back by the frame rate is not drawn over the
       // text screen that followed it.
@@ -413,8 +418,7 @@ class TerminalFrontEnd final : public FrontEnd {
   // redraws are paced so animations do not flood the terminal.
   std::string DrawGraphics(const Machine& machine, bool force) {
     const Framebuffer& fb = machine.framebuffer;
-    bool changed = !inGraphics_ || fb.width != shownFb_.width || fb.height != shownFb_.height ||
-                   fb.maxColor != shownFb_.maxColor || fb.pixels != shownFb_.pixels;
+    const bool changed = !inGraphics_ || !shownPixels_.Matches(fb);
     if (!changed) {
       graphicsPending_ = false;
       return {};
@@ -434,10 +438,7 @@ class TerminalFrontEnd final : public FrontEnd {
     // A frame whose changes leave every cell as it was writes nothing.
     if (inGraphics_ && picture.empty()) out.clear();
     out += picture;
-    shownFb_.width = fb.width;
-    shownFb_.height = fb.height;
-    shownFb_.maxColor = fb.maxColor;
-    shownFb_.pixels = fb.pixels;
+    shownPixels_.Take(fb);
     inGraphics_ = true;
     writer_.Invalidate();
     graphicsPending_ = false;
@@ -490,9 +491,9 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   Options options_;
-  terminal::TerminalDescription description_;
-  const terminal::TerminalStrings& strings_;  // description_'s, for what the writer does not draw
+  terminal::TerminalDescription description_;  // its strings moved into the writer
   ScreenWriter writer_;
+  const terminal::TerminalStrings& strings_;  // the writer's, for what the writer does not draw
   std::chrono::steady_clock::time_point start_;
   int cols_ = 80, rows_ = 25;
   bool tooSmall_ = false;
@@ -504,7 +505,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool inGraphics_ = false;
   bool graphicsPending_ = false;
   std::uint64_t lastGraphics_ = 0;
-  Framebuffer shownFb_;
+  PixelSnapshot shownPixels_;  // the last graphics frame drawn
   std::unique_ptr<TerminalGraphics> graphics_;
   TerminalAbilities abilities_;
   bool probing_ = false;     // the terminal's answers about pictures are awaited

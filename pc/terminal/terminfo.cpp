@@ -6,16 +6,60 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "pc/dynamic_library.h"
+
+// For the declarations only: libtinfo is opened while a description is read.
 #include <curses.h>
 #include <term.h>
 
 namespace pc::terminal {
 namespace {
 
+// libtinfo, open only while a description is read: its strings are copied
+// out and the library let go, so it is not resident while the tutor runs.
+struct TinfoLibrary {
+  DynamicLibrary library;
+  decltype(&setupterm) setupTerm = nullptr;
+  decltype(&set_curterm) setCurTerm = nullptr;
+  decltype(&del_curterm) delCurTerm = nullptr;
+  decltype(&tigetstr) getString = nullptr;
+  decltype(&tigetflag) getFlag = nullptr;
+  decltype(&tigetnum) getNumber = nullptr;
+  decltype(&tiparm) format = nullptr;
+
+  bool Load() {
+    // Tests name a library that is not there, to see the tutor do without.
+    const char* soname = std::getenv("GRAFOLIN_TINFO_LIBRARY");
+    if (soname != nullptr) return library.Open({soname}) && BindAll();
+    return library.Open({"libtinfo.so.6", "libncursesw.so.6", "libncurses.so.6", "libtinfo.so.5"}) && BindAll();
+  }
+
+  bool BindAll() {
+    return library.Bind(setupTerm, "setupterm") && library.Bind(setCurTerm, "set_curterm") &&
+           library.Bind(delCurTerm, "del_curterm") && library.Bind(getString, "tigetstr") &&
+           library.Bind(getFlag, "tigetflag") && library.Bind(getNumber, "tigetnum") &&
+           library.Bind(format, "tiparm");
+  }
+};
+
+// The library while ReadTerminalDescription reads an entry.
+const TinfoLibrary* tinfo = nullptr;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build keeps the library loaded: once its code is unmapped,
+// the leak checker would report as lost what libtinfo keeps for itself.
+std::vector<std::unique_ptr<TinfoLibrary>>& KeptLibraries() {
+  static auto* const kept = new std::vector<std::unique_ptr<TinfoLibrary>>;
+  return *kept;
+}
+#endif
+
 // A string capability, or nullptr when the entry lacks it.
 const char* RawString(const char* name) {
-  char* value = tigetstr(name);
+  char* value = tinfo->getString(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
   return value;
 }
@@ -25,20 +69,20 @@ std::string StringCap(const char* name) {
   return value == nullptr ? std::string() : WithoutPadding(value);
 }
 
-bool Flag(const char* name) { return tigetflag(name) > 0; }
+bool Flag(const char* name) { return tinfo->getFlag(name) > 0; }
 
 // A parameterized string with its arguments, or "" when it cannot be formatted.
 std::string Formatted(const char* format, int first, int second = 0) {
   if (format == nullptr) return {};
-  const char* text = tiparm(format, first, second);
+  const char* text = tinfo->format(format, first, second);
   return text == nullptr ? std::string() : WithoutPadding(text);
 }
 
 ColourDepth DepthOf(const char* colorTerm) {
   bool envTrue = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0);
   // RGB is a flag, a number or a string, depending on the entry; Tc is tmux's flag.
-  bool rgb = Flag("RGB") || tigetnum("RGB") > 0 || RawString("RGB") != nullptr || Flag("Tc");
-  int colours = tigetnum("colors");
+  bool rgb = Flag("RGB") || tinfo->getNumber("RGB") > 0 || RawString("RGB") != nullptr || Flag("Tc");
+  int colours = tinfo->getNumber("colors");
   if (envTrue || rgb || colours >= (1 << 24)) return ColourDepth::kTrueColour;
   if (colours >= 256) return ColourDepth::k256;
   if (colours >= 16) return ColourDepth::kSixteen;
@@ -129,19 +173,31 @@ TerminalDescription ReadTerminalDescription(const char* type, const char* colorT
   d.strings.colours = envTrue ? ColourDepth::kTrueColour : ColourDepth::kSixteen;
   if (d.type.empty()) return d;
 
-  // setupterm makes the entry current; whatever was current before is put
-  // back and ours freed once its strings are copied.
-  TERMINAL* previous = cur_term;
+  // Without the library no entry can be read: the type counts as unknown.
+  auto owned = std::make_unique<TinfoLibrary>();
+  TinfoLibrary& library = *owned;
+  if (!library.Load()) return d;
+  tinfo = &library;
+  // setupterm makes the entry current; whatever was current before (where
+  // something else in the process uses the library) is put back and ours
+  // freed once its strings are copied.
+  TERMINAL* previous = library.setCurTerm(nullptr);
   int status = 0;
-  if (setupterm(d.type.c_str(), STDOUT_FILENO, &status) != OK || status != 1) {
-    set_curterm(previous);
+  if (library.setupTerm(d.type.c_str(), STDOUT_FILENO, &status) != OK || status != 1) {
+    library.setCurTerm(previous);
+    tinfo = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    KeptLibraries().push_back(std::move(owned));
+#endif
     return d;
   }
-  TERMINAL* ours = cur_term;
   d.known = true;
   ReadStrings(d.type, colorTerm, d);
-  set_curterm(previous);
-  del_curterm(ours);
+  library.delCurTerm(library.setCurTerm(previous));
+  tinfo = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+  KeptLibraries().push_back(std::move(owned));
+#endif
   return d;
 }
 

@@ -11,6 +11,7 @@
 
 #include "pc/frontends.h"
 #include "pc/graphics/font8x16.h"
+#include "pc/graphics/pixel_snapshot.h"
 #include "pc/sdl/sdl_library.h"
 #include "pc/sound/speaker.h"
 #include "pc/window/window_keys.h"
@@ -239,24 +240,21 @@ class WindowFrontEnd final : public FrontEnd {
     const bool visible = blinking_ ? window::BlinkVisible(NowMicros()) : true;
     const bool full = !shownText_ || NeedsFull(window::kTextWidth, window::kTextHeight);
     if (!full && view == lastView_ && visible == lastVisible_) return;
-    // The text screen's pixels are kept between frames, so a blink or a
-    // typed key redraws only the cells it changes; the copy of the last
-    // framebuffer shown is let go meanwhile.
-    if (shownGraphics_) std::vector<std::uint8_t>().swap(frame_.pixels);
-    text_.resize(static_cast<std::size_t>(window::kTextWidth) * window::kTextHeight);
+    // Only the cells that changed are drawn again (a blink, a typed key),
+    // straight from the cells; the copy of the last framebuffer shown is let
+    // go meanwhile.
+    if (shownGraphics_) shownPixels_.Clear();
     std::vector<Rect> areas;
     if (full) {
-      window::DrawTextScreen(view, font, visible, text_);
       areas.push_back({0, 0, window::kTextWidth, window::kTextHeight});
     } else {
-      areas = window::RedrawTextScreen(lastView_, lastVisible_, view, font, visible, text_);
+      areas = window::ChangedTextAreas(lastView_, lastVisible_, view, visible);
     }
     lastView_ = view;
     lastVisible_ = visible;
     shownText_ = Show(window::kTextWidth, window::kTextHeight, areas,
                       [&](Rect part, Rect fit, std::uint32_t* dst, int pitch) {
-                        return window::ScaleInto(text_, window::kTextWidth, window::kTextHeight, part,
-                                                 fit, dst, pitch);
+                        return window::ScaleTextInto(view, font, visible, part, fit, dst, pitch);
                       });
     shownGraphics_ = false;
   }
@@ -265,13 +263,14 @@ class WindowFrontEnd final : public FrontEnd {
     blinking_ = false;
     const int w = std::max(framebuffer.width, 1);
     const int h = std::max(framebuffer.height, 1);
-    const bool full = !shownGraphics_ || NeedsFull(w, h) || framebuffer.maxColor != frame_.maxColor;
-    if (!full && framebuffer.pixels == frame_.pixels) return;
-    if (shownText_) std::vector<std::uint8_t>().swap(text_);
+    const bool full = !shownGraphics_ || NeedsFull(w, h) || framebuffer.maxColor != shownMaxColor_;
+    if (!full && shownPixels_.Matches(framebuffer)) return;
     // Only the rectangle where the framebuffer changed is scaled and sent,
     // straight from the framebuffer.
-    const Rect area = full ? Rect{0, 0, w, h} : window::ChangedArea(frame_.pixels, framebuffer.pixels, w, h);
-    frame_ = framebuffer;
+    Rect area{0, 0, w, h};
+    if (!full) shownPixels_.ChangedArea(framebuffer, area.x, area.y, area.w, area.h);
+    shownPixels_.Take(framebuffer);
+    shownMaxColor_ = framebuffer.maxColor;
     shownGraphics_ = Show(w, h, {&area, 1}, [&](Rect part, Rect fit, std::uint32_t* dst, int pitch) {
       return window::ScaleFramebufferInto(framebuffer, part, fit, dst, pitch);
     });
@@ -364,8 +363,8 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
   bool speakerTried_ = false;
   std::unique_ptr<SpeakerDevice> speaker_;
-  std::vector<std::uint8_t> text_;  // the text screen as shown, in colour numbers
-  Framebuffer frame_;                // the framebuffer shown
+  PixelSnapshot shownPixels_;       // the framebuffer shown
+  int shownMaxColor_ = 15;
   int frameW_ = 0, frameH_ = 0;        // the size of the frame on the window
   SDL_Surface* surface_ = nullptr;  // the window surface it was drawn on
   int surfaceW_ = 0, surfaceH_ = 0;

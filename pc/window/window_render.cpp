@@ -107,12 +107,13 @@ void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& 
   DrawCursor(view, blinkVisible, pixels);
 }
 
-std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
-                                   const TextView& view,
-                                   const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
-                                   std::span<std::uint8_t> pixels) {
-  std::vector<Rect> areas;
-  if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return areas;
+namespace {
+
+// The cells RedrawTextScreen redraws, in order: `redraw(col, row, cursor)`,
+// `cursor` when the cursor is drawn in that cell.
+template <typename Redraw>
+void EachCellToRedraw(const TextView& before, bool beforeVisible, const TextView& view, bool blinkVisible,
+                      Redraw redraw) {
   // The cursor's cells: where it was drawn and where it is drawn now, when
   // it is not drawn the same in both.
   const bool wasDrawn = CursorDrawn(before, beforeVisible);
@@ -127,27 +128,66 @@ std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
   };
   const bool phaseTurned = beforeVisible != blinkVisible;
   for (int row = 0; row < kRows; ++row) {
-    int first = -1, last = -1;
     for (int col = 0; col < kColumns; ++col) {
       const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
-      bool redraw = before.cells[at] != view.cells[at] || before.cells[at + 1] != view.cells[at + 1] ||
-                    (phaseTurned && (view.cells[at + 1] & 0x80) != 0);
+      bool changed = before.cells[at] != view.cells[at] || before.cells[at + 1] != view.cells[at + 1] ||
+                     (phaseTurned && (view.cells[at + 1] & 0x80) != 0);
       if (!cursorSame) {
-        redraw = redraw || (wasDrawn && isCursorCell(before, col, row)) ||
-                 (isDrawn && isCursorCell(view, col, row));
+        changed = changed || (wasDrawn && isCursorCell(before, col, row)) ||
+                  (isDrawn && isCursorCell(view, col, row));
       }
-      if (!redraw) continue;
-      DrawCell(view, font, blinkVisible, col, row, pixels);
-      if (isDrawn && isCursorCell(view, col, row)) DrawCursor(view, blinkVisible, pixels);
-      if (first < 0) first = col;
-      last = col;
-    }
-    if (first >= 0) {
-      areas.push_back({first * kCellWidth, row * kCellHeight, (last - first + 1) * kCellWidth,
-                       kCellHeight});
+      if (changed) redraw(col, row, isDrawn && isCursorCell(view, col, row));
     }
   }
-  return areas;
+}
+
+// One rectangle a row, from its first to its last cell redrawn.
+class RowAreas {
+ public:
+  void Add(int col, int row) {
+    if (row != row_) Flush();
+    if (row != row_) first_ = col;
+    row_ = row;
+    last_ = col;
+  }
+  std::vector<Rect> Take() {
+    Flush();
+    return std::move(areas_);
+  }
+
+ private:
+  void Flush() {
+    if (row_ >= 0) {
+      areas_.push_back({first_ * kCellWidth, row_ * kCellHeight, (last_ - first_ + 1) * kCellWidth, kCellHeight});
+    }
+    row_ = -1;
+  }
+  std::vector<Rect> areas_;
+  int row_ = -1, first_ = 0, last_ = 0;
+};
+
+}  // namespace
+
+std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
+                                   const TextView& view,
+                                   const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
+                                   std::span<std::uint8_t> pixels) {
+  if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return {};
+  RowAreas areas;
+  EachCellToRedraw(before, beforeVisible, view, blinkVisible, [&](int col, int row, bool cursor) {
+    DrawCell(view, font, blinkVisible, col, row, pixels);
+    if (cursor) DrawCursor(view, blinkVisible, pixels);
+    areas.Add(col, row);
+  });
+  return areas.Take();
+}
+
+std::vector<Rect> ChangedTextAreas(const TextView& before, bool beforeVisible, const TextView& view,
+                                   bool blinkVisible) {
+  RowAreas areas;
+  EachCellToRedraw(before, beforeVisible, view, blinkVisible,
+                   [&](int col, int row, bool) { areas.Add(col, row); });
+  return areas.Take();
 }
 
 std::uint32_t FramebufferColour(const Framebuffer& framebuffer, std::uint8_t index) {
@@ -237,6 +277,27 @@ Rect ScaleInto(std::span<const std::uint8_t> src, int w, int h, Rect area, Rect 
   if (w <= 0 || h <= 0 || src.size() < static_cast<std::size_t>(w) * h) return {};
   return ScaleRows(w, h, area, fit, dst, dstPitch,
                    [&](std::size_t i) { return kVgaPalette[src[i] & 0x0F]; });
+}
+
+Rect ScaleTextInto(const TextView& view, const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
+                   Rect area, Rect fit, std::uint32_t* dst, int dstPitch) {
+  const bool cursorDrawn = CursorDrawn(view, blinkVisible);
+  const CursorLines cursor = CursorLinesOf(view.cursorStart, view.cursorEnd);
+  const int cursorCol = view.cursorColumn - 1, cursorRow = view.cursorRow - 1;
+  // What DrawCell and DrawCursor put at pixel i of the 640x400 screen.
+  return ScaleRows(kTextWidth, kTextHeight, area, fit, dst, dstPitch, [&](std::size_t i) {
+    const int x = static_cast<int>(i % kTextWidth), y = static_cast<int>(i / kTextWidth);
+    const int col = x / kCellWidth, row = y / kCellHeight, line = y % kCellHeight;
+    const std::uint8_t attr = view.cells[static_cast<std::size_t>(row * kColumns + col) * 2 + 1];
+    const auto fg = static_cast<std::uint8_t>(attr & 0x0F);
+    if (cursorDrawn && col == cursorCol && row == cursorRow && line >= cursor.first && line <= cursor.last) {
+      return kVgaPalette[fg];
+    }
+    const std::uint8_t ch = view.cells[static_cast<std::size_t>(row * kColumns + col) * 2];
+    const bool glyphShown = (attr & 0x80) == 0 || blinkVisible;
+    const std::uint8_t bits = glyphShown ? font[ch * kCellHeight + line] : 0;
+    return kVgaPalette[(bits & (0x80 >> (x % kCellWidth))) != 0 ? fg : (attr >> 4) & 0x07];
+  });
 }
 
 Rect ScaleFramebufferInto(const Framebuffer& framebuffer, Rect area, Rect fit, std::uint32_t* dst,

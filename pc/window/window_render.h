@@ -80,6 +80,19 @@ std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
                                    const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
                                    std::span<std::uint8_t> pixels);
 
+// The pixel rectangles of the text screen that differ between `before` in
+// the blink phase `beforeVisible` and `view` in `blinkVisible`: those that
+// RedrawTextScreen redraws, without drawing them.
+std::vector<Rect> ChangedTextAreas(const TextView& before, bool beforeVisible, const TextView& view,
+                                   bool blinkVisible);
+
+// Draws the part `area` of the text screen (640x400 pixels) into `dst` as
+// ScaleInto draws what DrawTextScreen made, but straight from the cells, so
+// the window keeps no copy of the screen's pixels; returns the rectangle of
+// `dst` it covered.
+Rect ScaleTextInto(const TextView& view, const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
+                   Rect area, Rect fit, std::uint32_t* dst, int dstPitch);
+
 // Where content of contentW x contentH goes in an output of outW x outH: the
 // largest whole scale that fits, centred (letterboxed). Content larger than the
 // output is shrunk to fit, keeping its proportions.

@@ -3,7 +3,9 @@
 // word printed, for a terminal type the database lacks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -148,3 +150,38 @@ TEST(Terminfo, AnUnknownTerminalGetsTheFixedFormsSilently) {
 }
 
 }  // namespace
+
+bool TinfoMapped() {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (maps == nullptr) return false;
+  char line[512];
+  bool found = false;
+  while (std::fgets(line, sizeof line, maps) != nullptr) found = found || std::strstr(line, "libtinfo") != nullptr;
+  std::fclose(maps);
+  return found;
+}
+
+// libtinfo is open only while an entry is read, so it is not resident while
+// the tutor runs; without it a known type reads as unknown, silently.
+TEST(Terminfo, TheLibraryIsLetGoAfterTheReadAndMissingItMeansTheFixedForms) {
+  const bool heldBefore = TinfoMapped();
+  const auto read = ReadTerminalDescription("xterm-256color", nullptr);
+  if (!read.known) GTEST_SKIP() << "no xterm-256color entry to read";
+  EXPECT_FALSE(read.strings.keypadOn.empty());
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer build keeps it loaded for the leak checker
+  if (!heldBefore) {
+    EXPECT_FALSE(TinfoMapped());
+  }
+#endif
+  (void)heldBefore;
+
+  EnvSetting missing("GRAFOLIN_TINFO_LIBRARY", "libgrafolin-no-such-tinfo.so.6");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const auto without = ReadTerminalDescription("xterm-256color", nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(without.known);
+  EXPECT_TRUE(without.keys.empty());
+  EXPECT_EQ(without.strings.clearScreen, TerminalStrings().clearScreen);
+  EXPECT_EQ(without.strings.MoveTo(12, 3), "\x1b[3;12H");
+}

@@ -172,6 +172,47 @@ TEST(WindowText, RedrawOfWhatChangedEqualsAFullDrawAndCoversOnlyThoseCells) {
       expected.push_back({cells.x * kCellWidth, cells.y * kCellHeight, cells.w * kCellWidth, kCellHeight});
     }
     EXPECT_EQ(areas, expected) << c.what;
+    EXPECT_EQ(ChangedTextAreas(page, true, after, c.visibleAfter), expected) << c.what;
+  }
+}
+
+// The window draws the text screen straight from the cells: pixel for pixel
+// what the screen drawn into colour numbers and then scaled shows.
+TEST(WindowText, DrawingStraightFromTheCellsEqualsScalingTheDrawnScreen) {
+  const auto& font = VgaFont8x16();
+  TextView page;
+  for (std::size_t i = 0; i < kScreenBytes; i += 2) {
+    page.cells[i] = static_cast<std::uint8_t>(i / 2 % 256);
+    page.cells[i + 1] = static_cast<std::uint8_t>((i / 2 * 37) % 256);  // every attribute, blink too
+  }
+  struct Case {
+    const char* what;
+    int cursorStart, cursorEnd;
+    bool visible;
+    int outW, outH;
+    Rect area;
+  } cases[] = {
+      {"underline cursor, whole screen at 1x", 6, 7, true, 640, 400, {0, 0, kTextWidth, kTextHeight}},
+      {"block cursor, whole screen at 2x", 0, 7, true, 1280, 960, {0, 0, kTextWidth, kTextHeight}},
+      {"hidden phase, 2x", 6, 7, false, 1280, 960, {0, 0, kTextWidth, kTextHeight}},
+      {"one cell at 3x", 6, 7, true, 1920, 1200, {19 * kCellWidth, 11 * kCellHeight, kCellWidth, kCellHeight}},
+      {"a row, shrunk", 2, 5, true, 500, 300, {0, 11 * kCellHeight, kTextWidth, kCellHeight}},
+  };
+  for (const Case& c : cases) {
+    page.cursorColumn = 20;
+    page.cursorRow = 12;
+    page.cursorStart = static_cast<std::uint8_t>(c.cursorStart);
+    page.cursorEnd = static_cast<std::uint8_t>(c.cursorEnd);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kTextWidth) * kTextHeight);
+    DrawTextScreen(page, font, c.visible, pixels);
+    const Rect fit = FitContent(kTextWidth, kTextHeight, c.outW, c.outH);
+    std::vector<std::uint32_t> scaled(static_cast<std::size_t>(c.outW) * c.outH, 0x123456);
+    std::vector<std::uint32_t> direct = scaled;
+    const Rect a = ScaleInto(pixels, kTextWidth, kTextHeight, c.area, fit, scaled.data(), c.outW);
+    const Rect b = ScaleTextInto(page, font, c.visible, c.area, fit, direct.data(), c.outW);
+    EXPECT_EQ(a, b) << c.what;
+    EXPECT_GT(b.w * b.h, 0) << c.what;
+    EXPECT_TRUE(scaled == direct) << c.what;
   }
 }
 
