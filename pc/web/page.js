@@ -365,14 +365,17 @@ var GrafolinPage = (function () {
   }
 
   // Made at start, since making it takes the time of a short tone. A browser
-  // lets it run only once the learner pressed a key; silent, it is stopped
-  // after a while (a running one keeps the audio thread busy).
+  // lets it run only once the learner pressed a key; silent, it is closed
+  // after a while, as the native speaker closes its device (a running one
+  // keeps the audio thread busy, and even a suspended one costs the browser
+  // work while the learner thinks), and made again by the next tone.
   function stopAudioLater() {
     if (suspendTimer !== null) clearTimeout(suspendTimer);
     suspendTimer = setTimeout(function () {
       suspendTimer = null;
-      if (openTone === null && audio.state === 'running') audio.suspend();
-      offset = null;
+      if (openTone !== null || audio === null) return;
+      audio.close();
+      audio = oscillator = gain = offset = null;
     }, kSuspendAfterMs);
   }
 
@@ -382,6 +385,7 @@ var GrafolinPage = (function () {
   function speaker(hz, stampMicros) {
     var t = stampMicros / 1e6;
     var at = t;
+    if (hz > 0) openAudio();
     if (audio !== null) {
       if (hz > 0 && audio.state === 'suspended') {
         offset = null;
