@@ -101,6 +101,19 @@ async function exitOf(page) {
 }
 
 describe('the tutor in a browser', () => {
+  // After F2's confirmation: Enter, the save stored, the page reloaded, and F3
+  // at the first blank, up to the restored exercise's title screen.
+  async function reloadAndRestore(page) {
+    await press(page, 'Enter');
+    await idle(page);
+    await page.evaluate(() => window.grafolin.stored());
+    await page.reload();
+    await page.evaluate(() => window.grafolin.ready);
+    await welcome(page);
+    await press(page, 'F3');
+    await page.waitForFunction(() => document.getElementById('mirror').dataset.graphics === '1', { timeout: 20000 });
+  }
+
   test('welcome, answers, help, save, reload, restore and goodbye', async () => {
     const page = await openPage(chromium.browser, server.url);
     // The title screen is a graphic screen: the canvas holds the adapter's 640x480.
@@ -178,15 +191,8 @@ describe('the tutor in a browser', () => {
     const spoken = await page.$eval('#live', (el) => el.textContent);
     assert.match(spoken, /Ejercicio exitosamente grabado. Utilice F3 para restaurarlo/);
     assert.doesNotMatch(spoken, /abuelo Ramón/);
-    await press(page, 'Enter');
-    await idle(page);
-    await page.evaluate(() => window.grafolin.stored());
-    await page.reload();
-    await page.evaluate(() => window.grafolin.ready);
-    await welcome(page);
     // F3 starts exercise 1 again from its title screen: its blanks are empty.
-    await press(page, 'F3');
-    await page.waitForFunction(() => document.getElementById('mirror').dataset.graphics === '1', { timeout: 20000 });
+    await reloadAndRestore(page);
     await welcome(page);
     assert.match(await rowWith(page, 'abuelo Ramón'), /vi_ía/);
 
@@ -213,14 +219,7 @@ describe('the tutor in a browser', () => {
     assert.ok(await rowWith(page, 'Ejercicio # 2'), 'exercise 2 was never reached');
     await press(page, 'F2');
     await waitForText(page, 'Ejercicio exitosamente grabado');
-    await press(page, 'Enter');
-    await idle(page);
-    await page.evaluate(() => window.grafolin.stored());
-    await page.reload();
-    await page.evaluate(() => window.grafolin.ready);
-    await welcome(page);
-    await press(page, 'F3');
-    await page.waitForFunction(() => document.getElementById('mirror').dataset.graphics === '1', { timeout: 20000 });
+    await reloadAndRestore(page);
     await replay(page, ['key Enter', 'key Enter', 'key Enter'], (text) => text.includes('Ejercicio # 2'));
     await waitForText(page, 'Ejercicio # 2');
     await page.close();
