@@ -148,6 +148,14 @@ void SetVideoMode(std::uint8_t mode) {
   // The BIOS sets the default underline cursor with every mode.
   m.cursorStart = 6;
   m.cursorEnd = 7;
+  if (m.graphicsShown) {
+    // As on the adapter, a text mode ends what the graphics screen held: its
+    // pixels and text are let go until the next graphics mode, which starts
+    // from a clear screen anyway.
+    std::vector<std::uint8_t>().swap(m.framebuffer.pixels);
+    decltype(m.framebuffer.texts.runs)().swap(m.framebuffer.texts.runs);
+    ++m.framebuffer.texts.version;
+  }
   m.graphicsShown = false;
 }
 

@@ -18,11 +18,19 @@ namespace pc {
 
 namespace graphics_detail {
 
-GraphicsState* OpenState() {
+GraphicsState* ModeState() {
   if (!Machine::HasCurrent()) return nullptr;
   Machine& m = Machine::Current();
-  if (!m.graphics || !m.graphics->open || m.framebuffer.pixels.empty()) return nullptr;
+  if (!m.graphics || !m.graphics->open) return nullptr;
   return m.graphics.get();
+}
+
+GraphicsState* OpenState() {
+  GraphicsState* g = ModeState();
+  if (!g) return nullptr;
+  Framebuffer& fb = Machine::Current().framebuffer;
+  if (fb.pixels.empty()) fb.pixels.assign(static_cast<std::size_t>(fb.width) * fb.height, 0);
+  return fb.pixels.empty() ? nullptr : g;
 }
 
 Framebuffer& Screen() { return Machine::Current().framebuffer; }
@@ -33,6 +41,7 @@ void DrawLine(Framebuffer& fb, int x0, int y0, int x1, int y1, int color) {
 
 }  // namespace graphics_detail
 
+using graphics_detail::ModeState;
 using graphics_detail::OpenState;
 using graphics_detail::Plot;
 using graphics_detail::Screen;
@@ -220,7 +229,7 @@ int graphresult() {
 }
 
 int getgraphmode() {
-  GraphicsState* g = OpenState();
+  GraphicsState* g = ModeState();
   return g ? g->mode.mode : grNoInitGraph;
 }
 
@@ -251,23 +260,23 @@ void cleardevice() {
 
 bool InGraphicsMode() { return Machine::HasCurrent() && Machine::Current().graphicsShown; }
 
-int getmaxx() { return OpenState() ? Screen().width - 1 : 0; }
-int getmaxy() { return OpenState() ? Screen().height - 1 : 0; }
-int getmaxcolor() { return OpenState() ? Screen().maxColor : 0; }
+int getmaxx() { return ModeState() ? Screen().width - 1 : 0; }
+int getmaxy() { return ModeState() ? Screen().height - 1 : 0; }
+int getmaxcolor() { return ModeState() ? Screen().maxColor : 0; }
 
 // ---------------------------------------------------------------- colours, fills
 
 void setcolor(int color) {
-  if (GraphicsState* g = OpenState()) g->color = color & Screen().maxColor;
+  if (GraphicsState* g = ModeState()) g->color = color & Screen().maxColor;
 }
 
 int getcolor() {
-  GraphicsState* g = OpenState();
+  GraphicsState* g = ModeState();
   return g ? g->color : 0;
 }
 
 void setfillstyle(int pattern, int color) {
-  GraphicsState* g = OpenState();
+  GraphicsState* g = ModeState();
   if (!g) return;
   if (pattern < EMPTY_FILL || pattern > USER_FILL) {
     g->result = grError;
@@ -279,7 +288,7 @@ void setfillstyle(int pattern, int color) {
 }
 
 void setfillpattern(const std::uint8_t* pattern, int color) {
-  GraphicsState* g = OpenState();
+  GraphicsState* g = ModeState();
   if (!g || !pattern) return;
   std::copy_n(pattern, 8, g->userPattern.begin());
   g->fillStyle = USER_FILL;
@@ -449,9 +458,10 @@ void putpixel(int x, int y, int color) {
 }
 
 unsigned getpixel(int x, int y) {
-  if (!OpenState()) return 0;
+  // A screen let go at a text mode set reads as clear.
+  if (!ModeState()) return 0;
   const Framebuffer& fb = Screen();
-  if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return 0;
+  if (x < 0 || y < 0 || x >= fb.width || y >= fb.height || fb.pixels.empty()) return 0;
   return fb.pixels[static_cast<std::size_t>(y) * fb.width + x];
 }
 

@@ -60,8 +60,12 @@ struct GraphicsState {
 
 namespace graphics_detail {
 
-// The state and framebuffer of the current machine while a mode is open;
-// nullptr before initgraph has succeeded (every operation is then a no-op).
+// The state of the current machine while a mode is open; nullptr before
+// initgraph has succeeded (every operation is then a no-op).
+// ModeState serves settings and measures. OpenState serves drawing: a text
+// mode set lets the screen's pixels go, and they come back clear when
+// something is drawn before the next graphics mode set.
+GraphicsState* ModeState();
 GraphicsState* OpenState();
 Framebuffer& Screen();
 

@@ -12,6 +12,7 @@
 
 namespace pc {
 
+using graphics_detail::ModeState;
 using graphics_detail::OpenState;
 using graphics_detail::Screen;
 
@@ -83,7 +84,7 @@ int Height(const GraphicsState& g) {
 }  // namespace
 
 void settextstyle(int font, int direction, int charsize) {
-  GraphicsState* g = OpenState();
+  GraphicsState* g = ModeState();
   if (!g) return;
   g->direction = direction == VERT_DIR ? VERT_DIR : HORIZ_DIR;
   g->charSize = charsize < 0 ? 1 : charsize > 10 ? 10 : charsize;
@@ -101,12 +102,12 @@ void settextstyle(int font, int direction, int charsize) {
 }
 
 int textwidth(std::string_view text) {
-  GraphicsState* g = OpenState();
+  GraphicsState* g = ModeState();
   return g ? Width(*g, text) : 0;
 }
 
 int textheight(std::string_view /*text*/) {
-  GraphicsState* g = OpenState();
+  GraphicsState* g = ModeState();
   return g ? Height(*g) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "pc/terminal/graphics_view.h"
 
 #include "pc/graphics/angles.h"
+#include "pc/graphics/area_print.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -817,7 +818,7 @@ class BlockGraphics final : public TerminalGraphics {
  private:
   // blocks_ and paper_ for the screen, reusing the cells whose pixels and
   // colours are those of the previous frame.
-  // The screen's classes are kept for the next frame.
+  // A fingerprint of each cell's classes is kept for the next frame.
   void MatchBlocks(const Framebuffer& framebuffer, ClassedScreen& screen, int cols, int rows) {
     const auto& symbols = CellSymbols();
     const long long w = framebuffer.width;
@@ -826,6 +827,7 @@ class BlockGraphics final : public TerminalGraphics {
                        screen.colours == colours_;
     blocks_.resize(static_cast<std::size_t>(cols) * rows);
     paper_.resize(blocks_.size());
+    cellPrints_.resize(blocks_.size());
     // Sample edges in pixels, each sample from its start to its end; a sample
     // narrower than a pixel takes the pixel it starts in.
     std::vector<int> xs(kSampleCols * cols + 1), ys(kSampleRows * rows + 1);
@@ -857,14 +859,10 @@ class BlockGraphics final : public TerminalGraphics {
         const std::size_t cell = static_cast<std::size_t>(row) * cols + col;
         const int x0 = xs[col * kSampleCols], x1 = xe[(col + 1) * kSampleCols - 1];
         const int y0 = ys[row * kSampleRows], y1 = ye[(row + 1) * kSampleRows - 1];
-        if (reuse) {
-          bool same = true;
-          for (int y = y0; y < y1 && same; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * w + x0;
-            same = std::memcmp(&screen.classes[at], &classes_[at], static_cast<std::size_t>(x1 - x0)) == 0;
-          }
-          if (same) continue;
-        }
+        const std::uint64_t print = AreaPrint(&screen.classes[static_cast<std::size_t>(y0) * w + x0],
+                                              static_cast<std::size_t>(w), static_cast<std::size_t>(x1 - x0), y1 - y0);
+        if (reuse && print == cellPrints_[cell]) continue;
+        cellPrints_[cell] = print;
         // A cell of one class (a flat area, or one pattern) is a blank in
         // its colour: what the matching below gives it, found at once.
         const std::uint8_t first = screen.classes[static_cast<std::size_t>(y0) * w + x0];
@@ -977,7 +975,6 @@ class BlockGraphics final : public TerminalGraphics {
         paper_[cell] = paperColour;
       }
     }
-    classes_ = std::move(screen.classes);
     colours_ = screen.colours;
     cols_ = cols;
     rows_ = rows;
@@ -1065,7 +1062,7 @@ class BlockGraphics final : public TerminalGraphics {
   // The previous frame, for the cells that did not change.
   std::vector<GridCell> blocks_;
   std::vector<CellColour> paper_;
-  std::vector<std::uint8_t> classes_;
+  std::vector<std::uint64_t> cellPrints_;  // AreaPrint of each cell's classes
   std::vector<std::uint32_t> colours_;
   int cols_ = 0, rows_ = 0;
   long long width_ = 0, height_ = 0;

@@ -4,6 +4,9 @@
 // terminal, and the terminal handed back sane on every way out (normal end,
 // run-time error, Ctrl+C, SIGTERM, SIGHUP, Ctrl+Z).
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -23,7 +26,7 @@
 #include <utility>
 
 #include "pc/frontends.h"
-#include "pc/graphics/pixel_snapshot.h"
+#include "pc/graphics/area_print.h"
 #include "pc/terminal/graphics_probe.h"
 #include "pc/terminal/graphics_view.h"
 #include "pc/terminal/input_decoder.h"
@@ -50,6 +53,15 @@ constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 // How long the terminal's answers about pictures are waited for; symbols
 // are drawn meanwhile, and a terminal that says nothing keeps them.
 constexpr std::uint64_t kProbeMicros = 500'000;
+
+// Hands the pages that the heap holds free back to the system: a graphics
+// screen's work leaves them scattered below the heap's top, where freeing
+// alone does not return them, and the text screens that follow need none.
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
 
 // ---------------------------------------------------------------- signals
 // What a signal handler needs to hand the terminal back: only plain data and
@@ -242,8 +254,8 @@ class TerminalFrontEnd final : public FrontEnd {
         inGraphics_ = false;
         writer_.Invalidate();
         // What only a graphics screen needs is let go until the next one.
-        shownPixels_.Clear();
         graphics_.reset();
+        ReleaseFreedMemory();
       }
       // A graphics frame held back by the frame rate is not drawn over the
       // text screen that followed it.
@@ -418,7 +430,8 @@ class TerminalFrontEnd final : public FrontEnd {
   // redraws are paced so animations do not flood the terminal.
   std::string DrawGraphics(const Machine& machine, bool force) {
     const Framebuffer& fb = machine.framebuffer;
-    const bool changed = !inGraphics_ || !shownPixels_.Matches(fb);
+    const std::uint64_t print = FramePrint(fb);
+    const bool changed = !inGraphics_ || print != shownPrint_;
     if (!changed) {
       graphicsPending_ = false;
       return {};
@@ -438,7 +451,7 @@ class TerminalFrontEnd final : public FrontEnd {
     // A frame whose changes leave every cell as it was writes nothing.
     if (inGraphics_ && picture.empty()) out.clear();
     out += picture;
-    shownPixels_.Take(fb);
+    shownPrint_ = print;
     inGraphics_ = true;
     writer_.Invalidate();
     graphicsPending_ = false;
@@ -505,7 +518,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool inGraphics_ = false;
   bool graphicsPending_ = false;
   std::uint64_t lastGraphics_ = 0;
-  PixelSnapshot shownPixels_;  // the last graphics frame drawn
+  std::uint64_t shownPrint_ = 0;  // FramePrint of the last graphics frame drawn
   std::unique_ptr<TerminalGraphics> graphics_;
   TerminalAbilities abilities_;
   bool probing_ = false;     // the terminal's answers about pictures are awaited

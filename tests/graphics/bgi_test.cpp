@@ -110,6 +110,42 @@ TEST(SetGraphMode, ClearsAndRestoresTheDefaults) {
   EXPECT_EQ(pc::getgraphmode(), 2);
 }
 
+// A text mode set lets the screen's pixels and text go (the memory the
+// text screens do without); the mode, its measures and settings stay, and a
+// drawing before the next graphics mode finds the screen clear.
+TEST(SetVideoMode, LetsTheGraphicsScreenGoAndKeepsTheMode) {
+  GraphicsMachine gm;
+  ASSERT_EQ(gm.Open(), pc::grOk);
+  pc::settextstyle(pc::TRIPLEX_FONT, pc::HORIZ_DIR, 3);
+  const int width = pc::textwidth("HH");
+  pc::bar(0, 0, 9, 9);
+  pc::outtextxy(100, 100, "Hola");
+  ASSERT_FALSE(gm.machine().framebuffer.texts.runs.empty());
+  pc::SetVideoMode(2);
+  EXPECT_TRUE(gm.machine().framebuffer.pixels.empty());
+  EXPECT_EQ(gm.machine().framebuffer.pixels.capacity(), 0u);
+  EXPECT_TRUE(gm.machine().framebuffer.texts.runs.empty());
+  EXPECT_EQ(pc::getgraphmode(), 2);
+  EXPECT_EQ(pc::getmaxx(), 639);
+  EXPECT_EQ(pc::getmaxcolor(), 15);
+  EXPECT_EQ(pc::textwidth("HH"), width);
+  EXPECT_EQ(pc::getpixel(5, 5), 0u);
+  EXPECT_TRUE(gm.machine().framebuffer.pixels.empty());  // reading brings nothing back
+
+  pc::putpixel(20, 20, 4);
+  ASSERT_EQ(gm.machine().framebuffer.pixels.size(), 640u * 480u);
+  EXPECT_EQ(gm.Pixel(20, 20), 4);
+  EXPECT_EQ(gm.Pixel(5, 5), 0);
+  EXPECT_FALSE(pc::InGraphicsMode());
+
+  pc::SetVideoMode(2);
+  pc::setgraphmode(pc::getgraphmode());
+  EXPECT_EQ(pc::graphresult(), pc::grOk);
+  EXPECT_TRUE(gm.machine().graphicsShown);
+  EXPECT_EQ(gm.machine().framebuffer.pixels.size(), 640u * 480u);
+  EXPECT_EQ(gm.Pixel(5, 5), 0);
+}
+
 TEST(Colours, AreMaskedToTheAdaptersBits) {
   struct Case {
     const char* adapter;

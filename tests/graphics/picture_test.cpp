@@ -23,13 +23,17 @@ const std::initializer_list<const char*> kScreenFiles = {"EGAVGA.BGI", "CGA.BGI"
                                                          "LITT.CHR",   "SANS.CHR", "GOTH.CHR"};
 constexpr const char* kMessage = "Muy bien| | | | | | Presione una tecla";
 
-// The framebuffer that PictureScreen leaves, on a fresh machine (so the
-// random letters are the same in every run).
+// The framebuffer that PictureScreen shows at its wait for a key, on a fresh
+// machine (so the random letters are the same in every run).
 std::vector<std::uint8_t> Shown(const FixtureDir& dir, const char* adapter, std::uint8_t picture) {
   GraphicsMachine gm(adapter, dir.Path());
+  std::vector<std::uint8_t> shown;
+  gm.test().OnKeyWait([&](const pc::Machine& m) {
+    if (m.graphicsShown) shown = m.framebuffer.pixels;
+  });
   gm.test().Enter(1000);  // after the drawing
   tutor::PictureScreen(kMessage, picture);
-  return gm.machine().framebuffer.pixels;
+  return shown;
 }
 
 using Pixel = std::tuple<int, int, int>;  // x, y, colour
