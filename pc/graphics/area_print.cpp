@@ -1,5 +1,6 @@
 #include "pc/graphics/area_print.h"
 
+#include <bit>
 #include <cstring>
 
 namespace pc {
@@ -38,12 +39,16 @@ std::uint64_t AreaPrint(const std::uint8_t* p, std::size_t stride, std::size_t w
 std::uint64_t FramePrint(const Framebuffer& fb) {
   const std::uint8_t* p = fb.pixels.data();
   const std::size_t n = fb.pixels.size();
-  // Four independent lanes, 32 bytes a step, so that the multiplications
-  // overlap: a whole screen costs some tens of microseconds.
-  std::uint64_t lanes[4] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u, 0x082EFA98EC4E6C89u};
+  // Eight independent lanes, 64 bytes a step, each word taken in with one
+  // rotation and one multiplication (a bijection of the lane, so a single
+  // changed word always changes it), and the lanes mixed fully at the end:
+  // a 640x480 screen costs some fifteen microseconds.
+  std::uint64_t lanes[8] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u, 0x082EFA98EC4E6C89u,
+                            0x452821E638D01377u, 0xBE5466CF34E90C6Cu, 0xC0AC29B7C97C50DDu, 0x3F84D5B5B5470917u};
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    for (int l = 0; l < 4; ++l) lanes[l] = Mix(lanes[l] ^ Word(p + i + 8 * l, 8));
+  for (; i + 64 <= n; i += 64) {
+#pragma GCC unroll 8
+    for (int l = 0; l < 8; ++l) lanes[l] = std::rotl(lanes[l] ^ Word(p + i + 8 * l, 8), 29) * kMultiplier;
   }
   std::uint64_t print = AreaPrint(p + i, 0, n - i, 1);
   for (std::uint64_t lane : lanes) print = Mix(print ^ lane);
