@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>  // the window's display, to wait on its connection
 
 #include <string>
 
@@ -18,7 +19,7 @@ namespace pc::sdl {
   X(UpdateWindowSurfaceRects) X(EventState) X(StartTextInput) X(PollEvent) X(WaitEvent)    \
   X(WaitEventTimeout) X(CreateRGBSurfaceWithFormat) X(FreeSurface) X(LockSurface)          \
   X(UnlockSurface) X(FillRect) X(MapRGB) X(UpperBlit) X(OpenAudioDevice)                   \
-  X(PauseAudioDevice) X(CloseAudioDevice)
+  X(PauseAudioDevice) X(CloseAudioDevice) X(GetWindowWMInfo)
 
 struct Functions {
 #define GRAFOLIN_SDL_FIELD(name) decltype(&::SDL_##name) name = nullptr;

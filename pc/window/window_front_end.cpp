@@ -1,7 +1,10 @@
 // The SDL2 window front end: the text screen drawn with the 8x16 font as a
 // VGA shows it, the graphics framebuffer at a whole scale, keys from text
 // input and key events, the speaker as sound from the first tone on. It
-// sleeps in SDL's event wait and redraws only what changed.
+// sleeps in SDL's event wait (on X11, on the connection itself) and redraws
+// only what changed.
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <deque>
 #include <thread>
 
+#include "pc/dynamic_library.h"
 #include "pc/frontends.h"
 #include "pc/graphics/font8x16.h"
 #include "pc/graphics/pixel_snapshot.h"
@@ -83,6 +87,7 @@ class WindowFrontEnd final : public FrontEnd {
       sdl_->EventState(type, SDL_IGNORE);
     }
     sdl_->StartTextInput();
+    OpenX11Wait();
     return true;
   }
 
@@ -115,6 +120,19 @@ class WindowFrontEnd final : public FrontEnd {
       if (now >= deadline) return;
       std::uint64_t wake = deadline;
       if (blinking_) wake = std::min(wake, NextBlinkFlip(now));
+#if defined(SDL_VIDEO_DRIVER_X11)
+      if (xFd_ >= 0) {
+        // The surface update just waited for the X server's reply and may
+        // have read events with it, which the connection no longer shows.
+        if (eventsQueued_(display_, QueuedAfterReading) > 0) {
+          HandlePendingEvents();
+          continue;
+        }
+        pollfd connection{xFd_, POLLIN, 0};
+        pending = ::poll(&connection, 1, wake == UINT64_MAX ? -1 : MillisUntil(now, wake)) != 0;
+        continue;
+      }
+#endif
       SDL_Event event;
       int got;
       if (wake == UINT64_MAX) {
@@ -180,6 +198,22 @@ class WindowFrontEnd final : public FrontEnd {
 
   static std::uint64_t NextBlinkFlip(std::uint64_t now) {
     return (now / window::kBlinkHalfPeriodMicros + 1) * window::kBlinkHalfPeriodMicros;
+  }
+
+  // On X11 a wait for a key or the next blink flip sleeps on the display's
+  // connection: SDL's event wait reads its queues twice over on every wake,
+  // which made up a sixth of what a blink flip costs. Events are still read and
+  // handled by SDL, once the connection has something.
+  void OpenX11Wait() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (sdl_->GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    // libX11 is already loaded with SDL's X11 driver: this only finds it.
+    if (!x11_.Open({"libX11.so.6"}) || !x11_.Bind(eventsQueued_, "XEventsQueued")) return;
+    display_ = info.info.x11.display;
+    xFd_ = ConnectionNumber(display_);
+#endif
   }
 
   void HandlePendingEvents() {
@@ -379,6 +413,12 @@ class WindowFrontEnd final : public FrontEnd {
   bool lastVisible_ = true;
   bool blinking_ = false;
   bool quit_ = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  DynamicLibrary x11_;
+  int (*eventsQueued_)(Display*, int) = nullptr;
+  Display* display_ = nullptr;
+  int xFd_ = -1;  // the display's connection, when the wait sleeps on it
+#endif
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "pc/window/window_render.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace pc::window {
@@ -127,7 +128,19 @@ void EachCellToRedraw(const TextView& before, bool beforeVisible, const TextView
     return v.cursorColumn == col + 1 && v.cursorRow == row + 1;
   };
   const bool phaseTurned = beforeVisible != blinkVisible;
+  const int wasRow = wasDrawn ? before.cursorRow - 1 : -1, isRow = isDrawn ? view.cursorRow - 1 : -1;
+  constexpr std::size_t kRowBytes = kColumns * 2;
   for (int row = 0; row < kRows; ++row) {
+    // A row like the one before, with no blinking cell at a turn of the
+    // blink and no move of the cursor, is passed over at once: a blink flip
+    // then looks at the cursor's row only.
+    const std::uint8_t* was = &before.cells[static_cast<std::size_t>(row) * kRowBytes];
+    const std::uint8_t* is = &view.cells[static_cast<std::size_t>(row) * kRowBytes];
+    if ((cursorSame || (row != wasRow && row != isRow)) && std::memcmp(was, is, kRowBytes) == 0) {
+      bool blinks = false;
+      for (std::size_t at = 1; at < kRowBytes && phaseTurned && !blinks; at += 2) blinks = (is[at] & 0x80) != 0;
+      if (!blinks) continue;
+    }
     for (int col = 0; col < kColumns; ++col) {
       const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
       bool changed = before.cells[at] != view.cells[at] || before.cells[at + 1] != view.cells[at + 1] ||
@@ -248,9 +261,10 @@ Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t
 
 namespace {
 
-// Scaling shared by both sources: `colour(i)` is the colour of source pixel i.
-template <typename Colour>
-Rect ScaleRows(int w, int h, Rect area, Rect fit, std::uint32_t* dst, int dstPitch, Colour colour) {
+// Scaling shared by every source: `row(sy, sx, n, out)` writes the n
+// screen pixels `out` of source row sy, whose source columns are sx[0..n).
+template <typename Row>
+Rect ScaleRowsBy(int w, int h, Rect area, Rect fit, std::uint32_t* dst, int dstPitch, Row row) {
   if (w <= 0 || h <= 0 || fit.w <= 0 || fit.h <= 0 || area.w <= 0 || area.h <= 0) return {};
   // Screen pixels whose nearest source pixel lies in the area.
   auto first = [](int s, int size, int out) {
@@ -263,11 +277,19 @@ Rect ScaleRows(int w, int h, Rect area, Rect fit, std::uint32_t* dst, int dstPit
     sx[dx - dx0] = static_cast<int>(static_cast<long long>(dx) * w / fit.w);
   }
   for (int dy = dy0; dy < dy1; ++dy) {
-    const std::size_t row = static_cast<std::size_t>(static_cast<long long>(dy) * h / fit.h) * w;
-    std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(fit.y + dy) * dstPitch + fit.x;
-    for (int dx = dx0; dx < dx1; ++dx) out[dx] = colour(row + static_cast<std::size_t>(sx[dx - dx0]));
+    const int sy = static_cast<int>(static_cast<long long>(dy) * h / fit.h);
+    row(sy, sx.data(), dx1 - dx0, dst + static_cast<std::ptrdiff_t>(fit.y + dy) * dstPitch + fit.x + dx0);
   }
   return {fit.x + dx0, fit.y + dy0, dx1 - dx0, dy1 - dy0};
+}
+
+// The same where `colour(i)` gives the colour of source pixel i.
+template <typename Colour>
+Rect ScaleRows(int w, int h, Rect area, Rect fit, std::uint32_t* dst, int dstPitch, Colour colour) {
+  return ScaleRowsBy(w, h, area, fit, dst, dstPitch, [&](int sy, const int* sx, int n, std::uint32_t* out) {
+    const std::size_t row = static_cast<std::size_t>(sy) * static_cast<std::size_t>(w);
+    for (int k = 0; k < n; ++k) out[k] = colour(row + static_cast<std::size_t>(sx[k]));
+  });
 }
 
 }  // namespace
@@ -284,20 +306,32 @@ Rect ScaleTextInto(const TextView& view, const std::array<std::uint8_t, 4096>& f
   const bool cursorDrawn = CursorDrawn(view, blinkVisible);
   const CursorLines cursor = CursorLinesOf(view.cursorStart, view.cursorEnd);
   const int cursorCol = view.cursorColumn - 1, cursorRow = view.cursorRow - 1;
-  // What DrawCell and DrawCursor put at pixel i of the 640x400 screen.
-  return ScaleRows(kTextWidth, kTextHeight, area, fit, dst, dstPitch, [&](std::size_t i) {
-    const int x = static_cast<int>(i % kTextWidth), y = static_cast<int>(i / kTextWidth);
-    const int col = x / kCellWidth, row = y / kCellHeight, line = y % kCellHeight;
-    const std::uint8_t attr = view.cells[static_cast<std::size_t>(row * kColumns + col) * 2 + 1];
-    const auto fg = static_cast<std::uint8_t>(attr & 0x0F);
-    if (cursorDrawn && col == cursorCol && row == cursorRow && line >= cursor.first && line <= cursor.last) {
-      return kVgaPalette[fg];
-    }
-    const std::uint8_t ch = view.cells[static_cast<std::size_t>(row * kColumns + col) * 2];
-    const bool glyphShown = (attr & 0x80) == 0 || blinkVisible;
-    const std::uint8_t bits = glyphShown ? font[ch * kCellHeight + line] : 0;
-    return kVgaPalette[(bits & (0x80 >> (x % kCellWidth))) != 0 ? fg : (attr >> 4) & 0x07];
-  });
+  // What DrawCell and DrawCursor put on the 640x400 screen, a cell's line of
+  // glyph and colours looked up once for all the pixels it gives.
+  return ScaleRowsBy(kTextWidth, kTextHeight, area, fit, dst, dstPitch,
+                     [&](int sy, const int* sx, int n, std::uint32_t* out) {
+                       const int row = sy / kCellHeight, line = sy % kCellHeight;
+                       int cellCol = -1;
+                       std::uint8_t bits = 0;
+                       std::uint32_t ink = 0, paper = 0;
+                       for (int k = 0; k < n; ++k) {
+                         const int col = sx[k] / kCellWidth;
+                         if (col != cellCol) {
+                           cellCol = col;
+                           const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
+                           const std::uint8_t ch = view.cells[at], attr = view.cells[at + 1];
+                           ink = kVgaPalette[attr & 0x0F];
+                           paper = kVgaPalette[(attr >> 4) & 0x07];
+                           const bool glyphShown = (attr & 0x80) == 0 || blinkVisible;
+                           bits = glyphShown ? font[ch * kCellHeight + line] : 0;
+                           if (cursorDrawn && col == cursorCol && row == cursorRow && line >= cursor.first &&
+                               line <= cursor.last) {
+                             bits = 0xFF;
+                           }
+                         }
+                         out[k] = (bits & (0x80 >> (sx[k] % kCellWidth))) != 0 ? ink : paper;
+                       }
+                     });
 }
 
 Rect ScaleFramebufferInto(const Framebuffer& framebuffer, Rect area, Rect fit, std::uint32_t* dst,
