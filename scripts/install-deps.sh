@@ -11,7 +11,7 @@ packages=(
   libncurses-dev libsdl2-dev libasound2-dev libchafa-dev libvterm-dev
   hershey-fonts-data
   hunspell hunspell-es
-  tmux xvfb xauth xterm imagemagick
+  tmux xvfb xauth xterm imagemagick xdotool
   dpkg-dev file groff-base desktop-file-utils valgrind
 )
 # The web build and its browser tests; installed without their recommends

@@ -1,7 +1,10 @@
-// A small program on the window front end for the screenshot test and the
-// idle benchmark: "graphics" shows a framebuffer of known colours, "text" a
-// text screen with a blinking cursor; both then wait for a key. It prints
-// "ready X Y W H" (the window's place and size) once the first frame is up.
+// A small program on the window front end for the screenshot and key tests
+// and the idle benchmark: "graphics" shows a framebuffer of known colours,
+// "text" a text screen with a blinking cursor; both then wait for a key.
+// "keys" and "keys-still" (the cursor hidden, so that nothing blinks) show
+// the text screen and print each key's code on a line as it comes, until
+// Esc. It prints "ready X Y W H" (the window's place and size) once the
+// first frame is up.
 #include <SDL.h>
 
 #include <cstdio>
@@ -11,7 +14,9 @@
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {
-  const bool graphics = argc > 1 && std::strcmp(argv[1], "graphics") == 0;
+  const char* mode = argc > 1 ? argv[1] : "text";
+  const bool graphics = std::strcmp(mode, "graphics") == 0;
+  const bool keys = std::strcmp(mode, "keys") == 0 || std::strcmp(mode, "keys-still") == 0;
   pc::Machine machine;
   machine.MakeCurrent();
   pc::Options options;
@@ -40,6 +45,7 @@ int main(int argc, char** argv) {
     pc::GotoXY(30, 12);
     pc::ConsoleWrite(pc::Cp437FromUtf8("Pulse una tecla..."));
     pc::SetCursorType(7, 8);
+    if (std::strcmp(mode, "keys-still") == 0) pc::SetCursorType(0x20, 0);  // hidden
   }
   machine.Front().Present(machine);
 
@@ -52,6 +58,11 @@ int main(int argc, char** argv) {
   }
   std::printf("ready %d %d %d %d\n", x, y, w, h);
   std::fflush(stdout);
-  pc::ReadKey();
+  for (;;) {
+    const int key = pc::ReadKey();
+    if (!keys || key == 27) break;
+    std::printf("%d\n", key);
+    std::fflush(stdout);
+  }
   pc::Exit(0);
 }

@@ -1,0 +1,68 @@
+#!/bin/bash
+# Keys typed into the window under Xvfb reach the program at once, in order:
+# at a text page whose cursor blinks (the wait wakes for each flip) and at
+# one where nothing blinks (the wait sleeps until the X server sends
+# something). Each key must arrive within a second of being sent; a key left
+# in Xlib's queue would wait for the next flip, or for ever. Fails, saying
+# so, without Xvfb or xdotool. Usage: window_keys.sh PATH/TO/window_demo
+set -u
+demo=${1:?usage: window_keys.sh window_demo}
+command -v Xvfb >/dev/null || { echo "FAIL: Xvfb missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
+command -v xdotool >/dev/null || { echo "FAIL: xdotool missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
+work=$(mktemp -d)
+xvfb=""
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: this test cannot run"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+fail=0
+# mode, then the keys sent (xdotool names) and the codes expected, one each.
+cases=(
+  "keys a:97 b:98 Return:13 space:32 1:49 z:122"
+  "keys-still a:97 b:98 Return:13 space:32 1:49 z:122"
+)
+for c in "${cases[@]}"; do
+  read -r mode keys <<<"$c"
+  : >"$work/out"
+  SDL_AUDIODRIVER=dummy "$demo" "$mode" >"$work/out" 2>"$work/err" &
+  app=$!
+  for _ in $(seq 200); do grep -q '^ready' "$work/out" 2>/dev/null && break; sleep 0.05; done
+  if ! grep -q '^ready' "$work/out"; then
+    echo "FAIL: $mode: the window did not come up"; cat "$work/err"; exit 1
+  fi
+  window=$(xdotool search --pid "$app" 2>/dev/null | head -1)
+  [ -n "$window" ] || { echo "FAIL: $mode: no window found"; exit 1; }
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.3
+  got=1
+  for pair in $keys; do
+    name=${pair%%:*} code=${pair##*:}
+    # Sent between two blink flips, at a moment of the flip's own period.
+    sleep 0.$((RANDOM % 3))
+    xdotool key --window "$window" "$name"
+    got=$((got + 1))
+    for _ in $(seq 20); do [ "$(wc -l <"$work/out")" -ge "$got" ] && break; sleep 0.05; done
+    line=$(sed -n "${got}p" "$work/out")
+    if [ "$line" != "$code" ]; then
+      echo "FAIL: $mode: key $name: got '${line}' within a second, expected $code"
+      fail=1
+      break
+    fi
+  done
+  xdotool key --window "$window" Escape
+  for _ in $(seq 40); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$app" 2>/dev/null; then echo "FAIL: $mode: Esc did not end the program"; fail=1; fi
+  kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=""
+  [ "$fail" -eq 0 ] && echo "window keys, $mode: $(($(wc -l <"$work/out") - 1)) keys, each within a second"
+done
+exit "$fail"
