@@ -5,6 +5,7 @@
 # when Xvfb, ImageMagick or tmux are missing. Usage: title_screens.sh TUTOR COURSE_DIR window|terminal
 set -u
 tutor=${1:?usage}; course=${2:?usage}; mode=${3:?usage}
+source "$(dirname "$0")/xvfb.sh"
 work=$(mktemp -d)
 cp -r "$course" "$work/course"
 pids=()
@@ -17,13 +18,9 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "$mode" = window ]; then
-  command -v Xvfb >/dev/null || { echo "FAIL: Xvfb missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
   command -v import >/dev/null && command -v convert >/dev/null || { echo "FAIL: ImageMagick missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: this test cannot run"; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
+  start_xvfb "$work" || exit 1
+  pids+=("$XVFB_PID")
   (cd "$work/course" && SDL_AUDIODRIVER=dummy exec "$tutor" --display=window) >"$work/tutor.log" 2>&1 &
   pids+=($!)
   sleep 2.5

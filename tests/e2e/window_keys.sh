@@ -7,23 +7,9 @@
 # so, without Xvfb or xdotool. Usage: window_keys.sh PATH/TO/window_demo
 set -u
 demo=${1:?usage: window_keys.sh window_demo}
-command -v Xvfb >/dev/null || { echo "FAIL: Xvfb missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 command -v xdotool >/dev/null || { echo "FAIL: xdotool missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
-work=$(mktemp -d)
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: this test cannot run"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+source "$(dirname "$0")/xvfb.sh"
+xvfb_session || exit 1
 
 fail=0
 # mode, then the keys sent (xdotool names) and the codes expected, one each.

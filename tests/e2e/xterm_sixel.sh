@@ -9,9 +9,10 @@
 set -u
 tutor=${1:?usage}; course=${2:?usage}
 termid=${3:-vt340}; option=${4:---graphics=sixel}; expected=${5:-sixel}
-for tool in xterm Xvfb import convert; do
+for tool in xterm import convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 done
+source "$(dirname "$0")/xvfb.sh"
 work=$(mktemp -d)
 cp -r "$course" "$work/course"
 pids=()
@@ -22,11 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: this test cannot run"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$work" 1280x800 || exit 1
+pids+=("$XVFB_PID")
 (cd "$work/course" && COLORTERM=truecolor exec xterm -ti "$termid" -bg black -fg white -geometry 160x50+0+0 \
   -fa 'DejaVu Sans Mono' -fs 8 -e "$tutor" "$option") >"$work/xterm.log" 2>&1 &
 pids+=($!)
