@@ -8,15 +8,13 @@
 // sleeps until then.
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "pc/sound/alsa_library.h"
-#include "pc/sound/speaker_devices.h"
-#include "pc/sound/square_wave.h"
 #include "pc/sound/stderr_capture.h"
+#include "pc/sound/threaded_speaker.h"
 
 namespace pc {
 namespace {
@@ -25,53 +23,18 @@ constexpr const char* kDevice = "default";
 // Four periods of 512 samples (11.6 ms) in the device's buffer.
 constexpr unsigned kLatencyMicros = 4 * 512 * 1'000'000 / kSpeakerSampleRate;
 
-class AlsaSpeaker final : public SpeakerDevice {
+class AlsaSpeaker final : public ThreadedSpeaker {
  public:
   explicit AlsaSpeaker(const alsa::Functions& alsa) : alsa_(alsa) {}
   ~AlsaSpeaker() override {
-    if (player_.joinable()) {
-      {
-        std::lock_guard<std::mutex> control(controlMutex_);
-        stopping_ = true;
-      }
-      wake_.notify_all();
-      player_.join();
-    }
+    StopThread();
     CloseDevice();
   }
 
-  // Opens the device once to know there is one, and starts the thread that
-  // plays. On failure Report() holds what ALSA said.
-  bool Open() {
-    std::lock_guard<std::mutex> control(controlMutex_);
-    if (!OpenDevice()) return false;
-    silentSince_ = SpeakerClock();
-    player_ = std::thread([this] { Play(); });
-    return true;
-  }
-
-  const std::string& Report() const { return report_; }
-
-  void On(unsigned hz) override {
-    std::lock_guard<std::mutex> control(controlMutex_);
-    stream_.Change(SpeakerClock(), hz);
-    silentSince_ = 0;
-    if (pcm_ == nullptr && OpenDevice()) wake_.notify_all();  // without a device the tone is silent
-  }
-
-  void Off() override {
-    std::lock_guard<std::mutex> control(controlMutex_);
-    const std::uint64_t now = SpeakerClock();
-    stream_.Change(now, 0);
-    silentSince_ = now;
-  }
-
  private:
-  static constexpr std::uint64_t kCloseAfterMicros = 2'000'000;
-
-  // Called with controlMutex_ held, on the tutor's thread: what the device's
-  // libraries print while it opens stays off the screen.
-  bool OpenDevice() {
+  // On the tutor's thread: what the device's libraries print while it opens
+  // stays off the screen.
+  bool OpenDevice() override {
     alsa::MessageCapture messages;
     StderrCapture quiet;
     snd_pcm_t* pcm = nullptr;
@@ -98,6 +61,8 @@ class AlsaSpeaker final : public SpeakerDevice {
     return true;
   }
 
+  bool DeviceOpen() const override { return pcm_ != nullptr; }
+
   // Called with controlMutex_ held, when the thread is not writing.
   void CloseDevice() {
     if (pcm_ == nullptr) return;
@@ -107,7 +72,7 @@ class AlsaSpeaker final : public SpeakerDevice {
   }
 
   // The player's thread: a period at a time while the device is open.
-  void Play() {
+  void Work() override {
     std::vector<std::int16_t> samples;
     std::unique_lock<std::mutex> control(controlMutex_);
     while (!stopping_) {
@@ -152,17 +117,8 @@ class AlsaSpeaker final : public SpeakerDevice {
   }
 
   const alsa::Functions& alsa_;
-  std::string report_;  // what the last opening of the device printed
-
-  std::mutex controlMutex_;  // pcm_, silentSince_, stopping_
-  std::condition_variable wake_;
-  std::thread player_;
-  snd_pcm_t* pcm_ = nullptr;
+  snd_pcm_t* pcm_ = nullptr;  // under controlMutex_
   snd_pcm_uframes_t periodFrames_ = 512;
-  std::uint64_t silentSince_ = 0;  // when the speaker went off; 0 while it sounds
-  bool stopping_ = false;
-
-  SpeakerStream stream_;
 };
 
 }  // namespace

@@ -4,68 +4,27 @@
 // The device is closed after a while of silence (an open one wakes the
 // process a hundred times a second) and opened again by the next tone.
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "pc/sdl/sdl_library.h"
-#include "pc/sound/speaker_devices.h"
-#include "pc/sound/square_wave.h"
 #include "pc/sound/stderr_capture.h"
+#include "pc/sound/threaded_speaker.h"
 
 namespace pc {
 
 namespace {
 
-class SdlSpeaker final : public SpeakerDevice {
+class SdlSpeaker final : public ThreadedSpeaker {
  public:
   explicit SdlSpeaker(const sdl::Functions& sdl) : sdl_(sdl) {}
   ~SdlSpeaker() override {
-    if (closer_.joinable()) {
-      {
-        std::lock_guard<std::mutex> control(controlMutex_);
-        stopping_ = true;
-      }
-      wake_.notify_all();
-      closer_.join();
-    }
+    StopThread();
     CloseDevice();
     sdl_.QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  // Opens the device once to know there is one, and starts the thread that
-  // closes it when the speaker has been silent for a while. On failure
-  // Report() holds what SDL and the audio libraries said.
-  bool Open() {
-    std::lock_guard<std::mutex> control(controlMutex_);
-    if (!OpenDevice()) return false;
-    silentSince_ = SpeakerClock();
-    closer_ = std::thread([this] { CloseWhenSilent(); });
-    return true;
-  }
-
-  const std::string& Report() const { return report_; }
-
-  void On(unsigned hz) override {
-    std::lock_guard<std::mutex> control(controlMutex_);
-    stream_.Change(SpeakerClock(), hz);
-    silentSince_ = 0;
-    if (device_ == 0) OpenDevice();  // without a device the tone is silent
-  }
-
-  void Off() override {
-    std::lock_guard<std::mutex> control(controlMutex_);
-    const std::uint64_t now = SpeakerClock();
-    stream_.Change(now, 0);
-    silentSince_ = now;
-    wake_.notify_all();
-  }
-
  private:
-  static constexpr std::uint64_t kCloseAfterMicros = 2'000'000;
-
-  // Called with controlMutex_ held.
-  bool OpenDevice() {
+  bool OpenDevice() override {
     SDL_AudioSpec want{};
     want.freq = kSpeakerSampleRate;
     want.format = AUDIO_S16SYS;
@@ -89,6 +48,8 @@ class SdlSpeaker final : public SpeakerDevice {
     return true;
   }
 
+  bool DeviceOpen() const override { return device_ != 0; }
+
   // Called with controlMutex_ held (or at the end); the audio thread has
   // stopped when it returns.
   void CloseDevice() {
@@ -98,7 +59,8 @@ class SdlSpeaker final : public SpeakerDevice {
     stream_.Settle();  // already played, or for a closed device
   }
 
-  void CloseWhenSilent() {
+  // Closes the device once the speaker has been silent for a while.
+  void Work() override {
     std::unique_lock<std::mutex> control(controlMutex_);
     while (!stopping_) {
       if (device_ == 0 || silentSince_ == 0) {
@@ -130,16 +92,7 @@ class SdlSpeaker final : public SpeakerDevice {
   }
 
   const sdl::Functions& sdl_;
-  std::string report_;  // what the last opening of the device printed
-
-  std::mutex controlMutex_;  // device_, silentSince_, stopping_
-  std::condition_variable wake_;
-  std::thread closer_;
-  SDL_AudioDeviceID device_ = 0;
-  std::uint64_t silentSince_ = 0;  // when the speaker went off; 0 while it sounds
-  bool stopping_ = false;
-
-  SpeakerStream stream_;  // shared with the audio thread
+  SDL_AudioDeviceID device_ = 0;  // under controlMutex_
   std::uint64_t bufferMicros_ = 0;
 };
 
