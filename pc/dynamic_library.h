@@ -37,4 +37,29 @@ class DynamicLibrary {
   std::string error_;
 };
 
+// A library and its table of functions as a loader binds them: `ok` while
+// everything so far has opened and bound, else `error` says why in a line.
+struct LibraryBinding {
+  DynamicLibrary library;
+  bool ok = false;
+  std::string error;
+
+  // Opens the first of `sonames`; fails with "`missing` (the loader's reason)".
+  bool Open(std::initializer_list<const char*> sonames, const std::string& missing) {
+    ok = library.Open(sonames);
+    if (!ok) error = missing + " (" + library.Error() + ")";
+    return ok;
+  }
+
+  // Binds `fn` to `symbol` while all is well; a missing one fails with
+  // "`tooOld` (no `symbol`)".
+  template <typename Fn>
+  void Need(Fn*& fn, const char* symbol, const char* tooOld) {
+    if (ok && !library.Bind(fn, symbol)) {
+      error = std::string(tooOld) + " (no " + symbol + ")";
+      ok = false;
+    }
+  }
+};
+
 }  // namespace pc

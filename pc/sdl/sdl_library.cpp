@@ -9,23 +9,12 @@ namespace {
 // SDL2's stable ABI name, the same on every distribution.
 constexpr const char* kSoname = "libSDL2-2.0.so.0";
 
-struct Loaded {
-  DynamicLibrary library;
+struct Loaded : LibraryBinding {
   Functions functions;
-  bool ok = false;
-  std::string error;
 
   Loaded() {
-    if (!library.Open({kSoname})) {
-      error = "SDL2 is not installed (" + library.Error() + ")";
-      return;
-    }
-    ok = true;
-#define GRAFOLIN_SDL_BIND(name)                                              \
-  if (ok && !library.Bind(functions.name, "SDL_" #name)) {                   \
-    error = std::string("the SDL2 library is too old (no SDL_" #name ")"); \
-    ok = false;                                                             \
-  }
+    if (!Open({kSoname}, "SDL2 is not installed")) return;
+#define GRAFOLIN_SDL_BIND(name) Need(functions.name, "SDL_" #name, "the SDL2 library is too old");
     GRAFOLIN_SDL_FUNCTIONS(GRAFOLIN_SDL_BIND)
 #undef GRAFOLIN_SDL_BIND
   }

@@ -37,23 +37,12 @@ void OnError(const char* file, int line, const char* function, int err, const ch
   messages += '\n';
 }
 
-struct Loaded {
-  DynamicLibrary library;
+struct Loaded : LibraryBinding {
   Functions functions;
-  bool ok = false;
-  std::string error;
 
   Loaded() {
-    if (!library.Open({kSoname})) {
-      error = "ALSA's library cannot be loaded (" + library.Error() + ")";
-      return;
-    }
-    ok = true;
-#define GRAFOLIN_ALSA_BIND(name)                                             \
-  if (ok && !library.Bind(functions.name, #name)) {                          \
-    error = std::string("ALSA's library is too old (no " #name ")");         \
-    ok = false;                                                              \
-  }
+    if (!Open({kSoname}, "ALSA's library cannot be loaded")) return;
+#define GRAFOLIN_ALSA_BIND(name) Need(functions.name, #name, "ALSA's library is too old");
     GRAFOLIN_ALSA_FUNCTIONS(GRAFOLIN_ALSA_BIND)
 #undef GRAFOLIN_ALSA_BIND
     if (ok) functions.snd_lib_error_set_handler(&OnError);
