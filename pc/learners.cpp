@@ -36,7 +36,10 @@ std::vector<std::string> LearnerFoldersIn(const std::string& root) {
   if (dir == nullptr) return names;
   while (dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (record::CheckLearnerName(name).empty() && IsFolder(root + "/" + name)) names.push_back(name);
+    // The entry's type where the file system gives it (a link is followed).
+    const bool folder = entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
+                                                    IsFolder(root + "/" + name));
+    if (folder && record::CheckLearnerName(name).empty()) names.push_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());

@@ -4,6 +4,7 @@
 // starting at an exercise, the right spelling in the review, and the
 // command lines that are refused.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -580,6 +581,31 @@ TEST_F(LearnersTest, MisleadingNamesAndHomesAreRefusedClearly) {
   EXPECT_EQ(r.status, 73);
   EXPECT_NE(r.err.find("HOME must be an absolute folder, not 'relative/home'"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(course_ / "relative")) << "nothing made under the working folder";
+}
+
+TEST_F(LearnersTest, ARecordThatCannotBeReadOrIsHugeAndEmptyLeavesTheOthersReported) {
+  const std::string line = "2026-12-01T10:00:00,1,95,1,20,240,12\n";
+  for (const char* name : {"Ana", "Bea", "Cai", "Dan"}) fs::create_directories(Learner(name));
+  WriteFile(Learner("Ana") / "Grades.csv", line);
+  // Bea's record is 10 MB of empty lines; Cai's is a FIFO nobody writes to.
+  {
+    std::ofstream empty(Learner("Bea") / "Grades.csv", std::ios::binary);
+    const std::string chunk(1 << 20, '\n');
+    for (int i = 0; i < 10; ++i) empty << chunk;
+  }
+  ASSERT_EQ(::mkfifo((Learner("Cai") / "Grades.csv").c_str(), 0600), 0);
+  WriteFile(Learner("Dan") / "Grades.csv", line + line);
+  const Result r = Tutor({"--report", "--format=csv"});
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> rows = Lines(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1].substr(0, 12), "Ana,1,1,95,9");
+  EXPECT_EQ(rows[2].substr(0, 12), "Dan,1,2,95,9");
+  const std::vector<std::string> warnings = Lines(r.err);
+  ASSERT_EQ(warnings.size(), 7u) << r.err;
+  EXPECT_EQ(warnings[0], "tutor: Bea/Grades.csv line 1: not a grade line, skipped");
+  EXPECT_EQ(warnings[5], "tutor: Bea/Grades.csv: " + std::to_string(10 * (1 << 20) - 5) + " more lines skipped");
+  EXPECT_EQ(warnings[6], "tutor: Cai/Grades.csv: cannot be read, skipped");
 }
 
 }  // namespace

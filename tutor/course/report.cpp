@@ -52,13 +52,13 @@ class RuleCards {
  public:
   RuleCards() { open_ = rules_.Open("REGLAS.DAT", kRuleRecordSize) == pc::kOk; }
   ~RuleCards() { rules_.Close(); }
-  void Look(const std::map<std::string, int>& missed) {
+  void Look(const record::RuleCounts& missed) {
     std::array<std::uint8_t, kRuleRecordSize> bytes{};
     for (const auto& [code, count] : missed) {
       const int number = RecordNumberOf(code);
       if (!open_ || number < 1 || titles.count(code) != 0) continue;
       if (rules_.Read(static_cast<std::size_t>(number - 1), bytes) == pc::kOk) {
-        titles[code] = PlainTitle(ParseRuleRecord(bytes).statement.View());
+        titles[code] = pc::Utf8FromCp437(PlainTitle(ParseRuleRecord(bytes).statement.View()));
       }
     }
   }
@@ -138,7 +138,6 @@ int PrintReport() {
   const std::vector<pc::LearnerFolder> folders = pc::ReportFolders(options.reportPaths, warnings);
   pc::WriteWarning(warnings);
   const std::vector<LearnerFolders> learners = GroupByLearner(folders, options.learner);
-  const record::Cp437ToUtf8 utf8 = [](std::string_view bytes) { return pc::Utf8FromCp437(bytes); };
   RuleCards cards;
   if (csv) pc::WriteOutput(record::CsvHeader());
   if (learners.empty() && !csv) pc::WriteOutput(record::NoLearnersText());
@@ -149,9 +148,9 @@ int PrintReport() {
     SumUpLearner(group, named, learner);
     cards.Look(learner.missed);
     if (csv) {
-      pc::WriteOutput(record::LearnerCsv(learner, cards.titles, utf8));
+      pc::WriteOutput(record::LearnerCsv(learner, cards.titles));
     } else {
-      pc::WriteOutput((first ? "" : "\n") + record::LearnerText(learner, cards.titles, utf8));
+      pc::WriteOutput((first ? "" : "\n") + record::LearnerText(learner, cards.titles));
     }
     first = false;
   }
