@@ -5,7 +5,7 @@ and peak resident memory of `tutor --report` in text and CSV (output to
 /dev/null), best of three runs each.
 
 Usage: bench/report-bench.py [BUILD_DIR] [LEARNERS]"""
-import os, random, resource, shutil, subprocess, sys, tempfile, time
+import os, random, shutil, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib
@@ -30,26 +30,28 @@ def make_class(root, learners, lines):
 
 
 def run(tutor, course, state, args):
-    """Wall seconds and peak RSS (MiB) of one report, the best of three."""
+    """Wall seconds, peak RSS (MiB) and bytes on stderr of one report, the best of three.
+    GNU time measures the tutor alone (a child forked from Python would count Python's pages too)."""
     best = None
     for _ in range(3):
         env = dict(os.environ, XDG_STATE_HOME=state)
-        start = time.monotonic()
-        with open(os.devnull, "w") as null:
-            proc = subprocess.Popen([tutor, "--report"] + args, cwd=course, env=env, stdout=null,
-                                    stderr=subprocess.PIPE)
-            _, err = proc.communicate()
-            status = proc.returncode
-        wall = time.monotonic() - start
+        with open(os.devnull, "w") as null, tempfile.TemporaryFile() as err, \
+                tempfile.NamedTemporaryFile("r") as figures:
+            status = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", figures.name, tutor, "--report"] + args,
+                                    cwd=course, env=env, stdout=null, stderr=err).returncode
+            err.seek(0)
+            said = err.read()
+            wall, kib = figures.read().split()[-2:]
         if status != 0:
-            sys.exit(f"tutor --report {' '.join(args)} ended with {status}: {err[-500:]}")
-        rss = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-        best = (wall, rss, len(err)) if best is None or wall < best[0] else best
+            sys.exit(f"tutor --report {' '.join(args)} ended with {status}: {said[-500:]}")
+        result = (float(wall), int(kib) / 1024, len(said))
+        best = result if best is None or result[0] < best[0] else best
     return best
 
 
 def main():
     build = benchlib.build_dir(sys.argv)
+    benchlib.ensure_packages("time")
     learners = int(sys.argv[2]) if len(sys.argv) > 2 else 10_000
     tutor = os.path.join(build, "bin", "tutor")
     course = os.path.join(build, "course")
@@ -58,30 +60,21 @@ def main():
         make_class(work, learners, 50)
         rows = []
         for label, args in (("text", []), ("csv", ["--format=csv"])):
-            rows.append((f"{learners} learners x 50 lines, {label}",) + run_alone(tutor, course, work, args))
+            rows.append((f"{learners} learners x 50 lines, {label}",) + run(tutor, course, work, args))
         for size in (10, 100):
             state = os.path.join(work, f"empty{size}")
             folder = os.path.join(state, "grafolin", "learners", "Vacio")
             os.makedirs(folder)
             with open(os.path.join(folder, "Grades.csv"), "wb") as f:
-                f.write(b"\n" * (size * 1024 * 1024))
-            rows.append((f"{size} MB of empty lines",) + run_alone(tutor, course, state, []))
+                for _ in range(size):
+                    f.write(b"\n" * (1024 * 1024))
+            rows.append((f"{size} MB of empty lines",) + run(tutor, course, state, []))
         print(f"{'case':42} {'time s':>8} {'peak RSS MiB':>13} {'stderr bytes':>13}")
         for label, wall, rss, err in rows:
             print(f"{label:42} {wall:8.3f} {rss:13.1f} {err:13d}")
         print(f"goals for the class: at most {GOALS['time_s']} s and {GOALS['rss_mib']} MiB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-
-
-def run_alone(tutor, course, state, args):
-    """One report's figures in a fresh process, so the children's peak RSS is its own."""
-    code = ("import sys, os; sys.path.insert(0, %r); import importlib.util as u;"
-            "s = u.spec_from_file_location('rb', %r); m = u.module_from_spec(s); s.loader.exec_module(m);"
-            "print(*m.run(%r, %r, %r, %r))") % (os.path.dirname(os.path.abspath(__file__)), os.path.abspath(__file__),
-                                                 tutor, course, state, args)
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout.split()
-    return float(out[0]), float(out[1]), int(out[2])
 
 
 if __name__ == "__main__":

@@ -237,17 +237,19 @@ std::string CsvField(std::string_view text) {
 std::string CsvHeader() { return "learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules\n"; }
 
 std::string LearnerCsv(const LearnerSummary& learner, const RuleTitles& titles) {
-  std::string out;
+  std::string out, missed;
+  const std::string name = CsvField(learner.name);
   for (const auto& [number, exercise] : learner.exercises) {
-    std::string missed;
+    missed.clear();
     for (const auto& [code, count] : MostMissed(exercise.missed)) {
       if (!missed.empty()) missed += "; ";
-      missed += code + " (" + std::to_string(count) + ")";
-      if (const auto title = titles.find(code); title != titles.end()) missed += ": " + title->second;
+      missed.append(code).append(" (").append(std::to_string(count)).append(")");
+      if (const auto title = titles.find(code); title != titles.end()) missed.append(": ").append(title->second);
     }
-    out += CsvField(learner.name) + "," + std::to_string(number) + "," + std::to_string(exercise.attempts) + "," +
-           std::to_string(exercise.last) + "," + std::to_string(exercise.best) + "," +
-           std::to_string(exercise.seconds) + "," + CsvField(missed) + "\n";
+    out.append(name).append(",").append(std::to_string(number)).append(",");
+    out.append(std::to_string(exercise.attempts)).append(",").append(std::to_string(exercise.last)).append(",");
+    out.append(std::to_string(exercise.best)).append(",").append(std::to_string(exercise.seconds)).append(",");
+    out.append(CsvField(missed)).append("\n");
   }
   return out;
 }
