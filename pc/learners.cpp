@@ -12,6 +12,7 @@
 
 #include "pc/machine.h"
 #include "pc/options.h"
+#include "pc/pager.h"
 #include "record/learner_name.h"
 
 namespace pc {
@@ -134,10 +135,7 @@ int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
   return ReadRegularFileInPieces(folder.file, piece);
 }
 
-void WriteOutput(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
+void WriteOutput(std::string_view text) { PagedWrite(text); }
 
 void WriteWarning(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);

@@ -274,7 +274,9 @@ int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
                    const std::function<void(std::string_view)>& piece);
 
 // Standard output and standard error, for the programs that print (the
-// report): UTF-8 text, written as it is.
+// report): UTF-8 text, written as it is; on a terminal, standard output
+// longer than the screen goes through a pager ($PAGER, else "less -R" where
+// it is installed) until the program ends.
 void WriteOutput(std::string_view text);
 void WriteWarning(std::string_view text);
 

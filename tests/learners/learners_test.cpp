@@ -4,6 +4,8 @@
 // starting at an exercise, the right spelling in the review, and the
 // command lines that are refused.
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -606,6 +608,112 @@ TEST_F(LearnersTest, ARecordThatCannotBeReadOrIsHugeAndEmptyLeavesTheOthersRepor
   EXPECT_EQ(warnings[0], "tutor: Bea/Grades.csv line 1: not a grade line, skipped");
   EXPECT_EQ(warnings[5], "tutor: Bea/Grades.csv: " + std::to_string(10 * (1 << 20) - 5) + " more lines skipped");
   EXPECT_EQ(warnings[6], "tutor: Cai/Grades.csv: cannot be read, skipped");
+}
+
+// The tutor run in a pseudo-terminal of `rows` rows: all it wrote there.
+std::string InTerminal(const fs::path& tutor, const fs::path& cwd, const std::vector<std::string>& args,
+                       const std::vector<std::pair<std::string, std::string>>& env, int rows, int& status) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = 80;
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (::chdir(cwd.c_str()) != 0) ::_exit(120);
+    for (const auto& [name, value] : env) {
+      if (value.empty()) {
+        ::unsetenv(name.c_str());
+      } else {
+        ::setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+    std::vector<std::string> all = {tutor.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(tutor.c_str(), argv.data());
+    ::_exit(121);
+  }
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO: the terminal's last process has ended
+    }
+  }
+  ::close(master);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+  return out;
+}
+
+TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
+  for (const char* name : {"Ana", "Bob", "Eva"}) {
+    fs::create_directories(Learner(name));
+    WriteFile(Learner(name) / "Grades.csv", "2026-12-01T10:00:00,1,95,1,20,240,12\n");
+  }
+  // A pager that keeps what it was given and says how it was started.
+  const fs::path bin = root_ / "bin", paged = root_ / "paged.txt";
+  fs::create_directories(bin);
+  WriteFile(bin / "less", "#!/bin/sh\necho \"less $*\" > " + (root_ / "less-args").string() + "\ncat > " +
+                              paged.string() + "\n");
+  fs::permissions(bin / "less", fs::perms::owner_all);
+  const std::string path = bin.string() + ":/usr/bin:/bin";
+  const std::vector<std::pair<std::string, std::string>> base = {{"XDG_STATE_HOME", state_.string()},
+                                                                 {"PATH", path}, {"TERM", "xterm"}};
+  const Result whole = Tutor({"--report"});
+  ASSERT_EQ(whole.status, 0);
+  const std::size_t lines = Lines(whole.out).size();
+  ASSERT_GT(lines, 12u);
+  struct Case {
+    const char* what;
+    int rows;
+    std::string pager;  // "" : $PAGER unset
+    bool paged;
+  } cases[] = {
+      {"longer than the screen, less -R", static_cast<int>(lines) - 2, "", true},
+      {"longer than the screen, $PAGER", 10, "cat > " + paged.string(), true},
+      {"as long as the screen less its prompt's row", static_cast<int>(lines) + 1, "", false},
+      {"a screen of 24 rows", 24, "", false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(paged);
+    fs::remove(root_ / "less-args");
+    auto env = base;
+    env.emplace_back("PAGER", c.pager);
+    int status = -1;
+    const std::string shown = InTerminal(tutor_, course_, {"--report"}, env, c.rows, status);
+    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_EQ(fs::exists(paged), c.paged) << c.what << ":\n" << shown;
+    if (c.paged) {
+      EXPECT_EQ(ReadFile(paged), whole.out) << c.what;
+      EXPECT_EQ(shown.find("Ana:"), std::string::npos) << c.what << ": written past the pager";
+      EXPECT_EQ(fs::exists(root_ / "less-args"), c.pager.empty()) << c.what;
+      if (c.pager.empty()) {
+        EXPECT_EQ(ReadFile(root_ / "less-args"), "less -R\n");
+      }
+    } else {
+      EXPECT_NE(shown.find("Eva:"), std::string::npos) << c.what << ":\n" << shown;
+    }
+  }
+  // A pager left before the end ends the report quietly; a pipe is never paged.
+  auto env = base;
+  env.emplace_back("PAGER", "head -c 10 >/dev/null");
+  for (int i = 0; i < 30; ++i) fs::create_directories(Learner("Alumno " + std::to_string(i)));
+  int status = -1;
+  InTerminal(tutor_, course_, {"--report"}, env, 5, status);
+  EXPECT_EQ(status, 0) << "a pager quit early";
+  env_ = {{"PAGER", "cat > " + paged.string()}};
+  fs::remove(paged);
+  EXPECT_EQ(Tutor({"--report"}).status, 0);
+  EXPECT_FALSE(fs::exists(paged)) << "paged into a file";
 }
 
 }  // namespace
