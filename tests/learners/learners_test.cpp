@@ -716,4 +716,38 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
   EXPECT_FALSE(fs::exists(paged)) << "paged into a file";
 }
 
+TEST_F(LearnersTest, TheReportMergesFoldersAndFilesFromSeveralComputers) {
+  // A USB stick with the learners' folder of one computer, a learner's
+  // folder of another and a record file of a third; copies hold some lines
+  // twice, and the clocks put them out of order.
+  const fs::path usb = root_ / "usb";
+  const std::string a1 = "2026-12-01T10:00:00,1,90,1,20,100,12\n", a2 = "2026-12-02T10:00:00,1,40,3,20,100,12 12 17\n",
+                    a3 = "2026-12-03T10:00:00,1,50,2,20,100,17 19\n", b1 = "2026-12-01T11:00:00,2,100,0,30,50,\n";
+  fs::create_directories(usb / "pc1" / "learners" / "Ana");
+  fs::create_directories(usb / "pc1" / "learners" / "Bob");
+  fs::create_directories(usb / "pc2" / "ana");
+  fs::create_directories(usb / "pc3" / "ANA");
+  WriteFile(usb / "pc1" / "learners" / "Ana" / "Grades.csv", a1 + a3);
+  WriteFile(usb / "pc1" / "learners" / "Bob" / "Grades.csv", b1);
+  WriteFile(usb / "pc2" / "ana" / "Grades.csv", a2 + a1);
+  WriteFile(usb / "pc3" / "ANA" / "Grades.csv", a3 + "2026-12-03T10:0");
+  const Result r = Tutor({"--report", "--format=csv", (usb / "pc1" / "learners").string(), (usb / "pc2" / "ana").string(),
+                          (usb / "pc3" / "ANA" / "Grades.csv").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "tutor: " + (usb / "pc3" / "ANA" / "Grades.csv").string() + " line 2: cut short, skipped\n");
+  const std::vector<std::string> rows = Lines(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  // Three attempts once each, the last the latest by date: 90, 40, 50.
+  EXPECT_EQ(rows[1].substr(0, rows[1].find(",\"")), "Ana,1,3,50,90,300") << rows[1];
+  EXPECT_EQ(rows[2], "Bob,2,1,100,100,50,");
+
+  // A path that is no folder or file is said; the others are reported.
+  const Result missing = Tutor({"--report", (usb / "pc9").string(), (usb / "pc2").string()});
+  EXPECT_EQ(missing.status, 66);
+  EXPECT_EQ(missing.err, "tutor: " + (usb / "pc9").string() + ": no such file or folder, skipped\n");
+  EXPECT_EQ(missing.out.substr(0, 4), "ana:") << missing.out;
+  // Without --report a path is refused.
+  EXPECT_EQ(Tutor({(usb / "pc2").string()}, "keys x\n").status, 64);
+}
+
 }  // namespace

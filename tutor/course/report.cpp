@@ -16,6 +16,8 @@ namespace tutor {
 
 namespace {
 
+constexpr int kExitNoInput = 66;
+
 // The REGLAS.DAT record of a recorded code ("12", "18c", "105b"), or 0.
 int RecordNumberOf(std::string_view code) {
   std::size_t digits = 0;
@@ -137,6 +139,9 @@ int PrintReport() {
   std::string warnings;
   const std::vector<pc::LearnerFolder> folders = pc::ReportFolders(options.reportPaths, warnings);
   pc::WriteWarning(warnings);
+  // A folder or file named on the command line that is not there is the
+  // caller's mistake: the others are reported, and the status says so.
+  const int status = warnings.empty() ? 0 : kExitNoInput;
   const std::vector<LearnerFolders> learners = GroupByLearner(folders, options.learner);
   RuleCards cards;
   if (csv) pc::WriteOutput(record::CsvHeader());
@@ -154,7 +159,7 @@ int PrintReport() {
     }
     first = false;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace tutor
