@@ -7,7 +7,7 @@
 
 #include "tutor/course/course_state.h"
 #include "tutor/rules/rulecard.h"
-#include "tutor/rules/text.h"
+#include "tutor/text/text.h"
 #include "tutor/screen/dialog.h"
 
 namespace tutor {
@@ -97,9 +97,9 @@ void Course::RecordGrade() {
   entry.errors = errorCount;
   entry.blanks = static_cast<int>(record.solution.Length());
   entry.seconds = static_cast<long>((pc::Millis() - attemptStartMs) / 1000);
-  for (std::size_t i = 0; i < errorPos && i < errorList.size(); ++i) {
-    if (!errorList[i].pageMark) {
-      entry.rules.push_back(RecordedRuleCode(ReadRuleCode(record.ruleCodes, errorList[i].blank).shown.View()));
+  for (std::size_t i = 0; i < errors.Size(); ++i) {
+    if (!errors[i].pageMark) {
+      entry.rules.push_back(RecordedRuleCode(ReadRuleCode(record.ruleCodes, errors[i].blank).shown.View()));
     }
   }
   if (pc::AppendLine(kRecordFile, FormatGradeEntry(entry)) != pc::kOk) {

@@ -11,7 +11,7 @@
 
 #include "pc/graphics.h"
 #include "pc/pc.h"
-#include "tutor/course/startup.h"
+#include "tutor/screen/start.h"
 #include "tutor/graphics/graphmode.h"
 #include "tutor/graphics/panel.h"
 #include "tutor/graphics/title_trace.h"

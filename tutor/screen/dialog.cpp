@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "pc/pc.h"
-#include "tutor/rules/text.h"
+#include "tutor/text/text.h"
 #include "tutor/screen/chooser.h"
 #include "tutor/screen/screen.h"
 #include "tutor/screen/writer.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "tutor/course/startup.h"
-#include "tutor/rules/text.h"
+#include "tutor/screen/start.h"
+#include "tutor/text/text.h"
 #include "tutor/screen/dialog.h"
 #include "tutor/screen/screen.h"
 #include "tutor/screen/writer.h"
