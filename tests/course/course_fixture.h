@@ -19,9 +19,9 @@
 #include "pc/testing.h"
 #include "tutor/course/course_state.h"
 #include "tutor/program_state.h"
-#include "tutor/text/text.h"
 #include "tutor/screen/screen.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace coursetest {
 

@@ -15,8 +15,8 @@
 #include "pc/pc.h"
 #include "pc/testing.h"
 #include "tutor/program_state.h"
-#include "tutor/text/text.h"
 #include "tutor/screen/screen.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 namespace {

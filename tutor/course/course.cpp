@@ -10,8 +10,8 @@
 #include "tutor/graphics/panel.h"
 #include "tutor/graphics/title.h"
 #include "tutor/rules/layout.h"
-#include "tutor/text/text.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

@@ -7,8 +7,8 @@
 
 #include "tutor/course/course_state.h"
 #include "tutor/rules/rulecard.h"
-#include "tutor/text/text.h"
 #include "tutor/screen/dialog.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

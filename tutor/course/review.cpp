@@ -4,12 +4,12 @@
 #include <array>
 
 #include "tutor/course/course_state.h"
-#include "tutor/rules/page.h"
 #include "tutor/graphics/picture.h"
-#include "tutor/text/text.h"
+#include "tutor/rules/page.h"
 #include "tutor/screen/dialog.h"
 #include "tutor/screen/tones.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

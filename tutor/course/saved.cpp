@@ -5,10 +5,10 @@
 
 #include "tutor/course/course_state.h"
 #include "tutor/rules/page.h"
-#include "tutor/screen/start.h"
-#include "tutor/text/text.h"
 #include "tutor/screen/dialog.h"
+#include "tutor/screen/start.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

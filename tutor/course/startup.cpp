@@ -7,10 +7,10 @@
 #include "tutor/course/course.h"
 #include "tutor/course/kinds.h"
 #include "tutor/program_state.h"
-#include "tutor/text/text.h"
 #include "tutor/screen/screen.h"
 #include "tutor/screen/start.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

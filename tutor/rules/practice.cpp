@@ -9,15 +9,15 @@
 
 #include "pc/pc.h"
 #include "tutor/rules/blank.h"
+#include "tutor/rules/layout.h"
 #include "tutor/rules/page.h"
 #include "tutor/rules/rulecard.h"
-#include "tutor/rules/layout.h"
-#include "tutor/text/text.h"
 #include "tutor/screen/dialog.h"
 #include "tutor/screen/help.h"
 #include "tutor/screen/screen.h"
 #include "tutor/screen/tones.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

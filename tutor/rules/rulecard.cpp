@@ -10,10 +10,10 @@
 #include "tutor/rules/layout.h"
 #include "tutor/rules/page.h"
 #include "tutor/rules/practice.h"
-#include "tutor/text/text.h"
 #include "tutor/screen/help.h"
 #include "tutor/screen/screen.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <span>
 
-#include "tutor/text/bounded_text.h"
 #include "tutor/rules/blank.h"
 #include "tutor/rules/ladder.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 
