@@ -82,6 +82,7 @@ bool SameLetters(std::string_view a, std::string_view b) {
 const CourseOptions& GetCourseOptions() { return Machine::Current().courseOptions; }
 
 Date GetDate() {
+  if (Machine::HasCurrent() && Machine::Current().today.year != 0) return Machine::Current().today;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);

@@ -750,4 +750,40 @@ TEST_F(LearnersTest, TheReportMergesFoldersAndFilesFromSeveralComputers) {
   EXPECT_EQ(Tutor({(usb / "pc2").string()}, "keys x\n").status, 64);
 }
 
+TEST_F(LearnersTest, TheReportSaysEachLearnersRulesFromTheirReviewLog) {
+  fs::create_directories(Learner("Ana"));
+  fs::create_directories(Learner("Bob"));
+  WriteFile(Learner("Ana") / "Grades.csv", "2027-01-04T10:00:00,1,95,1,20,240,19e\n");
+  // Ana misses 19e on the 4th and again when it falls due; Bob knows it.
+  WriteFile(Learner("Ana") / "Reviews.csv",
+            "2027-01-04T10:00:00,1,19e,1\n2027-01-04T10:00:00,1,12,3\n2027-01-05T10:00:00,1,19e,1\n"
+            "2027-01-06T10:0");
+  WriteFile(Learner("Bob") / "Reviews.csv", "2027-01-04T10:00:00,1,19e,3\n");
+  const Result text = Tutor({"--report", "--date=2027-01-06"});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.err, "tutor: Ana/Reviews.csv line 4: cut short, skipped\n");
+  EXPECT_NE(text.out.find("  Reglas repasadas: 2, sabidas 1, para repasar 1\n  Más olvidadas: 19e (1 vez)\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("Bob: sin calificaciones anotadas\n  Reglas repasadas: 1, sabidas 1, para repasar 0\n"),
+            std::string::npos)
+      << text.out;
+
+  const Result csv = Tutor({"--report", "--format=csv", "--rules", "--date=2027-01-06"});
+  EXPECT_EQ(csv.status, 0);
+  const std::vector<std::string> rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), 4u) << csv.out;
+  EXPECT_EQ(rows[0], "learner,course,rule,title,reviews,lapses,last_review,stability_days,difficulty,recall_today,due");
+  EXPECT_EQ(rows[1].substr(0, 9), "Ana,1,12,") << rows[1];
+  EXPECT_NE(rows[1].find(pc::Utf8FromCp437(Statement(course_, 12))), std::string::npos) << "the card's title";
+  EXPECT_EQ(rows[2].substr(0, 10), "Ana,1,19e,") << rows[2];
+  EXPECT_NE(rows[2].find(",2,1,2027-01-05,"), std::string::npos) << rows[2];
+  // Bob's 19e is his own: one review, good, due three days later.
+  EXPECT_NE(rows[3].find(",1,0,2027-01-04,3.26,4.88,"), std::string::npos) << rows[3];
+  EXPECT_EQ(rows[3].substr(rows[3].size() - 10), "2027-01-07") << rows[3];
+  // --rules is the CSV's.
+  EXPECT_EQ(Tutor({"--report", "--rules"}).status, 64);
+  EXPECT_EQ(Tutor({"--report", "--date=2027-02-30"}).status, 64);
+}
+
 }  // namespace
