@@ -29,18 +29,6 @@ bool ParseReviewEntry(std::string_view line, ReviewEntry& entry) {
   return true;
 }
 
-ReviewReader::ReviewReader(FileWarnings& warnings, OnReview onReview)
-    : lines_([&warnings, onReview = std::move(onReview), entry = ReviewEntry()](const LineSplitter::Line& line) mutable {
-        const char* fault = !line.ended ? "cut short, skipped"
-                            : line.tooLong || !ParseReviewEntry(line.text, entry) ? "not a review line, skipped"
-                                                                                   : nullptr;
-        if (fault != nullptr) {
-          warnings.AddLine(line.number, fault);
-          return;
-        }
-        onReview(entry, line.text);
-      }) {}
-
 std::vector<ReviewEntry> ReviewsFromAttempt(const Date& date, const Time& time, int course,
                                             const std::vector<BlankResult>& blanks) {
   std::vector<ReviewEntry> reviews;

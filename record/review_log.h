@@ -34,15 +34,10 @@ struct ReviewEntry {
 [[nodiscard]] bool ParseReviewEntry(std::string_view line, ReviewEntry& entry);
 
 // The review lines of one log file fed in pieces, as GradeReader.
-class ReviewReader {
+class ReviewReader : public EntryReader<ReviewEntry, ParseReviewEntry> {
  public:
-  using OnReview = std::function<void(const ReviewEntry&, std::string_view line)>;
-  ReviewReader(FileWarnings& warnings, OnReview onReview);
-  void Feed(std::string_view bytes) { lines_.Feed(bytes); }
-  void Finish() { lines_.Finish(); }
-
- private:
-  LineSplitter lines_;
+  ReviewReader(FileWarnings& warnings, OnEntry onReview)
+      : EntryReader(warnings, "not a review line, skipped", std::move(onReview)) {}
 };
 
 // One blank of a graded exercise or practice: its rule code as the record

@@ -135,18 +135,6 @@ void LineSplitter::Finish() {
   overlong_ = false;
 }
 
-GradeReader::GradeReader(FileWarnings& warnings, OnGrade onGrade)
-    : lines_([&warnings, onGrade = std::move(onGrade), entry = GradeEntry()](const LineSplitter::Line& line) mutable {
-        const char* fault = !line.ended ? "cut short, skipped"
-                            : line.tooLong || !ParseGradeEntry(line.text, entry) ? "not a grade line, skipped"
-                                                                                  : nullptr;
-        if (fault != nullptr) {
-          warnings.AddLine(line.number, fault);
-          return;
-        }
-        onGrade(entry, line.text);
-      }) {}
-
 LearnerSummary SumUpRecord(std::string_view name, std::string_view record, std::string& warnings) {
   LearnerSummary learner;
   learner.name = std::string(name);

@@ -96,17 +96,33 @@ class LineSplitter {
   long number_ = 0;
 };
 
-// The grade lines of one record file fed in pieces: each whole grade line
-// given to `onGrade` with its text, each broken one warned and skipped.
-class GradeReader {
+// The lines of one file fed in pieces, each read by `Parse`: each whole
+// line given to `onEntry` with its text, each broken one warned (`fault`,
+// or "cut short, skipped" for a last line without its end) and skipped.
+template <typename Entry, bool (*Parse)(std::string_view, Entry&)>
+class EntryReader {
  public:
-  using OnGrade = std::function<void(const GradeEntry&, std::string_view line)>;
-  GradeReader(FileWarnings& warnings, OnGrade onGrade);
+  using OnEntry = std::function<void(const Entry&, std::string_view line)>;
+  EntryReader(FileWarnings& warnings, const char* fault, OnEntry onEntry)
+      : lines_([&warnings, fault, onEntry = std::move(onEntry), entry = Entry()](const LineSplitter::Line& line) mutable {
+          if (!line.ended || line.tooLong || !Parse(line.text, entry)) {
+            warnings.AddLine(line.number, line.ended ? fault : "cut short, skipped");
+            return;
+          }
+          onEntry(entry, line.text);
+        }) {}
   void Feed(std::string_view bytes) { lines_.Feed(bytes); }
   void Finish() { lines_.Finish(); }
 
  private:
   LineSplitter lines_;
+};
+
+// The grade lines of one record file.
+class GradeReader : public EntryReader<GradeEntry, ParseGradeEntry> {
+ public:
+  GradeReader(FileWarnings& warnings, OnEntry onGrade)
+      : EntryReader(warnings, "not a grade line, skipped", std::move(onGrade)) {}
 };
 
 // The whole record in one piece, summed up; its warnings appended to
