@@ -215,7 +215,7 @@ int ReadRegularFileInPieces(const std::string& path, const std::function<void(st
   if (fd < 0) return err;
   // One buffer for every file read so (a report reads thousands).
   static constexpr std::size_t kPiece = 64 * 1024;
-  static const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
+  static const std::unique_ptr<char[]> buffer(new char[kPiece]);  // left unset: read into
   for (;;) {
     const ssize_t n = ::read(fd, buffer.get(), kPiece);
     if (n < 0) {
