@@ -182,7 +182,8 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
   }
   const CourseOptions& course = o.course;
   if (!course.reportPaths.empty() && (!course.report || program == "navhint")) {
-    parsed.error = "unexpected argument '" + course.reportPaths.front() + "' (folders and files go with '--report')";
+    parsed.error = "unexpected argument '" + course.reportPaths.front() + "'";
+    if (program != "navhint") parsed.error += " (folders and files go with '--report')";
   }
   if (formatGiven && !course.report) parsed.error = "option '--format' goes with '--report'";
   if (course.reportRules && course.reportFormat != "csv") {

@@ -72,6 +72,14 @@ double RuleSchedule::RecallOn(const RuleState& state, const Date& today) const {
   return scheduler_.Recall(state.memory, static_cast<double>(DayNumber(today) - DayNumber(state.last)));
 }
 
+RuleSchedule ReadSchedule(std::string_view log, FileWarnings& warnings) {
+  RuleSchedule schedule;
+  ReviewReader reader(warnings, [&](const ReviewEntry& review, std::string_view) { schedule.Add(review); });
+  reader.Feed(log);
+  reader.Finish();
+  return schedule;
+}
+
 std::vector<RuleState> DueRules(const RuleSchedule& schedule, const Date& today) {
   std::vector<std::pair<double, const RuleState*>> due;
   for (const auto& [key, state] : schedule.Rules()) {

@@ -82,6 +82,10 @@ class RuleSchedule {
   std::map<std::pair<int, std::string>, RuleState> rules_;
 };
 
+// The schedule of a whole log read at once (the tutor's own, at start-up):
+// its broken lines are said in `warnings`.
+[[nodiscard]] RuleSchedule ReadSchedule(std::string_view log, FileWarnings& warnings);
+
 // The rules due on `today` (their due day today or before), most overdue
 // first: the lowest recall today first, then the earliest due day.
 [[nodiscard]] std::vector<RuleState> DueRules(const RuleSchedule& schedule, const Date& today);

@@ -81,10 +81,8 @@ TEST(ReviewLog, LinesWrittenReadBackAndRefused) {
 
 TEST(ReviewLog, ACutOffLastLineIsSkippedWithAWarning) {
   record::FileWarnings warnings("tutor: Ana/Reviews.csv");
-  record::RuleSchedule schedule;
-  record::ReviewReader reader(warnings, [&](const record::ReviewEntry& r, std::string_view) { schedule.Add(r); });
-  reader.Feed("2027-01-04T10:15:00,1,19e,1\n2027-01-04T10:16:00,1,12,3\n2027-01-05T09:");
-  reader.Finish();
+  const record::RuleSchedule schedule =
+      record::ReadSchedule("2027-01-04T10:15:00,1,19e,1\n2027-01-04T10:16:00,1,12,3\n2027-01-05T09:", warnings);
   EXPECT_EQ(warnings.Text(), "tutor: Ana/Reviews.csv line 3: cut short, skipped\n");
   EXPECT_EQ(schedule.Rules().size(), 2u);
 }
