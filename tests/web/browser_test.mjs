@@ -366,7 +366,7 @@ describe('the tutor in a browser', () => {
 
   test('options from the address are refused with the tutor\'s own message', async () => {
     const cases = [
-      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x'"],
+      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x' (U+002E)"],
       ['?learner=%20Ana', "tutor: option '--learner': a learner's name cannot begin or end with a space"],
       ['?exercise=13', "tutor: option '--exercise' takes a number from 1 to 12, not '13'"],
       ['?report&exercise=2', "tutor: option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"],
