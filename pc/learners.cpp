@@ -139,8 +139,7 @@ int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
 void WriteOutput(std::string_view text) { PagedWrite(text); }
 
 void WriteWarning(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  if (!text.empty()) PagedWarning(text);
 }
 
 }  // namespace pc

@@ -659,6 +659,8 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
     fs::create_directories(Learner(name));
     WriteFile(Learner(name) / "Grades.csv", "2026-12-01T10:00:00,1,95,1,20,240,12\n");
   }
+  // A warning on the same terminal goes into the pager with the report.
+  WriteFile(Learner("Bob") / "Grades.csv", "2026-12-01T10:00:00,1,95,1,20,240,12\nbroken\n");
   // A pager that keeps what it was given and says how it was started.
   const fs::path bin = root_ / "bin", paged = root_ / "paged.txt";
   fs::create_directories(bin);
@@ -670,7 +672,7 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
                                                                  {"PATH", path}, {"TERM", "xterm"}};
   const Result whole = Tutor({"--report"});
   ASSERT_EQ(whole.status, 0);
-  const std::size_t lines = Lines(whole.out).size();
+  const std::size_t lines = Lines(whole.out).size() + Lines(whole.err).size();
   ASSERT_GT(lines, 12u);
   struct Case {
     const char* what;
@@ -693,7 +695,10 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
     EXPECT_EQ(status, 0) << c.what;
     EXPECT_EQ(fs::exists(paged), c.paged) << c.what << ":\n" << shown;
     if (c.paged) {
-      EXPECT_EQ(ReadFile(paged), whole.out) << c.what;
+      EXPECT_EQ(ReadFile(paged).find(whole.err), whole.out.find("\nBob:")) << c.what << ": " << ReadFile(paged);
+      std::string report = ReadFile(paged);
+      report.erase(report.find(whole.err), whole.err.size());
+      EXPECT_EQ(report, whole.out) << c.what;
       EXPECT_EQ(shown.find("Ana:"), std::string::npos) << c.what << ": written past the pager";
       EXPECT_EQ(fs::exists(root_ / "less-args"), c.pager.empty()) << c.what;
       if (c.pager.empty()) {
