@@ -4,12 +4,15 @@
 // sleeps in SDL's event wait (on X11, on the connection itself) and redraws
 // only what changed.
 #include <poll.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <string>
 #include <thread>
 
 #include "pc/dynamic_library.h"
@@ -18,6 +21,7 @@
 #include "pc/graphics/pixel_snapshot.h"
 #include "pc/sdl/sdl_library.h"
 #include "pc/sound/speaker.h"
+#include "pc/sound/stderr_capture.h"
 #include "pc/window/window_keys.h"
 #include "pc/window/window_render.h"
 
@@ -59,26 +63,49 @@ class WindowFrontEnd final : public FrontEnd {
     // The window surface goes straight to the window system, so a blink
     // sends only the cells that changed.
     sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), sdl_->GetError());
+    // SDL's probes of the window systems it cannot reach print to standard
+    // error ("XDG_RUNTIME_DIR is invalid"); what they said goes with a failure.
+    StderrCapture quiet;
+    const bool videoStarted = sdl_->InitSubSystem(SDL_INIT_VIDEO) == 0;
+    std::string probes = quiet.Text();
+    if (!videoStarted) {
+      Refuse(sdl_->GetError(), probes);
       return false;
     }
     videoOpen_ = true;
+    // Where no display answers SDL falls back to a driver that draws into
+    // memory: a window there is never seen, so it is taken only when asked
+    // for by name.
+    const char* driver = sdl_->GetCurrentVideoDriver();
+    if (driver != nullptr && IsInvisibleDriver(driver) && !DriverNamed(driver)) {
+      noDisplay_ = true;
+      Refuse(UnreachableDisplays(), probes);
+      Close();
+      return false;
+    }
     int baseW, baseH;
     BaseSize(options_.adapter, baseW, baseH);
-    int scale = 1;
-    SDL_Rect usable;
-    if (sdl_->GetDisplayUsableBounds(0, &usable) == 0) {
-      // Leave room for the window's title bar.
-      scale = std::max(1, std::min(usable.w / baseW, (usable.h - 48) / baseH));
-    }
+    SDL_Rect usable{0, 0, baseW, baseH};
+    const bool knowsRoom = sdl_->GetDisplayUsableBounds(0, &usable) == 0;
+    int scale = knowsRoom ? window::LargestScale(baseW, baseH, usable.w, usable.h) : 1;
     window_ = sdl_->CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                baseW * scale, baseH * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), sdl_->GetError());
+      Refuse(sdl_->GetError(), "");
       Close();
       return false;
+    }
+    // The window manager's frame (known once the window is shown) must fit
+    // too, or the bottom rows would fall off the screen.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (knowsRoom && scale > 1 && sdl_->GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+      const int framed = window::LargestScale(baseW, baseH, usable.w - left - right, usable.h - top - bottom);
+      if (framed < scale) {
+        scale = framed;
+        sdl_->SetWindowSize(window_, baseW * scale, baseH * scale);
+        sdl_->SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
     }
     sdl_->SetWindowMinimumSize(window_, 320, 200);
     // Only keys and window events wake the program up.
@@ -92,6 +119,47 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   const char* Name() const override { return "window"; }
+  // After a failed Open: true where no window system answered.
+  bool NoDisplay() const { return noDisplay_; }
+
+  // SDL's drivers that draw into memory, never on a screen.
+  static bool IsInvisibleDriver(const char* driver) {
+    return ::strcasecmp(driver, "offscreen") == 0 || ::strcasecmp(driver, "dummy") == 0;
+  }
+
+  // True when SDL_VIDEODRIVER (a name or a list separated by commas) names `driver`.
+  static bool DriverNamed(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked == nullptr) return false;
+    const std::string list = asked;
+    for (std::size_t at = 0; at <= list.size();) {
+      std::size_t end = list.find(',', at);
+      if (end == std::string::npos) end = list.size();
+      if (::strcasecmp(list.substr(at, end - at).c_str(), driver) == 0) return true;
+      at = end + 1;
+    }
+    return false;
+  }
+
+  // What is missing when no window system answered.
+  static std::string UnreachableDisplays() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string named;
+    if (x != nullptr && *x != '\0') named = std::string("\"") + x + "\" (DISPLAY)";
+    if (wayland != nullptr && *wayland != '\0') {
+      named += (named.empty() ? "\"" : " nor \"") + std::string(wayland) + "\" (WAYLAND_DISPLAY)";
+    }
+    if (named.empty()) return "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return "no display answers: " + named + " cannot be reached";
+  }
+
+  // Says why there is no window; with --verbose, what SDL's probes printed.
+  void Refuse(const std::string& why, std::string probes) const {
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), why.c_str());
+    while (!probes.empty() && probes.back() == '\n') probes.pop_back();
+    if (options_.verbose && !probes.empty()) std::fprintf(stderr, "%s\n", probes.c_str());
+  }
 
   void Present(const Machine& machine) override {
     if (window_ == nullptr) return;
@@ -413,6 +481,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool lastVisible_ = true;
   bool blinking_ = false;
   bool quit_ = false;
+  bool noDisplay_ = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
   DynamicLibrary x11_;
   int (*eventsQueued_)(Display*, int) = nullptr;
@@ -423,9 +492,12 @@ class WindowFrontEnd final : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options) {
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, bool* noDisplay) {
   auto frontEnd = std::make_unique<WindowFrontEnd>(options);
-  if (!frontEnd->Open()) return nullptr;
+  if (!frontEnd->Open()) {
+    if (noDisplay != nullptr) *noDisplay = frontEnd->NoDisplay();
+    return nullptr;
+  }
   return frontEnd;
 }
 
