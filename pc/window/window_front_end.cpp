@@ -240,18 +240,17 @@ class WindowFrontEnd final : public FrontEnd {
 
   TimeOfDay LocalTime() override { return HostLocalTime(); }
 
-  // The sound device and its libraries are opened at the first tone.
+  // The sound device and its libraries are looked for at the first tone, on
+  // the speaker's own thread; why it stays silent is said once known.
   void SpeakerOn(unsigned hz) override {
-    if (!speakerTried_) {
-      speakerTried_ = true;
-      std::string note;
-      speaker_ = OpenSpeakerDevice(options_.verbose, note);
-      if (!note.empty()) std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), note.c_str());
-    }
-    if (speaker_) speaker_->On(hz);
+    if (!speaker_) speaker_ = std::make_unique<Speaker>(options_.verbose);
+    speaker_->On(hz);
+    SaySpeakerNote(speaker_->Note());
   }
   void SpeakerOff() override {
-    if (speaker_) speaker_->Off();
+    if (!speaker_) return;
+    speaker_->Off();
+    SaySpeakerNote(speaker_->Note());
   }
 
   // A window cannot outlive its process, so the last screen goes with it.
@@ -282,6 +281,12 @@ class WindowFrontEnd final : public FrontEnd {
     display_ = info.info.x11.display;
     xFd_ = ConnectionNumber(display_);
 #endif
+  }
+
+  void SaySpeakerNote(const std::string& note) {
+    if (note.empty() || speakerNoteSaid_) return;
+    speakerNoteSaid_ = true;
+    std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), note.c_str());
   }
 
   void HandlePendingEvents() {
@@ -446,6 +451,8 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void Close() {
+    // Never waits long on a device that does not let go.
+    if (speaker_) SaySpeakerNote(speaker_->Stop());
     speaker_.reset();
     if (shadow_ != nullptr) sdl_->FreeSurface(shadow_);
     if (window_ != nullptr) sdl_->DestroyWindow(window_);
@@ -463,8 +470,8 @@ class WindowFrontEnd final : public FrontEnd {
   bool videoOpen_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
-  bool speakerTried_ = false;
-  std::unique_ptr<SpeakerDevice> speaker_;
+  std::unique_ptr<Speaker> speaker_;
+  bool speakerNoteSaid_ = false;
   PixelSnapshot shownPixels_;       // the framebuffer shown
   int shownMaxColor_ = 15;
   int frameW_ = 0, frameH_ = 0;        // the size of the frame on the window
