@@ -71,8 +71,11 @@ std::unique_ptr<SpeakerDevice> OpenSpeakerDevice(bool verbose, std::string& note
   } else {
     report += alsa::LoadError() + "\n";
   }
+  // A libasound that lacks a function is said as such, not as missing.
+  const std::string alsaBroken = alsa == nullptr && alsa::Installed() ? alsa::LoadError() : "";
 #else
   const void* alsa = nullptr;
+  const std::string alsaBroken;
 #endif
   const sdl::Functions* sdl = nullptr;
   if (givenUp != nullptr && givenUp->load()) return nullptr;
@@ -86,8 +89,14 @@ std::unique_ptr<SpeakerDevice> OpenSpeakerDevice(bool verbose, std::string& note
   } else {
     report += "SDL2 audio not tried: no sound server or OSS device for it to reach\n";
   }
-  note = alsa == nullptr && sdl == nullptr ? "no sound: neither ALSA nor SDL2 is installed"
-                                           : "no sound device: the speaker is silent";
+  if (!alsaBroken.empty()) {
+    note = "no sound: " + alsaBroken +
+           (sdl != nullptr ? ", and SDL2 audio found no device" : ", and SDL2 is not installed");
+  } else if (alsa == nullptr && sdl == nullptr) {
+    note = "no sound: neither ALSA nor SDL2 is installed";
+  } else {
+    note = "no sound device: the speaker is silent";
+  }
   while (!report.empty() && report.back() == '\n') report.pop_back();
   if (verbose && !report.empty()) note += "\n" + report;
   return nullptr;
