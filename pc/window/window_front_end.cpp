@@ -280,6 +280,59 @@ class WindowFrontEnd final : public FrontEnd {
     if (!x11_.Open({"libX11.so.6"}) || !x11_.Bind(eventsQueued_, "XEventsQueued")) return;
     display_ = info.info.x11.display;
     xFd_ = ConnectionNumber(display_);
+    xWindow_ = info.info.x11.window;
+    OpenX11Put();
+#endif
+  }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL's update of the window surface waits for the X server's reply
+  // (XSync), which woke the program a second time at every blink flip. The
+  // few cells a flip or a key changes are sent with XPutImage from the same
+  // surface and flushed, with no reply to wait for; a whole frame still goes
+  // through SDL (shared memory where the server offers it).
+  void OpenX11Put() {
+    XWindowAttributes attributes;
+    if (!x11_.Bind(createImage_, "XCreateImage") || !x11_.Bind(createGc_, "XCreateGC") ||
+        !x11_.Bind(freeGc_, "XFreeGC") || !x11_.Bind(flush_, "XFlush") ||
+        !x11_.Bind(getWindowAttributes_, "XGetWindowAttributes") || !x11_.Bind(putImage_, "XPutImage") ||
+        getWindowAttributes_(display_, xWindow_, &attributes) == 0) {
+      return;
+    }
+    visual_ = attributes.visual;
+    depth_ = attributes.depth;
+    gc_ = createGc_(display_, xWindow_, 0, nullptr);
+  }
+
+  // True when `rects` of the window surface went to the server this way.
+  bool PutX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
+    if (gc_ == nullptr || surface->format->BytesPerPixel != 4 || visual_->red_mask != surface->format->Rmask ||
+        visual_->green_mask != surface->format->Gmask || visual_->blue_mask != surface->format->Bmask) {
+      return false;
+    }
+    XImage* image = createImage_(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                                 static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
+                                 static_cast<unsigned>(surface->h), 32, surface->pitch);
+    if (image == nullptr) return false;
+    image->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
+    for (const SDL_Rect& rect : rects) {
+      putImage_(display_, xWindow_, gc_, image, rect.x, rect.y, rect.x, rect.y, static_cast<unsigned>(rect.w),
+                static_cast<unsigned>(rect.h));
+    }
+    flush_(display_);
+    image->data = nullptr;  // the surface's pixels stay SDL's
+    image->f.destroy_image(image);
+    return true;
+  }
+#endif
+
+  bool PutRects(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return PutX11(surface, rects);
+#else
+    (void)surface;
+    (void)rects;
+    return false;
 #endif
   }
 
@@ -438,7 +491,7 @@ class WindowFrontEnd final : public FrontEnd {
     }
     if (full) {
       sdl_->UpdateWindowSurface(window_);
-    } else if (!rects.empty()) {
+    } else if (!rects.empty() && !PutRects(surface, rects)) {
       sdl_->UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     }
     frameW_ = w;
@@ -455,6 +508,11 @@ class WindowFrontEnd final : public FrontEnd {
     if (speaker_) SaySpeakerNote(speaker_->Stop());
     speaker_.reset();
     if (shadow_ != nullptr) sdl_->FreeSurface(shadow_);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (gc_ != nullptr) freeGc_(display_, gc_);
+    gc_ = nullptr;
+    xFd_ = -1;
+#endif
     if (window_ != nullptr) sdl_->DestroyWindow(window_);
     shadow_ = nullptr;
     surface_ = nullptr;
@@ -494,6 +552,16 @@ class WindowFrontEnd final : public FrontEnd {
   int (*eventsQueued_)(Display*, int) = nullptr;
   Display* display_ = nullptr;
   int xFd_ = -1;  // the display's connection, when the wait sleeps on it
+  Window xWindow_ = 0;
+  decltype(&::XCreateImage) createImage_ = nullptr;
+  decltype(&::XCreateGC) createGc_ = nullptr;
+  decltype(&::XFreeGC) freeGc_ = nullptr;
+  decltype(&::XFlush) flush_ = nullptr;
+  decltype(&::XGetWindowAttributes) getWindowAttributes_ = nullptr;
+  decltype(&::XPutImage) putImage_ = nullptr;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  GC gc_ = nullptr;  // set when the changed cells go straight to the server
 #endif
 };
 
