@@ -304,12 +304,17 @@ class WindowFrontEnd final : public FrontEnd {
     gc_ = createGc_(display_, xWindow_, 0, nullptr);
   }
 
-  // True when `rects` of the window surface went to the server this way.
+  // True when `rects` of the window surface went to the server this way:
+  // those of a small part of it (larger ones are better sent through SDL's
+  // shared memory).
   bool PutX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
     if (gc_ == nullptr || surface->format->BytesPerPixel != 4 || visual_->red_mask != surface->format->Rmask ||
         visual_->green_mask != surface->format->Gmask || visual_->blue_mask != surface->format->Bmask) {
       return false;
     }
+    long long area = 0;
+    for (const SDL_Rect& rect : rects) area += static_cast<long long>(rect.w) * rect.h;
+    if (area * 8 > static_cast<long long>(surface->w) * surface->h) return false;
     XImage* image = createImage_(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                                  static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
                                  static_cast<unsigned>(surface->h), 32, surface->pitch);
