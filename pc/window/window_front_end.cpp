@@ -44,6 +44,38 @@ void BaseSize(const std::string& adapter, int& w, int& h) {
   h = std::max(window::kTextHeight, gh);
 }
 
+// SDL's drivers that draw into memory, never on a screen.
+bool IsInvisibleDriver(const char* driver) {
+  return ::strcasecmp(driver, "offscreen") == 0 || ::strcasecmp(driver, "dummy") == 0;
+}
+
+// True when SDL_VIDEODRIVER (a name or a list separated by commas) names `driver`.
+bool DriverNamed(const char* driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr) return false;
+  const std::string list = asked;
+  for (std::size_t at = 0; at <= list.size();) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    if (::strcasecmp(list.substr(at, end - at).c_str(), driver) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// What is missing when no window system answered.
+std::string UnreachableDisplays() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string named;
+  if (x != nullptr && *x != '\0') named = std::string("\"") + x + "\" (DISPLAY)";
+  if (wayland != nullptr && *wayland != '\0') {
+    named += (named.empty() ? "\"" : " and \"") + std::string(wayland) + "\" (WAYLAND_DISPLAY)";
+  }
+  if (named.empty()) return "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+  return "no display answers: " + named + " cannot be reached";
+}
+
 class WindowFrontEnd final : public FrontEnd {
  public:
   explicit WindowFrontEnd(const Options& options)
@@ -121,38 +153,6 @@ class WindowFrontEnd final : public FrontEnd {
   const char* Name() const override { return "window"; }
   // After a failed Open: true where no window system answered.
   bool NoDisplay() const { return noDisplay_; }
-
-  // SDL's drivers that draw into memory, never on a screen.
-  static bool IsInvisibleDriver(const char* driver) {
-    return ::strcasecmp(driver, "offscreen") == 0 || ::strcasecmp(driver, "dummy") == 0;
-  }
-
-  // True when SDL_VIDEODRIVER (a name or a list separated by commas) names `driver`.
-  static bool DriverNamed(const char* driver) {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked == nullptr) return false;
-    const std::string list = asked;
-    for (std::size_t at = 0; at <= list.size();) {
-      std::size_t end = list.find(',', at);
-      if (end == std::string::npos) end = list.size();
-      if (::strcasecmp(list.substr(at, end - at).c_str(), driver) == 0) return true;
-      at = end + 1;
-    }
-    return false;
-  }
-
-  // What is missing when no window system answered.
-  static std::string UnreachableDisplays() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    std::string named;
-    if (x != nullptr && *x != '\0') named = std::string("\"") + x + "\" (DISPLAY)";
-    if (wayland != nullptr && *wayland != '\0') {
-      named += (named.empty() ? "\"" : " nor \"") + std::string(wayland) + "\" (WAYLAND_DISPLAY)";
-    }
-    if (named.empty()) return "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
-    return "no display answers: " + named + " cannot be reached";
-  }
 
   // Says why there is no window; with --verbose, what SDL's probes printed.
   void Refuse(const std::string& why, std::string probes) const {
