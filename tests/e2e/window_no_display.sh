@@ -6,6 +6,8 @@
 # Usage: window_no_display.sh TUTOR COURSE_DIR
 set -u
 tutor=${1:?usage}; course=${2:?usage}
+# Under the sanitizer build: libdbus's own leak on this way out is not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_dbus.supp"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A display number with no server: no socket and no lock file.
