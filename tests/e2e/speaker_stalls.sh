@@ -12,7 +12,10 @@ set -u
 tutor=${1:?usage}; course=${2:?usage}; demo=${3:?usage}
 command -v tmux >/dev/null || { echo "FAIL: tmux missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 work=$(mktemp -d)
-server="grafolin-stall$$"
+# A tmux server of its own for each run: a new one never races the end of
+# the last.
+runs=0
+server="grafolin-stall$$-0"
 reader=""
 cleanup() {
   tmux -L "$server" kill-server 2>/dev/null
@@ -43,6 +46,8 @@ printf 'pcm.!default { type file slave.pcm "sink" file "%s" format "raw" }\npcm.
 # Run in the pane with this environment only: the private ~/.asoundrc and
 # no sound server for SDL2 to reach.
 run() {
+  runs=$((runs + 1))
+  server="grafolin-stall$$-$runs"
   t -f /dev/null new-session -d -x 80 -y 25 -c "$1" \
     "env -i PATH=/usr/bin:/bin HOME='$work/home' XDG_RUNTIME_DIR='$work/home' TERM=tmux-256color $2; echo status=\$?; sleep 60"
 }
