@@ -6,7 +6,8 @@
 # - the tutor at its first blank: a refused letter sounds a tone, and the
 #   right one after it is shown within 2 s;
 # - pc_demo, which sounds a tone before its screen: the screen comes, and a
-#   key ends it with the goodbye within 2 s, the program gone.
+#   key ends it with the goodbye within 2 s, the program gone, saying that
+#   the device did not answer.
 # Usage: speaker_stalls.sh TUTOR COURSE_DIR PC_DEMO
 set -u
 tutor=${1:?usage}; course=${2:?usage}; demo=${3:?usage}
@@ -101,6 +102,11 @@ for kind in "no reader" "a reader that never reads"; do
       elapsed=$(($(now) - start))
       t capture-pane -p | grep -q "Gracias por usar" || say_fail "$kind: pc_demo ended without its goodbye"
       t capture-pane -p | grep -q "status=0" || say_fail "$kind: pc_demo ended badly: $(t capture-pane -p | grep status=)"
+      # Standard error, caught while the device was looked for, is back.
+      if [ "$kind" = "no reader" ]; then
+        t capture-pane -p -J | grep -q "pc_demo: no sound device: the sound device did not answer" ||
+          { say_fail "$kind: the silent speaker was not said:"; t capture-pane -p; }
+      fi
       echo "$kind: pc_demo ended $elapsed ms after the key"
     else
       say_fail "$kind: pc_demo did not end within 2 s of the key"
