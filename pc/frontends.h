@@ -31,7 +31,9 @@ struct Options {
 std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options);
 std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Options& options);
 #if defined(GRAFOLIN_WITH_SDL)
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options);
+// `noDisplay`, when given, is set where no window system answered (as
+// opposed to SDL2 missing or a window refused).
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, bool* noDisplay = nullptr);
 #endif
 #if defined(__EMSCRIPTEN__)
 // The web page (pc/web/): the only display of a WebAssembly build.
