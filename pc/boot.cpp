@@ -154,6 +154,7 @@ void Boot(int argc, char** argv, std::string_view program) {
   machine->workDir = folders.workDir;
   machine->learnersDir = folders.learnersDir;
   machine->courseOptions = options.course;
+  if (options.display == "headless") machine->today = options.today;
   machine->SetFrontEnd(std::move(frontEnd));
   machine->MakeCurrent();
 }

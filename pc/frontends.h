@@ -20,6 +20,7 @@ struct Options {
   std::string wavFile;             // headless: what sounded, written at exit (empty: none)
   std::string toneFile;            // headless: tone log, written at exit (empty: none)
   TimeOfDay timeOfDay{12, 0, 0, 0};  // headless: time of day at virtual time 0
+  Date today{};                    // headless and the report: today's date (year 0: the host's)
   CourseOptions course;            // --learner, --exercise, --show-answers, --report, --format
   bool verbose = false;             // without a sound device, what the audio libraries said
 };
