@@ -108,6 +108,29 @@ TEST_F(EvaluationTest, CorrectingPageTwoKeepsTheErrorsOfPageOne) {
   EXPECT_TRUE(course.errors[1].pageMark);
 }
 
+// Page 1 had no errors, so its mark is all the log holds before page 2: the
+// correction of page 2 keeps that mark and numbers page 2's blanks from its
+// own first blank, so they are checked against their own solutions.
+TEST_F(EvaluationTest, CorrectingPageTwoAfterAPageWithoutErrors) {
+  ShowPage(0, Exercise{"b|v", "vbv", ""}, {"_ _"});
+  course.errors = tutor::ErrorLog({ErrorEntry::Mark()});
+  BeginPages(2);
+  course.position.Advance(6, 6);  // blank 1, right, on page 1
+  course.position.StartPage();
+  Type("vv");  // blank 2 wrong, blank 3 right
+  Enter();     // correct: " Sí "
+  Type("b");   // blank 2 corrected
+  Enter();     // blank 3 confirmed
+  Right();     // correct again: " No "
+  Enter();
+  ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPage(); }));
+  EXPECT_EQ(Cells(6, 6, 3), "b v");
+  EXPECT_EQ(course.position.Blank(), 3);
+  ASSERT_EQ(course.errors.Size(), 1u);
+  EXPECT_TRUE(course.errors[0].pageMark);
+  EXPECT_EQ(course.errors.ErrorCount(), 0);
+}
+
 TEST_F(EvaluationTest, CorrectingThePageFindsItsErrorsAnew) {
   ShowPage(0, Exercise{"b|v", "bv", ""}, {"_ _"});
   Type("bb");  // blank 2 wrong
