@@ -160,7 +160,8 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
        "needs one of them"},
       {"practice blank that decides nothing", "rules/letras.txt",
        "kind: letters\nrule 60\nstatement: Regla.\nexamples: jefe\npractice: Me lo di{j}o y me lo di{j}eron.\n",
-       "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i"},
+       "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i and at "
+       "the end of a word"},
       {"practice of the wrong kind", "rules/acentos.txt",
        "kind: letters\nrule 75\nstatement: Regla.\nexamples: canción\npractice: Canta{b}a.\n",
        "rules/acentos.txt:5: rule 75 is used in exercise 9 (accents), but its practice is of letters"},
@@ -224,20 +225,28 @@ TEST(CourseCompiler, ABlankThatDecidesNothingIsRefused) {
   const std::string ex1 = "exercises/01.txt", ex3 = "exercises/03.txt", ex5 = "exercises/05.txt",
                     ex7 = "exercises/07.txt", ex9 = "exercises/09.txt", ex11 = "exercises/11.txt",
                     ex12 = "exercises/12.txt";
-  const std::string gj = "g and j sound alike only before e and i";
+  const std::string gj = "g and j sound alike only before e and i and at the end of a word";
+  const std::string ear = "between vowels a single r and \"rr\" sound different, so the ear settles it";
   const std::string unstressed = "is not stressed, so a tilde there would change how the word is said";
   const std::vector<DoubtCase> cases = {
       {ex1, "b|v", "ha{b:3}ía", ""},
       {ex7, "g|j", "di{j:60}o", "\"dijo\" decides nothing: " + gj},
       {ex7, "g|j", "Jor{g:51}e di{j:60}eron", ""},
       {ex7, "g|j", "{G:51}ato", "\"gato\" decides nothing: " + gj},
-      {ex7, "g|j", "relo{j:60}.", "\"reloj\" decides nothing: " + gj},
+      {ex7, "g|j", "relo{j:60}.", ""},
       {ex7, "g|j", "ba{j:60}ísimo", ""},
       {ex3, "ll|y", "Ho{y:25} es lunes.", "\"hoy\" decides nothing: y sounds like ll only before a vowel"},
       {ex3, "ll|y", "pan {y:25} vino", "\"y\" decides nothing: y sounds like ll only before a vowel"},
       {ex3, "ll|y", "la {y:25}egua y la ca{ll:20}e", ""},
+      {ex3, "ll|y|i", "Ho{y:25} es lunes, pan {y:25} vino y mu{y:25} rico.", ""},
+      {ex3, "ll|y|i", "cam{i:25}no", "\"camino\" decides nothing: a y could stand for this i only after a vowel at "
+                                     "the end of a word, or alone"},
       {ex5, "r|rr", "t{r:37}es", "\"tres\" decides nothing: after \"t\" the r is soft and \"rr\" cannot stand"},
-      {ex5, "r|rr", "{r:37}osa, pe{r:37}o, pe{rr:40}o, hon{r:37}a, sub{r:37}ayar", ""},
+      {ex5, "r|rr", "{r:37}osa, hon{r:37}a, Is{r:37}ael, sub{r:37}ayar, ta{r:37}de, ma{r:37}, lib{r:37}o", ""},
+      {ex5, "r|rr", "pe{r:37}o", "\"pero\" decides nothing: " + ear},
+      {ex5, "r|rr", "to{rr:37}e", "\"torre\" decides nothing: " + ear},
+      {ex5, "r|rr", "para{rr:41}ayos, auto{rr:42}etrato, a{rr:43}eglar, i{rr:44}eal", ""},
+      {ex5, "r|rr", "ca{rr:45}etera", "\"carretera\" decides nothing: " + ear},
       {ex9, "'|^", "cu{i:75}dado", "\"cuidado\" decides nothing: its \"i\" " + unstressed},
       {ex9, "'|^", "proh{i:75}bir", "\"prohibir\" decides nothing: its \"i\" " + unstressed},
       {ex9, "'|^", "cas{a:75}", "\"casa\" decides nothing: its \"a\" " + unstressed},
@@ -260,6 +269,38 @@ TEST(CourseCompiler, ABlankThatDecidesNothingIsRefused) {
         c.reason.empty() ? std::vector<std::string>{}
                          : std::vector<std::string>{c.file + ":4: the blank of " + c.reason};
     EXPECT_EQ(refused, expected) << c.text;
+  }
+}
+
+// The tutor capitalises the letter after a full stop only on the page the
+// stop stands on: a sentence that begins on the next page must be written
+// with its capital.
+TEST(CourseCompiler, ASentenceOnTheNextPageAfterAFullStopMustBeWrittenCapital) {
+  const std::string pageOne = Repeat("Una línea.\n", 14);  // rows 1 to 14 of page 1
+  const std::string fault =
+      "exercises/12.txt:18: the sentence after this full stop begins on the next page, where the tutor "
+      "does not capitalise it: write its first letter as a capital";
+  struct PageCase {
+    const char* name;
+    std::string text;
+    bool refused;
+  };
+  const std::vector<PageCase> cases = {
+      {"small letter on the next page", pageOne + "Fin{.:108}\nluego sigue.", true},
+      {"capital on the next page", pageOne + "Fin{.:108}\nLuego sigue.", false},
+      {"small letter on the same page", pageOne + "Fin{.:108} luego sigue.", false},
+  };
+  for (const PageCase& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    WriteFile(dir.path() / "exercises/12.txt", Exercise("?|!|.|,", c.text));
+    const std::vector<std::string> faults = Faults(dir.path());
+    const bool refused = std::find(faults.begin(), faults.end(), fault) != faults.end();
+    EXPECT_EQ(refused, c.refused) << c.name;
+    const bool otherStopFault = std::any_of(faults.begin(), faults.end(), [](const std::string& f) {
+      return f.find("full stop") != std::string::npos;
+    });
+    EXPECT_EQ(otherStopFault, c.refused) << c.name;
   }
 }
 
@@ -317,7 +358,7 @@ TEST(CourseCompiler, FilesHaveTheLayoutTheTutorReads) {
   }
   ASSERT_EQ(sections.size(), 135u);
   EXPECT_EQ(sections[2], (std::vector<std::string>{"bb", "Canta_a y baila_a."}));
-  EXPECT_EQ(sections[49 - 1], (std::vector<std::string>{"\xFC\xFC", "El pe_o y la to_e."}));  // rule 40
+  EXPECT_EQ(sections[51 - 1], (std::vector<std::string>{"\xFC\xFC", "Un anti_obo y un auto_etrato."}));  // rule 42
   EXPECT_TRUE(sections[0].empty());
 
   // Help: arrows as "#" escapes; pictures: CR LF.
@@ -382,7 +423,7 @@ TEST(CoursecProgram, BrokenCourseWritesNothingAndReportsFileLine) {
       << ReadFile(dir.path() / "err");
 
   // Fixed, it builds into the same folder.
-  WriteFile(dir.path() / "src/exercises/05.txt", Exercise("r|rr", "La {r:37}osa y el pe{rr:40}o."));
+  WriteFile(dir.path() / "src/exercises/05.txt", Exercise("r|rr", "La {r:37}osa y el anti{rr:42}obo."));
   EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.path() / "err");
   EXPECT_EQ(fs::file_size(dir.path() / "out/GF_EXA.DAT"), 12u * 553u);
 }

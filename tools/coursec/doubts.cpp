@@ -1,7 +1,10 @@
 // Which letters sound alike where: b and v always; ll and y before a vowel
-// (most speakers make them one sound); g and j only before e and i; one r
-// and two wherever a trill can stand; a tilde only on the stressed vowel,
-// which it never moves. Capitals and signs are not heard at all.
+// (most speakers make them one sound), y and i where the y is a vowel; g
+// and j before e and i and at the end of a word; one r and two where a
+// trill is heard but not told apart from a soft r by the ear (the start of
+// a word, after a consonant, the end of a syllable, a compound); a tilde
+// only on the stressed vowel, which it never moves. Capitals and signs are
+// not heard at all.
 #include "tools/coursec/doubts.h"
 
 #include <vector>
@@ -103,15 +106,31 @@ std::string UndecidedReason(Kind kind, const std::string& letters, const Paragra
   if (kind == Kind::kLetters) {
     if ((answer == 'g' || answer == 'j') && Offers(letters, "g") && Offers(letters, "j")) {
       if (after == 'e' || after == 'i' || after == U'é' || after == U'í') return "";
-      return the + "g and j sound alike only before e and i";
+      // A final j is hardly said (reloj), so g and j are alike there too.
+      if (after == U'\0') return "";
+      return the + "g and j sound alike only before e and i and at the end of a word";
     }
     if ((answer == 'y' || answer == 'l') && Offers(letters, "ll") && Offers(letters, "y")) {
       if (IsVowel(after)) return "";
+      // A y that is a vowel (hoy, the conjunction) sounds as an i would.
+      if (answer == 'y' && Offers(letters, "i")) return "";
       return the + "y sounds like ll only before a vowel";
     }
-    if (answer == 'r' && length == 1 && Offers(letters, "rr") &&
-        std::u32string(U"cdfgkpt").find(before) != std::u32string::npos) {
-      return the + "after \"" + EncodeUtf8(before) + "\" the r is soft and \"rr\" cannot stand";
+    if (answer == 'i' && Offers(letters, "y")) {
+      if (!IsVowel(after) && (before == U'\0' || IsVowel(before))) return "";
+      return the + "a y could stand for this i only after a vowel at the end of a word, or alone";
+    }
+    if (answer == 'r' && Offers(letters, "rr")) {
+      if (length == 1 && std::u32string(U"cdfgkpt").find(before) != std::u32string::npos) {
+        return the + "after \"" + EncodeUtf8(before) + "\" the r is soft and \"rr\" cannot stand";
+      }
+      // Between vowels a soft r and a trill are heard apart (pero, perro);
+      // only a compound or a prefix (rules 41 to 44: pararrayos,
+      // autorretrato, arreglar, irreal) hides the r of the word it joins.
+      const bool compound = blank.rule && blank.rule->number >= 41 && blank.rule->number <= 44;
+      if (IsVowel(before) && IsVowel(after) && !compound) {
+        return the + "between vowels a single r and \"rr\" sound different, so the ear settles it";
+      }
     }
     return "";
   }
@@ -153,7 +172,9 @@ void CheckPracticeDoubts(const Card& card, const Exercise& exercise, Diagnostics
   if (exercise.index > 10 || KindOfExercise(exercise.index) != card.kind) return;
   const std::string letters = Utf8Of(exercise.letters);
   for (const Paragraph& p : card.practice) {
-    for (const Blank& b : p.blanks) {
+    for (Blank b : p.blanks) {
+      // A practice's blanks are all of its card's rule.
+      if (!b.rule) b.rule = card.code;
       const std::string why = UndecidedReason(card.kind, letters, p, b);
       if (!why.empty()) diagnostics.Error(card.file, b.line, why);
     }
