@@ -17,7 +17,7 @@ inline constexpr char kEndOfSection = static_cast<char>(0xFE);  // "■"
 inline constexpr char kForcedBreak = static_cast<char>(0xFA);  // "·"
 inline constexpr char kDoubleR = static_cast<char>(0xFC);  // answer code of "rr"
 // Answer codes of the second course's signs that no key types as such.
-inline constexpr char kAbbreviationStop = static_cast<char>(0xFA);  // "·": an abbreviation's "."
+inline constexpr char kAbbreviationStop = static_cast<char>(0xF9);  // "∙": an abbreviation's "."
 inline constexpr char kEllipsis = static_cast<char>(0xF0);          // "≡": the ellipsis "..."
 }  // namespace cp
 
