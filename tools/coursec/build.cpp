@@ -36,12 +36,7 @@ bool ByColour(Kind kind) {
          kind == Kind::kPunctuation2;
 }
 
-// The cells a blank may take once answered: its widest answer.
-int WidestCells(const Blank& b) {
-  int widest = b.AnsweredCells();
-  for (const std::string& f : b.forms) widest = std::max(widest, static_cast<int>(DecodeUtf8(f, nullptr).size()));
-  return widest;
-}
+int WidestCells(const Blank& b) { return b.WidestCells(); }
 
 // "exercise 11", "exercises 9 and 10": the exercises of a kind.
 std::string ExercisesOfKind(const Course& course, Kind kind) {

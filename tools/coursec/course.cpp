@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/coursec/pages.h"
 #include "tools/coursec/text_codec.h"
 
 namespace coursec {
@@ -50,6 +51,21 @@ int Blank::AnsweredCells() const {
   if (code == cp::kDoubleR || code == 'l' || code == 'L') return 2;
   if (code == cp::kEllipsis) return 3;
   return 1;
+}
+
+int Blank::WidestCells() const {
+  int widest = AnsweredCells();
+  for (const std::string& f : forms) widest = std::max(widest, static_cast<int>(DecodeUtf8(f, nullptr).size()));
+  return widest;
+}
+
+// Rows that a form or an ellipsis would push past the right edge are broken
+// earlier: the compiler lays such texts out for their longest answers.
+void FitRows(Kind kind, Paragraph& paragraph) {
+  if (kind != Kind::kForms && kind != Kind::kPunctuation2) return;
+  std::vector<int> extras;
+  for (const Blank& b : paragraph.blanks) extras.push_back(b.WidestCells() - 1);
+  paragraph.bytes = FitRowsToAnswers(paragraph.bytes, extras);
 }
 
 int Exercise::BlankCount() const {
@@ -548,6 +564,7 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
       while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.remove_suffix(1);
       exercise.paragraphs.push_back(
           ParseText(body, line, exercise.file, {kind, &exercise.groups, true, true, false}, d));
+      FitRows(kind, exercise.paragraphs.back());
       continue;
     }
     std::string_view value;
@@ -656,6 +673,7 @@ void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
         continue;
       }
       card->practice.push_back(ParseText(value, line, file, {card->kind, &groups, true, false, false}, d));
+      FitRows(card->kind, card->practice.back());
       continue;
     }
     std::string* target = isStatement ? &card->statement : isExamples ? &card->examples : &card->watch;

@@ -42,8 +42,10 @@ struct Blank {
   std::vector<std::string> forms;
   int form = -1;
 
-  // The cells the answer takes on screen once answered ("ll", "...", a form).
+  // The cells the answer takes on screen once answered ("ll", "...", a form),
+  // and the most any answer it offers may take (a form choice's longest).
   int AnsweredCells() const;
+  int WidestCells() const;
 };
 
 // One line of a compiled text file (a paragraph of GF_EJER.TXT, a practice

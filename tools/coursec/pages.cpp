@@ -39,6 +39,47 @@ std::vector<ShownCell> CellsOf(std::string_view piece) {
   return cells;
 }
 
+std::string FitRowsToAnswers(const std::string& bytes, const std::vector<int>& extras) {
+  constexpr int kWidth = 71;
+  std::string out = bytes;
+  std::size_t pos = 0, blank = 0;
+  // The "_" of a row's piece and the cells they may grow by.
+  const auto extraOf = [&](const std::string& piece) {
+    int extra = 0;
+    std::size_t k = blank;
+    for (char c : piece) {
+      if (c == '_' && k < extras.size()) extra += extras[k++];
+    }
+    return std::pair<int, std::size_t>{extra, k - blank};
+  };
+  while (pos < out.size()) {
+    while (pos < out.size() && out[pos] == ' ') ++pos;
+    if (pos >= out.size()) break;
+    const std::string rest = out.substr(pos);
+    for (int width = kWidth; width > 0; --width) {
+      tutor::Text line(rest);
+      const tutor::Text piece = tutor::BreakLine(line, static_cast<std::uint8_t>(width));
+      const auto [extra, count] = extraOf(piece.Str());
+      const int cells = static_cast<int>(CellsOf(piece.Str()).size());
+      if (cells + extra > kWidth && width > 1) continue;
+      std::size_t consumed = rest.size() - line.Str().size();
+      if (width < kWidth) {
+        // Break where BreakLine broke this narrower row, by a forced break.
+        std::size_t raw = consumed;
+        while (raw > 0 && (rest[raw - 1] == ' ')) --raw;
+        if (raw < rest.size() && rest[raw] != static_cast<char>(0xFA)) {
+          out.insert(pos + raw, 1, static_cast<char>(0xFA));
+          consumed = raw + 1;
+        }
+      }
+      pos += consumed;
+      blank += count;
+      break;
+    }
+  }
+  return out;
+}
+
 SectionLayout LayOutSection(const std::vector<std::string>& paragraphs) {
   SectionLayout layout;
   int page = 1;
