@@ -19,7 +19,7 @@ using FileMap = std::map<std::string, std::string>;
 // GF_FORM.TXT (line 1 is group 0). A form choice's answer code is
 // kFirstFormCode + 4 * group + form (form 0 to 3 within its group).
 inline constexpr int kFirstFormCode = 0x21;
-inline constexpr std::size_t kMaxFormGroups = 52;
+inline constexpr std::size_t kMaxFormGroups = 55;  // codes up to 0xFC
 std::vector<std::vector<std::string>> FormGroups(const Course& course);
 
 // The course-wide checks: blanks, pages, rule codes and cards, practices,
