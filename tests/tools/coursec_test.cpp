@@ -631,9 +631,10 @@ TEST(SecondCourseKinds, EachKindRefusesWhatItCannotAsk) {
              "group or write {por qué=FORM|FORM...}"},
       {"form choice of one form", "forms", "formas", "No sé {por qué=por qué:3} llora.",
        ex1 + "a form choice offers two to four forms, not 1"},
+      {"row laid out for its longest form", "forms", "formas", Repeat("x", 60) + " {a=a|aaaaaaaaaaaaa:3} y", ""},
       {"row too long for its longest form", "forms", "formas",
-       Repeat("x", 60) + " {a=a|aaaaaaaaaaaaa:3} y",
-       ex1 + "a row of 64 columns no longer fits in 71 columns once its blanks hold their longest forms (76): "
+       Repeat("x", 15) + "{a=a|" + Repeat("b", 60) + ":3}",
+       ex1 + "a row of 16 columns no longer fits in 71 columns once its blanks hold their longest forms (75): "
              "break the text earlier with \"·\""},
       {"c before a sounds k", "letters c|z|s", "c|z|s", "La {c:3}asa y la ca{z:3}a.",
        ex1 + "the blank of \"casa\" decides nothing: a c before a, o, u, a consonant or the end of a word sounds "

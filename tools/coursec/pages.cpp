@@ -56,26 +56,33 @@ std::string FitRowsToAnswers(const std::string& bytes, const std::vector<int>& e
     while (pos < out.size() && out[pos] == ' ') ++pos;
     if (pos >= out.size()) break;
     const std::string rest = out.substr(pos);
-    for (int width = kWidth; width > 0; --width) {
+    // A row of `width` columns at most: its raw length, what it takes from
+    // the text, the blanks on it, and whether it fits with their answers.
+    struct Row {
+      std::size_t raw, consumed, blanks;
+      bool fits, atBlank;
+    };
+    const auto rowOf = [&](int width) {
       tutor::Text line(rest);
       const tutor::Text piece = tutor::BreakLine(line, static_cast<std::uint8_t>(width));
       const auto [extra, count] = extraOf(piece.Str());
-      const int cells = static_cast<int>(CellsOf(piece.Str()).size());
-      if (cells + extra > kWidth && width > 1) continue;
-      std::size_t consumed = rest.size() - line.Str().size();
-      if (width < kWidth) {
-        // Break where BreakLine broke this narrower row, by a forced break.
-        std::size_t raw = consumed;
-        while (raw > 0 && (rest[raw - 1] == ' ')) --raw;
-        if (raw < rest.size() && rest[raw] != static_cast<char>(0xFA)) {
-          out.insert(pos + raw, 1, static_cast<char>(0xFA));
-          consumed = raw + 1;
-        }
-      }
-      pos += consumed;
-      blank += count;
-      break;
+      const std::size_t consumed = rest.size() - line.Str().size();
+      std::size_t raw = consumed;
+      while (raw > 0 && rest[raw - 1] == ' ') --raw;
+      const bool fits = static_cast<int>(CellsOf(piece.Str()).size()) + extra <= kWidth;
+      return Row{raw, consumed, count, fits, raw < rest.size() && rest[raw] == ' '};
+    };
+    Row row = rowOf(kWidth);
+    for (int width = kWidth - 1; !row.fits && width > 1; --width) {
+      const Row narrower = rowOf(width);
+      // Only a blank between words is a place to break a row early.
+      if (!narrower.fits || !narrower.atBlank) continue;
+      out.insert(pos + narrower.raw, 1, static_cast<char>(0xFA));
+      row = narrower;
+      row.consumed = narrower.raw + 1;
     }
+    pos += row.consumed;
+    blank += row.blanks;
   }
   return out;
 }
