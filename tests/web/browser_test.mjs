@@ -456,8 +456,8 @@ describe('the tutor in a browser', () => {
       const file = path.join(downloads, 'grafolin-calificaciones.csv');
       for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
       const csv = fs.readFileSync(file, 'utf8').split('\n');
-      assert.equal(csv[0], 'learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules');
-      assert.ok(csv.some((line) => /^María José,1,1,100,100,\d+,$/.test(line)), csv.join('\n'));
+      assert.equal(csv[0], 'learner,course,exercise,attempts,last_grade,best_grade,seconds,missed_rules');
+      assert.ok(csv.some((line) => /^María José,1,1,1,100,100,\d+,$/.test(line)), csv.join('\n'));
     } finally {
       fs.rmSync(downloads, { recursive: true, force: true });
     }
