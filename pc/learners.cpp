@@ -47,8 +47,13 @@ std::vector<std::string> LearnerFoldersIn(const std::string& root) {
   return names;
 }
 
+// A learner's folder: a record of grades or a review log of any course.
 bool HoldsARecord(const std::string& folder) {
-  return IsFile(folder + "/Grades.csv") || IsFile(folder + "/Reviews.csv");
+  for (int course = 1; course <= kCourseCount; ++course) {
+    const std::string own = folder + (course == 1 ? "" : "/course" + std::to_string(course));
+    if (IsFile(own + "/Grades.csv") || IsFile(own + "/Reviews.csv")) return true;
+  }
+  return false;
 }
 
 // The last name of a path, its trailing slashes left out.

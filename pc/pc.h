@@ -263,7 +263,7 @@ struct LearnerFolder {
 
 // The folders the report reads. Without paths, the named learners' folders
 // (as LearnerNames). Otherwise each path in turn: a learner's folder (one
-// that holds a Grades.csv or a Reviews.csv), a record file (its folder's
+// that holds a Grades.csv or a Reviews.csv, or one in a course's subfolder), a record file (its folder's
 // name is the learner's; a file named Reviews.csv is the review log, any
 // other the record of grades), or a folder of learners' folders (a copy of the
 // learners' folder, say from another computer). A path that is none of them

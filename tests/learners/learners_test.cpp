@@ -738,6 +738,10 @@ TEST_F(LearnersTest, TheReportSaysTheCourseOfEachLine) {
   EXPECT_NE(text.out.find("\nAna (curso 2): 1 ejercicio, 1 intento, 1 min\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Bob: sin calificaciones anotadas\n\nBob (curso 2): 1 ejercicio"), std::string::npos)
       << text.out;
+  // Named on the command line, a folder with only the second course's record is a learner's.
+  const Result bob = Tutor({"--report", "--format=csv", Learner("Bob").string()});
+  EXPECT_EQ(bob.out, "learner,course,exercise,attempts,last_grade,best_grade,seconds,missed_rules\n"
+                     "Bob,2,1,1,100,100,30,\n");
 }
 
 TEST_F(LearnersTest, TheReportMergesFoldersAndFilesFromSeveralComputers) {
