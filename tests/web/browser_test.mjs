@@ -366,7 +366,7 @@ describe('the tutor in a browser', () => {
 
   test('options from the address are refused with the tutor\'s own message', async () => {
     const cases = [
-      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x'"],
+      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x' (U+002E)"],
       ['?learner=%20Ana', "tutor: option '--learner': a learner's name cannot begin or end with a space"],
       ['?exercise=13', "tutor: option '--exercise' takes a number from 1 to 12, not '13'"],
       ['?report&exercise=2', "tutor: option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"],
@@ -456,8 +456,8 @@ describe('the tutor in a browser', () => {
       const file = path.join(downloads, 'grafolin-calificaciones.csv');
       for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
       const csv = fs.readFileSync(file, 'utf8').split('\n');
-      assert.equal(csv[0], 'learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules');
-      assert.ok(csv.some((line) => /^María José,1,1,100,100,\d+,$/.test(line)), csv.join('\n'));
+      assert.equal(csv[0], 'learner,course,exercise,attempts,last_grade,best_grade,seconds,missed_rules');
+      assert.ok(csv.some((line) => /^María José,1,1,1,100,100,\d+,$/.test(line)), csv.join('\n'));
     } finally {
       fs.rmSync(downloads, { recursive: true, force: true });
     }
