@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { idle, launch, openPage, press, replay, screenText, scriptEvents, serve, waitForText } from './harness.mjs';
+import { idle, launch, openPage, press, replay, rowWith, screenText, scriptEvents, serve, waitForText, welcome } from './harness.mjs';
 
 const webDir = path.resolve(process.env.GRAFOLIN_WEB_DIR || 'build/web');
 const nativeBin = path.resolve(process.env.GRAFOLIN_NATIVE_BIN || 'build/bin');
@@ -41,31 +41,6 @@ async function canvasColours(page) {
     }
     return { width: c.width, height: c.height, cssWidth: c.getBoundingClientRect().width, counts };
   });
-}
-
-// From the welcome title screens to the first page of exercise `exercise`.
-// Each screen takes its Enter once its animation is over (keys typed before
-// are dropped), so Enter is pressed again until the exercise page is there.
-async function welcome(page, exercise = 1) {
-  const header = `Ejercicio # ${exercise} `;
-  for (let i = 0; i < 10; i++) {
-    await press(page, 'Enter');
-    try {
-      await page.waitForFunction((h) => window.grafolin.screenText().includes(h), { timeout: 1500, polling: 50 }, header);
-      break;
-    } catch (e) {
-      // still on a title screen
-    }
-  }
-  await waitForText(page, header, 1000);
-  await idle(page);
-  // An answer within 0.75 s of the title screen counts as its second Enter.
-  await new Promise((r) => setTimeout(r, 800));
-}
-
-// The row of the screen that holds `text`.
-async function rowWith(page, text) {
-  return (await screenText(page)).split('\n').find((row) => row.includes(text)) || '';
 }
 
 // A page whose live region's announcements are logged from the start.

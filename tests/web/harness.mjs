@@ -111,6 +111,31 @@ export async function idle(page, timeoutMs = 20000) {
   }
 }
 
+// From the welcome title screens to the first page of exercise `exercise`.
+// Each screen takes its Enter once its animation is over (keys typed before
+// are dropped), so Enter is pressed again until the exercise page is there.
+export async function welcome(page, exercise = 1) {
+  const header = `Ejercicio # ${exercise} `;
+  for (let i = 0; i < 10; i++) {
+    await press(page, 'Enter');
+    try {
+      await page.waitForFunction((h) => window.grafolin.screenText().includes(h), { timeout: 1500, polling: 50 }, header);
+      break;
+    } catch (e) {
+      // still on a title screen
+    }
+  }
+  await waitForText(page, header, 1000);
+  await idle(page);
+  // An answer within 0.75 s of the title screen counts as its second Enter.
+  await new Promise((r) => setTimeout(r, 800));
+}
+
+// The row of the screen that holds `text`.
+export async function rowWith(page, text) {
+  return (await screenText(page)).split('\n').find((row) => row.includes(text)) || '';
+}
+
 // The events of a headless key script, one string each ("keys b", "key Esc").
 export function scriptEvents(text) {
   return text.split('\n').filter((line) => /^\s*(keys|key) /.test(line)).map((line) => line.trim());
