@@ -449,6 +449,7 @@ var GrafolinPage = (function () {
 
   var database = null;  // this run's learner's, once open
   var kept = {};        // name -> bytes: the learner's files as the storage holds them
+  var keptNodes = {};   // name -> the file's inode when it was kept: a file written again has a new one
   var storing = Promise.resolve();
 
   // Bytes as a string of one character each, and back.
@@ -603,25 +604,26 @@ var GrafolinPage = (function () {
     var files = {};
     FS.readdir(kWork).forEach(function (name) {
       if (name === '.' || name === '..') return;
-      if (FS.isFile(FS.lstat(kWork + '/' + name).mode)) files[name] = FS.readFile(kWork + '/' + name);
+      var st = FS.lstat(kWork + '/' + name);
+      if (FS.isFile(st.mode)) files[name] = { bytes: FS.readFile(kWork + '/' + name), node: st.ino };
     });
     return files;
   }
 
   // How the working folder differs from what is kept: lines added at the end
-  // of a record, or files written whole (bytes) or removed (bytes null).
+  // of a record, or files written whole (bytes; a save of the same bytes
+  // too) or removed (bytes null).
   function changesOf(now) {
     var changes = [];
     Object.keys(now).forEach(function (name) {
-      var bytes = now[name], old = kept[name] || new Uint8Array(0);
-      if (sameBytes(old, bytes)) return;
+      var bytes = now[name].bytes, node = now[name].node, old = kept[name] || new Uint8Array(0);
       if (kLineFiles[name] && bytes.length > old.length && sameBytes(old, bytes.subarray(0, old.length))) {
         var added = linesOf(textOf(bytes.subarray(old.length)));
         // A line added after a last line left unended ends that one first.
         if (old.length > 0 && old[old.length - 1] !== 10 && added[0] === '') added.shift();
-        changes.push({ file: name, bytes: bytes, lines: added });
-      } else {
-        changes.push({ file: name, bytes: bytes });
+        changes.push({ file: name, bytes: bytes, node: node, lines: added });
+      } else if (!sameBytes(old, bytes) || (!kLineFiles[name] && keptNodes[name] !== node)) {
+        changes.push({ file: name, bytes: bytes, node: node });
       }
     });
     Object.keys(kept).forEach(function (name) {
@@ -665,8 +667,12 @@ var GrafolinPage = (function () {
   function revert(changes) {
     changes.forEach(function (change) {
       var path = kWork + '/' + change.file;
-      if (kept[change.file]) FS.writeFile(path, kept[change.file]);
-      else if (FS.analyzePath(path).exists) FS.unlink(path);
+      if (kept[change.file]) {
+        FS.writeFile(path, kept[change.file]);
+        keptNodes[change.file] = FS.lstat(path).ino;
+      } else if (FS.analyzePath(path).exists) {
+        FS.unlink(path);
+      }
     });
   }
 
@@ -684,8 +690,13 @@ var GrafolinPage = (function () {
       }
       return keepChanges(changes).then(function () {
         changes.forEach(function (change) {
-          if (change.bytes) kept[change.file] = change.bytes;
-          else delete kept[change.file];
+          if (change.bytes) {
+            kept[change.file] = change.bytes;
+            keptNodes[change.file] = change.node;
+          } else {
+            delete kept[change.file];
+            delete keptNodes[change.file];
+          }
         });
         sendOutbox();
         return kStored;
@@ -784,8 +795,10 @@ var GrafolinPage = (function () {
   function putLearnerFiles(files) {
     Object.keys(files).forEach(function (name) {
       if (name === '' || name.indexOf('/') >= 0 || name === '.' || name === '..') return;
-      FS.writeFile(kWork + '/' + name, files[name]);
+      var path = kWork + '/' + name;
+      FS.writeFile(path, files[name]);
       kept[name] = files[name];
+      keptNodes[name] = FS.lstat(path).ino;
     });
   }
 
@@ -1080,13 +1093,17 @@ var GrafolinPage = (function () {
   // a command line: ?learner=NAME&exercise=N&show-answers, ?report (and
   // &format=csv), and ?adapter=ega of the machine layer. Other names in the
   // address are left alone.
+  var kClassLearner = 'clase';
   var kValued = { learner: true, exercise: true, format: true, adapter: true };
   var kFlags = { 'show-answers': true, report: true };
 
   function argumentsOfAddress() {
-    var args = [];
+    // In class mode the session says who learns, and the page keeps their
+    // files: the tutor runs as a named learner (it keeps a record), under a
+    // name of its own that every roster name may stand behind. Only the
+    // adapter is chosen in the address.
+    var args = classPage ? ['--learner=' + kClassLearner] : [];
     address.forEach(function (value, key) {
-      // In class mode the session says who learns; only the adapter is chosen.
       if (classPage && key !== 'adapter') return;
       if (kValued[key]) args.push('--' + key + '=' + value);
       else if (kFlags[key]) args.push(value === '' ? '--' + key : '--' + key + '=' + value);

@@ -347,6 +347,8 @@ describe('the tutor in a browser', () => {
       ['?report&exercise=2', "tutor: option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"],
       ['?report&format=xml', "tutor: option '--format' takes text|csv, not 'xml'"],
       ['?show-answers=1&utm_source=mail', "tutor: option '--show-answers' takes no value"],
+      ['?course=9', 'Esta página no tiene el curso 9.'],
+      ['?course=x&learner=Ana', 'Esta página no tiene el curso x.'],
     ];
     for (const [query, message] of cases) {
       const page = await openLogged(server.url + query);
@@ -356,9 +358,25 @@ describe('the tutor in a browser', () => {
       assert.equal(await page.$eval('#again', (a) => [a.hidden, new URL(a.href).search].join()), 'false,', query);
       // Nothing was kept for a refused name.
       const names = await page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name));
-      assert.ok(!names.some((n) => n.includes('..') || n.includes(' Ana')), `${query}: ${names}`);
+      assert.ok(!names.some((n) => n.includes('..') || n.includes('Ana')), `${query}: ${names}`);
       await page.close();
     }
+  });
+
+  test('?course=1 is the first course, with the files of the page without it', async () => {
+    const page = await openPage(chromium.browser, `${server.url}?course=1&learner=Uno`);
+    await welcome(page);
+    await press(page, 'F2');
+    await waitForText(page, 'Ejercicio exitosamente grabado');
+    await press(page, 'Enter');
+    await idle(page);
+    await page.goto(`${server.url}?learner=Uno`);
+    await page.evaluate(() => window.grafolin.ready);
+    await welcome(page);
+    await press(page, 'F3');
+    await page.waitForFunction(() => window.grafolin.graphics(), { timeout: 20000 });
+    assert.deepEqual(page.errors, []);
+    await page.close();
   });
 
   test('named learners keep their own saved exercise across a reload', async () => {
