@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { idle, launch, press, replay, rowWith, scriptEvents, serveClass, waitForText, welcome } from './harness.mjs';
+import { idle, press, replay, rowWith, scriptEvents, serveClass, suiteBrowser, waitForText, welcome } from './harness.mjs';
 
 const webDir = path.resolve(process.env.GRAFOLIN_WEB_DIR || 'build/web');
 const nativeBin = path.resolve(process.env.GRAFOLIN_NATIVE_BIN || 'build/bin');
@@ -17,28 +17,15 @@ const courseDir = path.join(nativeBin, '..', 'course');
 const kUuid = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 const kGradeLine = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,1,\d+,\d+,\d+,\d+,/;
 
-let chromium;
-const servers = [];
-
-before(async () => {
-  chromium = await launch();
-  assert.ok(chromium, 'no Chromium on PATH (set GRAFOLIN_CHROMIUM)');
-});
-after(async () => {
-  if (chromium) await chromium.close();
-  await Promise.all(servers.map((s) => s.close()));
-});
+const suite = suiteBrowser();
 
 // A class server of its own (a origin of its own, so outboxes never meet).
-async function classServer(files) {
-  const server = await serveClass(webDir, files);
-  servers.push(server);
-  return server;
-}
+const classServer = (files) => suite.keep(serveClass(webDir, files));
 
-// The page in class mode, signed in.
-async function openClass(server) {
-  const page = await chromium.browser.newPage();
+// The page in class mode, signed in (in the browser's first context, or in
+// `context`: another tablet).
+async function openClass(server, context = suite.browser) {
+  const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   await page.setViewport({ width: 1280, height: 960 });
@@ -96,12 +83,8 @@ describe('the page of a class server', () => {
 
     // Another tablet: the save of the server brings exercise 2 back.
     await page.close();
-    const other = await chromium.browser.createBrowserContext();
-    const tablet = await other.newPage();
-    await tablet.setViewport({ width: 1280, height: 960 });
-    await tablet.setCookie(server.cookie);
-    await tablet.goto(`${server.app}?class=1`);
-    await tablet.evaluate(() => window.grafolin.ready);
+    const other = await suite.browser.createBrowserContext();
+    const tablet = await openClass(server, other);
     await welcome(tablet);
     await press(tablet, 'F3');
     await tablet.waitForFunction(() => window.grafolin.graphics(), { timeout: 20000 });
@@ -159,7 +142,7 @@ describe('the page of a class server', () => {
   test('a session that ended goes back to the start page and keeps the outbox for the learner\'s return', async () => {
     const server = await classServer();
     server.state.session = false;
-    const page = await chromium.browser.newPage();
+    const page = await suite.browser.newPage();
     await page.setCookie(server.cookie);
     await page.goto(`${server.app}?class=1`);
     await page.waitForFunction(() => location.pathname === '/', { timeout: 20000 });

@@ -6,6 +6,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
+import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
 const kTypes = {
@@ -68,6 +70,32 @@ export async function launch(extraArgs = []) {
     fs.rmSync(profile, { recursive: true, force: true });
   };
   return { browser, close };
+}
+
+// Headless Chromium for the tests of one file, launched before them and
+// closed after them with the servers they made through `keep`; with `root`,
+// a static server of it too (`url`).
+export function suiteBrowser(root = null) {
+  let chromium = null, main = null;
+  const servers = [];
+  before(async () => {
+    if (root) main = await serve(root);
+    chromium = await launch();
+    assert.ok(chromium, 'no Chromium on PATH (set GRAFOLIN_CHROMIUM)');
+  });
+  after(async () => {
+    if (chromium) await chromium.close();
+    await Promise.all([main, ...servers].filter(Boolean).map((s) => s.close()));
+  });
+  return {
+    get browser() { return chromium.browser; },
+    get url() { return main.url; },
+    keep: async (made) => {
+      const server = await made;
+      servers.push(server);
+      return server;
+    },
+  };
 }
 
 // A page on the server, with the page's errors collected.

@@ -8,29 +8,15 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { idle, launch, openPage, press, replay, rowWith, screenText, scriptEvents, serve, waitForText, welcome } from './harness.mjs';
+import { idle, openPage, press, replay, rowWith, screenText, scriptEvents, serve, suiteBrowser, waitForText, welcome } from './harness.mjs';
 
 const webDir = path.resolve(process.env.GRAFOLIN_WEB_DIR || 'build/web');
 const nativeBin = path.resolve(process.env.GRAFOLIN_NATIVE_BIN || 'build/bin');
 const courseDir = path.join(nativeBin, '..', 'course');
 
-let chromium;
-const servers = [];
+const suite = suiteBrowser();
 
-before(async () => {
-  chromium = await launch();
-  assert.ok(chromium, 'no Chromium on PATH (set GRAFOLIN_CHROMIUM)');
-});
-after(async () => {
-  if (chromium) await chromium.close();
-  await Promise.all(servers.map((s) => s.close()));
-});
-
-async function origin() {
-  const server = await serve(webDir);
-  servers.push(server);
-  return server;
-}
+const origin = () => suite.keep(serve(webDir));
 
 // The key events that answer exercise 1 right (the welcome's Enter left out).
 function exerciseOneEvents() {
@@ -49,7 +35,7 @@ describe('the learner\'s files in the browser', () => {
   for (const quota of [1, 500]) {
     test(`at a storage quota of ${quota} bytes F2 and the grade say they were not kept, and the learner goes on`, async () => {
       const server = await origin();
-      const page = await chromium.browser.newPage();
+      const page = await suite.browser.newPage();
       const cdp = await page.createCDPSession();
       await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(server.url).origin, quotaSize: quota });
       await page.setViewport({ width: 1280, height: 960 });
@@ -86,7 +72,7 @@ describe('the learner\'s files in the browser', () => {
     const server = await origin();
     const url = `${server.url}?learner=Gemela`;
     const events = exerciseOneEvents();
-    const tabs = await Promise.all([0, 1].map(() => openPage(chromium.browser, url)));
+    const tabs = await Promise.all([0, 1].map(() => openPage(suite.browser, url)));
     await Promise.all(tabs.map((tab) => welcome(tab)));
     // Both answer exercise 1 at once, up to exercise 2.
     await Promise.all(tabs.map(async (tab) => {
@@ -104,11 +90,11 @@ describe('the learner\'s files in the browser', () => {
 
   test('the files that earlier pages kept in emscripten\'s file system are read and moved over', async () => {
     const server = await origin();
-    const page = await openPage(chromium.browser, server.url);
+    const page = await openPage(suite.browser, server.url);
     // As that file system kept them: one entry a path, the folder's too.
     await page.evaluate(() => new Promise((resolve, reject) => {
       const open = indexedDB.open('/learners/Olga', 21);
-      open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+      open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
       open.onerror = () => reject(open.error);
       open.onsuccess = () => {
         const db = open.result;

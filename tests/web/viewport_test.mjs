@@ -7,21 +7,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { launch, openPage, serve, welcome } from './harness.mjs';
+import { openPage, suiteBrowser, welcome } from './harness.mjs';
 
 const webDir = path.resolve(process.env.GRAFOLIN_WEB_DIR || 'build/web');
 
-let server, chromium;
-
-before(async () => {
-  server = await serve(webDir);
-  chromium = await launch();
-  assert.ok(chromium, 'no Chromium on PATH (set GRAFOLIN_CHROMIUM)');
-});
-after(async () => {
-  if (chromium) await chromium.close();
-  if (server) await server.close();
-});
+const suite = suiteBrowser(webDir);
 
 // The text screen's sixteen colours.
 const kPalette = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
@@ -85,7 +75,7 @@ describe('the page at the size of its screen', () => {
   ];
   for (const c of cases) {
     test(c.name, async () => {
-      const page = await openPage(chromium.browser, server.url, c.viewport);
+      const page = await openPage(suite.browser, suite.url, c.viewport);
       await welcome(page);
       const shown = await layout(page);
       const { canvas, keys, row, view } = shown;
