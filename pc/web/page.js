@@ -440,6 +440,7 @@ var GrafolinPage = (function () {
   // server has committed it.
   var kWork = '/grafolin', kSaved = '/saved', kLearners = '/learners';
   var kDbVersion = 22;  // above that of emscripten's file system, whose store is moved over
+  var kBlockedNote = 'Cierre las otras pestañas de Grafolin para continuar.';
   var kOldStore = 'FILE_DATA';
   // The files that grow a line at a time, and the kind of their events.
   var kLineFiles = { 'Grades.csv': 'grade', 'Reviews.csv': 'review' };
@@ -524,11 +525,14 @@ var GrafolinPage = (function () {
       };
       request.onsuccess = function () {
         var db = request.result;
+        if (status.textContent === kBlockedNote) status.hidden = true;
         // Another tab with a newer page may need to upgrade it.
         db.onversionchange = function () { db.close(); };
         resolve(db);
       };
       request.onerror = function () { reject(request.error); };
+      // A tab of an older page holds it open: the upgrade waits for it.
+      request.onblocked = function () { note(kBlockedNote); };
     });
   }
 

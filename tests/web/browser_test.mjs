@@ -5,7 +5,7 @@
 // screens read out; named learners, the record and the report from the
 // page's address.
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -331,7 +331,7 @@ describe('the tutor in a browser', () => {
 
   test('options from the address are refused with the tutor\'s own message', async () => {
     const cases = [
-      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x'"],
+      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x' (U+002E)"],
       ['?learner=%20Ana', "tutor: option '--learner': a learner's name cannot begin or end with a space"],
       ['?exercise=13', "tutor: option '--exercise' takes a number from 1 to 12, not '13'"],
       ['?report&exercise=2', "tutor: option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"],

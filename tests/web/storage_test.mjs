@@ -1,10 +1,11 @@
 // The learner's files in the browser's storage, driven through the page:
 // a full quota ends F2 and a grade with the tutor's own dialogs, the learner
 // staying where they were; two tabs of one learner keep each one's grade;
-// the files kept by the emscripten file system of earlier pages are read.
+// the files kept by the emscripten file system of earlier pages are read,
+// once a tab of such a page lets go of them.
 // Each case has an origin of its own (a server on its own port).
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
@@ -86,6 +87,27 @@ describe('the learner\'s files in the browser', () => {
       assert.deepEqual(tab.errors, []);
       await tab.close();
     }
+  });
+
+  test('a tab of an earlier page that holds the database open is asked to close, and then the tutor starts', async () => {
+    const server = await origin();
+    const holder = await openPage(suite.browser, `${server.url}?learner=Otra`);
+    // As an earlier page's file system holds it: open, at its version.
+    await holder.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/saved', 21);
+      open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+      open.onsuccess = () => { window.held = open.result; resolve(); };
+      open.onerror = () => reject(open.error);
+    }));
+    const page = await suite.browser.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('Cierre las otras pestañas'),
+      { timeout: 20000 });
+    await holder.close();
+    await page.evaluate(() => window.grafolin.ready);
+    await welcome(page);
+    assert.equal(await page.$eval('#status', (el) => el.hidden), true);
+    await page.close();
   });
 
   test('the files that earlier pages kept in emscripten\'s file system are read and moved over', async () => {

@@ -4,7 +4,7 @@
 // phone held upright is asked to turn; the touch buttons stay whole, large
 // enough to tap, and clear of the screen.
 // Needs GRAFOLIN_WEB_DIR (build/web).
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { openPage, suiteBrowser, welcome } from './harness.mjs';
