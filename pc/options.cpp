@@ -4,23 +4,27 @@
 #include <array>
 #include <charconv>
 
+#include "record/date.h"
 #include "record/learner_name.h"
 
 namespace pc {
 namespace {
 
-constexpr std::array<OptionSpec, 16> kOptions = {{
+constexpr std::array<OptionSpec, 19> kOptions = {{
+    {"course", "N", "the course: 1 (the default) or 2", true},
     {"learner", "NAME", "the learner's own folder: saved exercise and record", true},
     {"exercise", "N", "start at exercise N (1 to 12) after the welcome", true},
     {"show-answers", "", "in the review, show each wrong word spelled right", true},
     {"report", "", "print the learners' grades and exit (also of FOLDER/FILE args)", true},
     {"format", "text|csv", "the report: text (80 columns) or CSV (default text)", true},
+    {"rules", "", "the CSV report: a row for each learner's rule reviewed", true},
     {"display", "terminal|window|headless", "where to show it (default: terminal in one)"},
     {"adapter", "vga|ega|cga|herc", "the graphics adapter found (default vga)"},
     {"graphics", "auto|sixel|kitty|symbols", "graphic screens in a terminal (default auto)"},
     {"script", "FILE", "headless: the keys to type, one event a line"},
     {"dump", "DIR", "headless: screen dumps at each wait for a key"},
     {"time", "HH:MM:SS.hh", "headless: time of day at start (12:00:00.00)"},
+    {"date", "YYYY-MM-DD", "headless and the report: today's date (the host's)"},
     {"wav", "FILE", "headless: write what sounded as a WAV file"},
     {"tones", "FILE", "headless: write the tones (Hz, start, length)"},
     {"verbose", "", "without a sound device, also what the audio libraries said"},
@@ -93,6 +97,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
   parsed.options.program = std::string(program);
   Options& o = parsed.options;
   bool formatGiven = false;
+  record::Date date;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg.substr(0, 2) != "--" || arg == "--") {
@@ -152,6 +157,11 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
         return parsed;
       }
       o.course.learner = record::NormalName(value);
+    } else if (name == "course") {
+      if (!ParseNumber(value, 1, kCourseCount, o.course.course)) {
+        parsed.error = "option '--course' takes 1 or 2, not '" + value + "'";
+        return parsed;
+      }
     } else if (name == "exercise") {
       if (!ParseNumber(value, 1, 12, o.course.exercise)) {
         parsed.error = "option '--exercise' takes a number from 1 to 12, not '" + value + "'";
@@ -163,6 +173,11 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
       o.course.reportFormat = value;
       formatGiven = true;
     }
+    else if (name == "rules") o.course.reportRules = true;
+    else if (name == "date" && !record::ParseDate(value, date)) {
+      parsed.error = "option '--date' takes YYYY-MM-DD, not '" + value + "'";
+      return parsed;
+    } else if (name == "date") o.today = {date.year, date.month, date.day};
     else if (name == "verbose") o.verbose = true;
     else if (name == "help") parsed.help = true;
     else if (name == "version") parsed.version = true;
@@ -173,9 +188,13 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
   }
   const CourseOptions& course = o.course;
   if (!course.reportPaths.empty() && (!course.report || program == "navhint")) {
-    parsed.error = "unexpected argument '" + course.reportPaths.front() + "' (folders and files go with '--report')";
+    parsed.error = "unexpected argument '" + course.reportPaths.front() + "'";
+    if (program != "navhint") parsed.error += " (folders and files go with '--report')";
   }
   if (formatGiven && !course.report) parsed.error = "option '--format' goes with '--report'";
+  if (course.reportRules && course.reportFormat != "csv") {
+    parsed.error = "option '--rules' goes with '--report --format=csv'";
+  }
   if (course.report && (course.exercise != 0 || course.showAnswers)) {
     parsed.error = "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'";
   }

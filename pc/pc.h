@@ -137,7 +137,7 @@ TimeOfDay GetTime();
 // Milliseconds since the machine started (virtual in the headless front end).
 std::uint64_t Millis();
 
-// Today's date on the host's clock.
+// Today's date on the host's clock (headless runs and the report: --date).
 struct Date {
   int year = 0, month = 0, day = 0;
 };
@@ -234,12 +234,15 @@ int AppendLine(std::string_view name, std::string_view line);
 
 // What the command line asked of the course beyond its front end: a named
 // learner, where to start, the answers in the review, the report.
+inline constexpr int kCourseCount = 2;
 struct CourseOptions {
+  int course = 1;                     // --course: 1 or 2; each has its folder and the learner's files
   std::string learner;                // --learner: a checked name (UTF-8); empty: the single learner
   int exercise = 0;                   // --exercise: 1 to 12; 0: from the first
   bool showAnswers = false;           // --show-answers
   bool report = false;                // --report
   std::string reportFormat = "text";  // --format: "text" or "csv"
+  bool reportRules = false;           // --rules: the CSV report's table of rules
   std::vector<std::string> reportPaths;  // --report's arguments: folders and record files
 };
 const CourseOptions& GetCourseOptions();
@@ -274,7 +277,9 @@ int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
                    const std::function<void(std::string_view)>& piece);
 
 // Standard output and standard error, for the programs that print (the
-// report): UTF-8 text, written as it is.
+// report): UTF-8 text, written as it is; on a terminal, standard output
+// longer than the screen goes through a pager ($PAGER, else "less -R" where
+// it is installed) until the program ends.
 void WriteOutput(std::string_view text);
 void WriteWarning(std::string_view text);
 
