@@ -152,7 +152,10 @@ int main(int argc, char** argv) {
 
   try {
     const bool serving = words.empty();
-    auto storage = OpenStorage(serve.dataDir, serve.databaseUrl, serving ? 8 : 1);
+    // Every thread, the storage's too, leaves SIGTERM and SIGINT to the one
+    // that ends the server.
+    if (serving) BlockStopSignals();
+    auto storage = OpenStorage(serve.dataDir, serve.databaseUrl, serving ? 16 : 1);
     if (serving) return Serve(serve, *storage, argv[0]);
     const auto is = [&](std::initializer_list<const char*> pattern) {
       if (words.size() != pattern.size()) return false;

@@ -6,6 +6,14 @@
 namespace server {
 
 namespace {
+
+// Argon2id with 12 MiB and three passes (one of the equal-strength settings
+// OWASP lists), one hash at a time: a burst of logins costs the server at
+// most one hash's memory.
+constexpr unsigned long long kPasses = 3;
+constexpr std::size_t kMemory = 12 << 20;
+std::mutex hashing;
+
 std::string Hex(const unsigned char* bytes, std::size_t size) {
   std::string hex(size * 2 + 1, '\0');
   sodium_bin2hex(hex.data(), hex.size(), bytes, size);
@@ -18,14 +26,16 @@ bool StartCrypto() { return sodium_init() >= 0; }
 
 std::string HashPassword(std::string_view password) {
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+  std::lock_guard lock(hashing);
+  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), kPasses, kMemory, crypto_pwhash_ALG_ARGON2ID13) !=
+      0) {
     return {};
   }
   return hash;
 }
 
 bool PasswordMatches(const std::string& hash, std::string_view password) {
+  std::lock_guard lock(hashing);
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

@@ -45,7 +45,7 @@ class SqliteConnection final : public SqlConnection {
       throw StorageError(path + ": " + why);
     }
     sqlite3_busy_timeout(db_, 10000);
-    Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0; PRAGMA cache_size=-1024;");
   }
 
   ~SqliteConnection() override {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "server/sql_connection.h"
 
@@ -18,12 +19,23 @@ std::string Id(std::int64_t id) { return std::to_string(id); }
 
 class SqlStorage final : public Storage {
  public:
-  SqlStorage(std::function<std::unique_ptr<SqlConnection>()> open, const char* schema, int connections)
-      : open_(std::move(open)) {
+  SqlStorage(std::function<std::unique_ptr<SqlConnection>()> open, const char* schema, int connections,
+             bool oneWriter)
+      : open_(std::move(open)), oneWriter_(oneWriter) {
     auto first = open_();
     first->Script(schema);
     idle_.push_back(std::move(first));
     size_ = connections < 1 ? 1 : connections;
+    if (oneWriter_) checkpointer_ = std::thread([this] { Checkpoints(); });
+  }
+
+  ~SqlStorage() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    available_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
   }
 
   AddResult AddTeacher(const std::string& name, const std::string& nameKey,
@@ -80,7 +92,7 @@ class SqlStorage final : public Storage {
 
   bool RemoveLearner(std::int64_t learnerId) override {
     Lease c(*this);
-    Transaction t(*c);
+    Transaction t(*this, *c);
     const SqlParams id{Id(learnerId)};
     for (const char* table : {"events", "grades", "reviews", "saved"}) {
       c->Query(std::string("DELETE FROM ") + table + " WHERE learner_id = ?", id);
@@ -116,35 +128,44 @@ class SqlStorage final : public Storage {
     return roster;
   }
 
+  // Requests that arrive while a commit is under way wait for the next one,
+  // which takes them all in one transaction: one sync of the disk for many
+  // grades. Each is answered only once that transaction is committed; if it
+  // fails, every request in it fails and none of their events is applied.
   std::vector<std::string> CommitEvents(std::int64_t learnerId, const std::vector<Event>& events) override {
-    Lease c(*this);
-    Transaction t(*c);
-    const std::string learner = Id(learnerId);
-    std::vector<std::string> committed;
-    for (const Event& event : events) {
-      committed.push_back(event.id);
-      if (c->Query("INSERT INTO events(learner_id, event_id) VALUES(?, ?) ON CONFLICT DO NOTHING RETURNING event_id",
-                   {learner, event.id})
-              .empty()) {
-        continue;  // taken before
+    PendingCommit mine;
+    mine.learnerId = learnerId;
+    mine.events = &events;
+    std::unique_lock lock(groupMutex_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+      if (leading_) {
+        groupDone_.wait(lock);
+        continue;
       }
-      switch (event.kind) {
-        case Event::Kind::kGrade:
-          c->Query("INSERT INTO grades(learner_id, taken, line) VALUES(?, ?, ?) ON CONFLICT DO NOTHING",
-                   {learner, event.payload.substr(0, 19), event.payload});
-          break;
-        case Event::Kind::kReview:
-          c->Query("INSERT INTO reviews(learner_id, line) VALUES(?, ?)", {learner, event.payload});
-          break;
-        case Event::Kind::kSave:
-          c->Query("INSERT INTO saved(learner_id, data) VALUES(?, ?) "
-                   "ON CONFLICT(learner_id) DO UPDATE SET data = excluded.data",
-                   {learner, event.payload});
-          break;
+      leading_ = true;
+      std::vector<PendingCommit*> batch;
+      batch.swap(queue_);
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        Lease c(*this);
+        Transaction t(*this, *c);
+        for (PendingCommit* p : batch) p->committed = ApplyEvents(*c, p->learnerId, *p->events);
+        t.Commit();
+      } catch (...) {
+        error = std::current_exception();
       }
+      lock.lock();
+      for (PendingCommit* p : batch) {
+        p->error = error;
+        p->done = true;
+      }
+      leading_ = false;
+      groupDone_.notify_all();
     }
-    t.Commit();
-    return committed;
+    if (mine.error) std::rethrow_exception(mine.error);
+    return mine.committed;
   }
 
   LearnerFiles Files(std::int64_t learnerId) override {
@@ -165,7 +186,7 @@ class SqlStorage final : public Storage {
 
   int ImportGrades(std::int64_t learnerId, const std::vector<std::string>& lines) override {
     Lease c(*this);
-    Transaction t(*c);
+    Transaction t(*this, *c);
     int added = 0;
     for (const std::string& line : lines) {
       added += static_cast<int>(
@@ -201,7 +222,7 @@ class SqlStorage final : public Storage {
 
   void CreateSession(const std::string& tokenHash, const Session& session, std::int64_t expires) override {
     Lease c(*this);
-    Transaction t(*c);
+    Transaction t(*this, *c);
     c->Query("DELETE FROM sessions WHERE expires < ?", {std::to_string(expires - kLongestSession)});
     c->Query("INSERT INTO sessions(token_hash, kind, subject_id, csrf, expires) VALUES(?, ?, ?, ?, ?)",
              {tokenHash, session.kind, Id(session.subjectId), session.csrf, std::to_string(expires)});
@@ -240,9 +261,14 @@ class SqlStorage final : public Storage {
     std::unique_ptr<SqlConnection> connection_;
   };
 
+  // SQLite has one writer at a time: the process's writers queue here,
+  // woken at once, instead of polling the file's lock.
   class Transaction {
    public:
-    explicit Transaction(SqlConnection& c) : c_(c) { c_.Begin(); }
+    explicit Transaction(SqlStorage& storage, SqlConnection& c) : c_(c) {
+      if (storage.oneWriter_) writer_ = std::unique_lock(storage.writeMutex_);
+      c_.Begin();
+    }
     ~Transaction() {
       if (open_) {
         try {
@@ -259,8 +285,26 @@ class SqlStorage final : public Storage {
 
    private:
     SqlConnection& c_;
+    std::unique_lock<std::mutex> writer_;
     bool open_ = true;
   };
+
+  // SQLite's log is copied back into the database here, once a second, and
+  // not by the commit that finds it long: readers that never pause would
+  // make every such commit try again.
+  void Checkpoints() {
+    std::unique_lock lock(mutex_);
+    while (!available_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+      lock.unlock();
+      try {
+        Lease c(*this);
+        c->Query("PRAGMA wal_checkpoint(PASSIVE)", {});
+      } catch (const StorageError&) {
+        // tried again in a second
+      }
+      lock.lock();
+    }
+  }
 
   std::unique_ptr<SqlConnection> Take() {
     std::unique_lock lock(mutex_);
@@ -303,24 +347,69 @@ class SqlStorage final : public Storage {
     return SchoolClass{ToId(row[0]), *row[1], *row[2], ToId(row[3]), static_cast<int>(ToId(row[4]))};
   }
 
+  struct PendingCommit {
+    std::int64_t learnerId = 0;
+    const std::vector<Event>* events = nullptr;
+    std::vector<std::string> committed;
+    std::exception_ptr error;
+    bool done = false;
+  };
+
+  static std::vector<std::string> ApplyEvents(SqlConnection& c, std::int64_t learnerId,
+                                              const std::vector<Event>& events) {
+    const std::string learner = Id(learnerId);
+    std::vector<std::string> committed;
+    for (const Event& event : events) {
+      committed.push_back(event.id);
+      if (c.Query("INSERT INTO events(learner_id, event_id) VALUES(?, ?) ON CONFLICT DO NOTHING RETURNING event_id",
+                  {learner, event.id})
+              .empty()) {
+        continue;  // taken before
+      }
+      switch (event.kind) {
+        case Event::Kind::kGrade:
+          c.Query("INSERT INTO grades(learner_id, taken, line) VALUES(?, ?, ?) ON CONFLICT DO NOTHING",
+                  {learner, event.payload.substr(0, 19), event.payload});
+          break;
+        case Event::Kind::kReview:
+          c.Query("INSERT INTO reviews(learner_id, line) VALUES(?, ?)", {learner, event.payload});
+          break;
+        case Event::Kind::kSave:
+          c.Query("INSERT INTO saved(learner_id, data) VALUES(?, ?) "
+                  "ON CONFLICT(learner_id) DO UPDATE SET data = excluded.data",
+                  {learner, event.payload});
+          break;
+      }
+    }
+    return committed;
+  }
+
   std::function<std::unique_ptr<SqlConnection>()> open_;
+  std::mutex groupMutex_;
+  std::condition_variable groupDone_;
+  std::vector<PendingCommit*> queue_;
+  bool leading_ = false;
+  bool oneWriter_ = false;
+  std::mutex writeMutex_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<SqlConnection>> idle_;
   int open_count_ = 1;
   int size_ = 1;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace
 
 std::unique_ptr<Storage> OpenStorage(const std::string& dataDir, const std::string& url, int connections) {
   if (!url.empty()) {
-    return std::make_unique<SqlStorage>([url] { return OpenPostgres(url); }, kPostgresSchema, connections);
+    return std::make_unique<SqlStorage>([url] { return OpenPostgres(url); }, kPostgresSchema, connections, false);
   }
   std::error_code error;
   std::filesystem::create_directories(dataDir, error);
   const std::string path = (std::filesystem::path(dataDir) / "grafolin.db").string();
-  return std::make_unique<SqlStorage>([path] { return OpenSqlite(path); }, kSqliteSchema, connections);
+  return std::make_unique<SqlStorage>([path] { return OpenSqlite(path); }, kSqliteSchema, connections, true);
 }
 
 }  // namespace server

@@ -5,8 +5,10 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <malloc.h>
 #include <net/if.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <ctime>
 #include <fstream>
@@ -323,7 +325,20 @@ bool SplitListen(const std::string& listen, std::string& host, int& port) {
   }
 }
 
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
 }  // namespace
+
+void BlockStopSignals() {
+  const sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
 
 int Serve(const ServeOptions& options, Storage& storage, const char* programPath) {
   std::string host;
@@ -339,12 +354,15 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
 
   // SIGTERM and SIGINT are taken by one thread that stops the server, so the
   // requests under way are answered and the database is closed cleanly.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  const sigset_t stopSignals = StopSignals();
+  BlockStopSignals();
   ::signal(SIGPIPE, SIG_IGN);
+
+  // Memory: a few malloc arenas for the request threads instead of one per
+  // core's worth of them, and the password hash's large block always handed
+  // back to the system when freed.
+  ::mallopt(M_ARENA_MAX, 4);
+  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
   std::error_code error;
   const fs::path programDir = fs::canonical(programPath, error).parent_path();
@@ -367,6 +385,15 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
     http = std::make_unique<httplib::Server>();
   }
   http->new_task_queue = [] { return new httplib::ThreadPool(64); };
+  // The library listens with a queue of 5 connections; a classroom's tablets
+  // connecting at once would wait a second for a resent SYN. The socket is
+  // kept here so that its queue can be made longer once it listens.
+  int listening = -1;
+  http->set_socket_options([&listening](int socket) {
+    const int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = socket;
+  });
   http->set_payload_max_length(kBodyLimit);
   http->set_read_timeout(std::chrono::seconds(10));
   http->set_write_timeout(std::chrono::seconds(10));
@@ -414,6 +441,7 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
     std::cerr << "grafolin-server: " << text::kCannotListen << options.listen << "\n";
     return 1;
   }
+  if (listening >= 0) ::listen(listening, 1024);
   const std::string scheme = web.https ? "https://" : "http://";
   const bool v6 = host.find(':') != std::string::npos;
   std::cout << "grafolin-server: " << text::kListening << scheme << (v6 ? "[" + host + "]" : host) << ":" << bound

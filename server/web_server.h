@@ -18,6 +18,9 @@ struct ServeOptions {
   std::string coursesDir;  // the folder holding course/ and course2/; likewise
 };
 
+// Blocks SIGTERM and SIGINT in the calling thread and those it starts after.
+void BlockStopSignals();
+
 // Runs until SIGTERM or SIGINT; the exit status.
 int Serve(const ServeOptions& options, Storage& storage, const char* programPath);
 

@@ -27,6 +27,7 @@ class ServerProcess {
   ~ServerProcess();
   bool Running() const { return port_ > 0; }
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   // SIGTERM, then the exit status.
   int Stop();
   void Kill();
