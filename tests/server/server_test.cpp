@@ -144,6 +144,13 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     return login ? std::to_string(login->status) : "none";
   }
 
+  // The link to the first class on the teacher's page of classes.
+  static std::string FirstClassPath(Browser& teacher) {
+    const std::string page = teacher.Get("/teacher/")->body;
+    std::smatch m;
+    return std::regex_search(page, m, std::regex("/teacher/class/[0-9]+")) ? m[0].str() : "";
+  }
+
   static std::string Events(const std::vector<std::pair<std::string, std::string>>& grades) {
     json events = json::array();
     for (const auto& [id, line] : grades) events.push_back({{"id", id}, {"kind", "grade"}, {"line", line}});
@@ -290,8 +297,8 @@ TEST_P(ServerTest, LearnerSessionReachesOnlyThatLearnersWork) {
   std::smatch m;
   Browser ana(server->Port());
   ASSERT_EQ(TeacherLogin(ana, "Ana Pérez", kPassword), "303");
-  ASSERT_TRUE(std::regex_search(ana.Get("/teacher/")->body, m, std::regex("/teacher/class/([0-9]+)")));
-  const std::string classPath = "/teacher/class/" + m[1].str();
+  const std::string classPath = FirstClassPath(ana);
+  ASSERT_FALSE(classPath.empty());
   for (const std::string& path : {classPath, classPath + "/rules", classPath + "/export.csv", classPath + "/export.json"}) {
     EXPECT_EQ(other.Get(path)->status, 404) << path;
     EXPECT_EQ(ana.Get(path)->status, 200) << path;
@@ -385,8 +392,8 @@ TEST_P(ServerTest, TeacherSeesTheWholeRosterTheirGradesAndRules) {
     }
   }
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(ana.Get("/teacher/")->body, m, std::regex("/teacher/class/([0-9]+)")));
-  const std::string classPath = "/teacher/class/" + m[1].str();
+  const std::string classPath = FirstClassPath(ana);
+  ASSERT_FALSE(classPath.empty());
   const std::string table = ana.Get(classPath)->body;
   // Every learner, the one who has not started too; last and best of exercise 1.
   EXPECT_NE(table.find(">María José</a></th><td class=\"num\">1</td><td class=\"num\">97 / 97</td>"), std::string::npos)
@@ -427,8 +434,8 @@ TEST_P(ServerTest, ImportedRecordsMergeByDateWithoutDuplicates) {
   Browser ana(server->Port());
   ASSERT_EQ(TeacherLogin(ana, "Ana Pérez", kPassword), "303");
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(ana.Get("/teacher/")->body, m, std::regex("/teacher/class/([0-9]+)")));
-  const std::string classPath = "/teacher/class/" + m[1].str();
+  const std::string classPath = FirstClassPath(ana);
+  ASSERT_FALSE(classPath.empty());
   const std::string table = ana.Get(classPath)->body;
   ASSERT_TRUE(std::regex_search(table, m, std::regex("<option value=\"([0-9]+)\">María José")));
   const std::string record = std::string(kGrade2) + "\r\n" + kGrade1 + "\n\nbroken,line\n" + kGrade1 + "\n";
