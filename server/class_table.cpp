@@ -11,20 +11,12 @@ namespace server {
 namespace {
 
 void AddLine(LearnerFigures& figures, const GradeLine& g) {
-  ExerciseFigures& e = figures.exercises[g.exercise];
-  e.best = e.attempts == 0 ? g.grade : std::max(e.best, g.grade);
-  e.last = g.grade;
-  ++e.attempts;
-  e.seconds += g.seconds;
+  record::AddGrade(figures.summary, g.entry);
   ++figures.attempts;
-  figures.seconds += g.seconds;
+  figures.seconds += g.entry.seconds;
   if (g.when >= figures.lastWork) {
     figures.lastWork = g.when;
-    figures.exerciseNow = g.exercise;
-  }
-  for (const std::string& rule : g.rules) {
-    ++e.missed[rule];
-    ++figures.missed[rule];
+    figures.exerciseNow = g.entry.exercise;
   }
 }
 
@@ -65,7 +57,7 @@ ClassFigures FiguresOfClass(Storage& storage, const SchoolClass& schoolClass) {
     const auto found = at.find(row.learnerId);
     if (found == at.end() || !ParseGradeLine(row.line, g)) continue;
     AddLine(figures.learners[found->second], g);
-    figures.exerciseCount = std::max(figures.exerciseCount, g.exercise);
+    figures.exerciseCount = std::max(figures.exerciseCount, g.entry.exercise);
   }
   for (const GradeRow& row : storage.ClassSaves(schoolClass.id)) {
     const auto found = at.find(row.learnerId);
@@ -91,29 +83,20 @@ LearnerFigures FiguresOfLearner(Storage& storage, const Learner& learner) {
   return figures;
 }
 
-std::string CsvCell(const std::string& text) {
-  std::string cell = text;
-  if (!cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos) cell = "'" + cell;
-  if (cell.find_first_of(",;\"\n\r") == std::string::npos) return cell;
-  std::string out = "\"";
-  for (const char c : cell) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
 std::string ClassCsv(const ClassFigures& figures) {
   std::string out =
-      "\xEF\xBB\xBF"
+      std::string(record::kCsvBom) +
       "learner,current_exercise,exercise,attempts,last_grade,best_grade,seconds,last_work,missed_rules\r\n";
   for (const LearnerFigures& l : figures.learners) {
-    const std::string head = CsvCell(l.learner.name) + "," + (l.exerciseNow ? std::to_string(l.exerciseNow) : "");
-    if (l.exercises.empty()) {
+    const std::string head = record::CsvField(l.learner.name) + "," + (l.exerciseNow ? std::to_string(l.exerciseNow) : "");
+    if (l.summary.exercises.empty()) {
       out += head + ",,0,,,0,,\r\n";
       continue;
     }
-    for (const auto& [number, e] : l.exercises) {
+    for (const auto& [number, e] : l.summary.exercises) {
       out += head + "," + std::to_string(number) + "," + std::to_string(e.attempts) + "," + std::to_string(e.last) +
              "," + std::to_string(e.best) + "," + std::to_string(e.seconds) + "," + l.lastWork + "," +
-             CsvCell(MissedText(e.missed)) + "\r\n";
+             record::CsvField(MissedText(e.missed)) + "\r\n";
     }
   }
   return out;
@@ -123,7 +106,7 @@ std::string ClassJson(const ClassFigures& figures) {
   nlohmann::json learners = nlohmann::json::array();
   for (const LearnerFigures& l : figures.learners) {
     nlohmann::json exercises = nlohmann::json::array();
-    for (const auto& [number, e] : l.exercises) {
+    for (const auto& [number, e] : l.summary.exercises) {
       exercises.push_back({{"exercise", number},
                            {"attempts", e.attempts},
                            {"last", e.last},

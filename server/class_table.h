@@ -8,18 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "record/summary.h"
 #include "server/record_bridge.h"
 #include "server/storage.h"
 
 namespace server {
-
-struct ExerciseFigures {
-  int attempts = 0;
-  int last = 0;
-  int best = 0;
-  long seconds = 0;
-  std::map<std::string, int> missed;
-};
 
 struct LearnerFigures {
   Learner learner;
@@ -27,9 +20,8 @@ struct LearnerFigures {
   int attempts = 0;
   long seconds = 0;
   std::string lastWork;  // date and time of the last grade, or empty
-  std::map<int, ExerciseFigures> exercises;
-  std::map<std::string, int> missed;
-  std::vector<GradeLine> attemptsInOrder;  // filled only when asked
+  record::LearnerSummary summary;        // by exercise: attempts, last, best, time, rules missed
+  std::vector<GradeLine> attemptsInOrder;  // filled only for one learner's page
 };
 
 struct ClassFigures {
@@ -44,9 +36,6 @@ struct ClassFigures {
 // The rules missed most first; equal counts in the order of their codes.
 [[nodiscard]] std::vector<std::pair<std::string, int>> MostMissed(const std::map<std::string, int>& missed);
 
-// A cell of the CSV: quoted where it holds a separator, a quote or a line
-// end; one that a spreadsheet would take for a formula starts with "'".
-[[nodiscard]] std::string CsvCell(const std::string& text);
 // UTF-8 with a byte order mark, a row per learner and exercise (one for a
 // learner who has not started).
 [[nodiscard]] std::string ClassCsv(const ClassFigures& figures);

@@ -46,8 +46,8 @@ std::string ReadPassword() {
   return password;
 }
 
-bool UsableName(const std::string& name) {
-  if (const std::string fault = NameFault(name); !fault.empty()) {
+bool UsableName(const std::string& name, bool learner = false) {
+  if (const std::string fault = learner ? LearnerNameFault(name) : NameFault(name); !fault.empty()) {
     std::cerr << "grafolin-server: " << text::kBadName << fault << "): " << name << "\n";
     return false;
   }
@@ -60,36 +60,36 @@ int TeacherAdd(Storage& storage, const std::string& name) {
   if (password.size() < kShortestPassword) return Fail(text::kPasswordShort);
   const std::string hash = HashPassword(password);
   if (hash.empty()) return Fail("out of memory");
-  if (storage.AddTeacher(NormalName(name), NameKey(name), hash) == AddResult::kExists) {
-    return Fail(text::kTeacherExists + NormalName(name));
+  if (storage.AddTeacher(TrimmedName(name), NameKey(TrimmedName(name)), hash) == AddResult::kExists) {
+    return Fail(text::kTeacherExists + TrimmedName(name));
   }
-  std::cout << text::kTeacherAdded << NormalName(name) << "\n";
+  std::cout << text::kTeacherAdded << TrimmedName(name) << "\n";
   return 0;
 }
 
 int ClassAdd(Storage& storage, const std::string& name, const std::string& teacherName, int course) {
   if (!UsableName(name)) return 1;
-  const auto teacher = storage.FindTeacher(NameKey(teacherName));
+  const auto teacher = storage.FindTeacher(NameKey(TrimmedName(teacherName)));
   if (!teacher) return Fail(text::kNoSuchTeacher + teacherName);
   // A fresh code until one is free; with 31^6 codes a clash is rare.
   for (int tries = 0; tries < 100; ++tries) {
     const std::string code = JoinCode();
     if (storage.FindClassByCode(code)) continue;
-    if (storage.FindClassByName(NormalName(name))) return Fail(text::kClassExists + NormalName(name));
-    if (storage.AddClass(NormalName(name), code, teacher->id, course) == AddResult::kAdded) {
+    if (storage.FindClassByName(TrimmedName(name))) return Fail(text::kClassExists + TrimmedName(name));
+    if (storage.AddClass(TrimmedName(name), code, teacher->id, course) == AddResult::kAdded) {
       std::cout << code << "\n";
       return 0;
     }
   }
-  return Fail(text::kClassExists + NormalName(name));
+  return Fail(text::kClassExists + TrimmedName(name));
 }
 
 int LearnerCommand(Storage& storage, const std::string& action, const std::string& className,
                    const std::string& name) {
-  const auto schoolClass = storage.FindClassByName(NormalName(className));
+  const auto schoolClass = storage.FindClassByName(TrimmedName(className));
   if (!schoolClass) return Fail(text::kNoSuchClass + className);
   if (action == "add") {
-    if (!UsableName(name)) return 1;
+    if (!UsableName(name, true)) return 1;
     if (storage.AddLearner(schoolClass->id, NormalName(name), NameKey(name)) != AddResult::kAdded) {
       return Fail(text::kLearnerExists + name);
     }
@@ -103,7 +103,7 @@ int LearnerCommand(Storage& storage, const std::string& action, const std::strin
 }
 
 int Export(Storage& storage, const std::string& className, const std::string& format) {
-  const auto schoolClass = storage.FindClassByName(NormalName(className));
+  const auto schoolClass = storage.FindClassByName(TrimmedName(className));
   if (!schoolClass) return Fail(text::kNoSuchClass + className);
   const ClassFigures figures = FiguresOfClass(storage, *schoolClass);
   std::cout << (format == "json" ? ClassJson(figures) : ClassCsv(figures)) << std::flush;

@@ -1,22 +1,23 @@
-// What the server needs of the record: a grade line's fields, and learner
-// names matched as the tutor matches them. Kept in this one place so that
-// the server follows the record library's line format and name keys.
+// What the server takes from the record library: a grade line's fields, and
+// names matched as the tutor matches them (NFC and case folding); beside
+// them the rules of the names the tutor does not know (classes, teachers).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "record/grade_line.h"
+#include "record/learner_name.h"
+
 namespace server {
+
+using record::NameKey;
+using record::NormalName;
 
 struct GradeLine {
   std::string when;  // "2026-12-20T14:52:07"
-  int exercise = 0;
-  int grade = 0;
-  int errors = 0;
-  int blanks = 0;
-  long seconds = 0;
-  std::vector<std::string> rules;
+  record::GradeEntry entry;
 };
 
 // False when `line` (without its end of line) is not a whole grade line.
@@ -24,11 +25,13 @@ struct GradeLine {
 // A review line: a date and time, then fields without controls.
 [[nodiscard]] bool CheckReviewLine(std::string_view line);
 
-// Empty when `name` can be a learner's or teacher's name, else why not.
+// Empty when `name` can be a learner's name (the tutor's rules), else why not.
+[[nodiscard]] std::string LearnerNameFault(std::string_view name);
+// Empty when `name` can name a class or a teacher, else why not: well-formed
+// UTF-8 without controls, 1 to 40 characters once trimmed. Such a name is
+// shown escaped, so any other character may stand in it ("4ºB").
 [[nodiscard]] std::string NameFault(std::string_view name);
-// The name as shown: composed (NFC) and trimmed, as written otherwise.
-[[nodiscard]] std::string NormalName(std::string_view name);
-// The name's key: NormalName with case folded, so "Ana" and "ANA" match.
-[[nodiscard]] std::string NameKey(std::string_view name);
+// A class's or teacher's name as kept: NFC, without spaces around it.
+[[nodiscard]] std::string TrimmedName(std::string_view name);
 
 }  // namespace server

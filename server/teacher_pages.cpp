@@ -16,17 +16,7 @@ namespace server {
 
 namespace {
 
-std::string Duration(long seconds) {
-  char text[40];
-  if (seconds < 60) {
-    std::snprintf(text, sizeof text, "%ld s", seconds);
-  } else if (seconds < 3600) {
-    std::snprintf(text, sizeof text, "%ld min", seconds / 60);
-  } else {
-    std::snprintf(text, sizeof text, "%ld h %02ld min", seconds / 3600, seconds / 60 % 60);
-  }
-  return text;
-}
+using record::Duration;
 
 std::string When(const std::string& stamp) {
   if (stamp.size() < 16) return stamp;
@@ -159,8 +149,8 @@ void AddClass(WebContext& web, TeacherRequest& teacher, const httplib::Request& 
   for (int tries = 0; tries < 100; ++tries) {
     const std::string code = JoinCode();
     if (web.storage.FindClassByCode(code)) continue;
-    if (web.storage.FindClassByName(NormalName(name))) break;
-    if (web.storage.AddClass(NormalName(name), code, teacher.TeacherId(), course) == AddResult::kAdded) {
+    if (web.storage.FindClassByName(TrimmedName(name))) break;
+    if (web.storage.AddClass(TrimmedName(name), code, teacher.TeacherId(), course) == AddResult::kAdded) {
       return Redirect(res, "/teacher/class/" + std::to_string(web.storage.FindClassByCode(code)->id));
     }
   }
@@ -190,9 +180,9 @@ void ClassPage(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, h
             Html(l.learner.name) + "</a></th><td class=\"num\">" +
             (l.exerciseNow ? std::to_string(l.exerciseNow) : Html(text::kNotStarted)) + "</td>";
     for (int e = 1; e <= figures.exerciseCount; ++e) {
-      const auto found = l.exercises.find(e);
+      const auto found = l.summary.exercises.find(e);
       body += "<td class=\"num\">" +
-              (found == l.exercises.end()
+              (found == l.summary.exercises.end()
                    ? std::string()
                    : std::to_string(found->second.last) + " / " + std::to_string(found->second.best)) +
               "</td>";
@@ -223,7 +213,7 @@ void AddLearner(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, 
                 httplib::Response& res) {
   if (!teacher.FormChecked()) return;
   const std::string name = req.get_param_value("name");
-  if (!NameFault(name).empty()) return SendMessage(res, 400, text::kNameUnusable);
+  if (!LearnerNameFault(name).empty()) return SendMessage(res, 400, text::kNameUnusable);
   if (web.storage.AddLearner(c.id, NormalName(name), NameKey(name)) != AddResult::kAdded) {
     return SendMessage(res, 409, text::kNameInUse);
   }
@@ -280,11 +270,11 @@ std::string Chart(const std::vector<GradeLine>& attempts) {
   const std::size_t n = attempts.size();
   for (std::size_t i = 0; i < n; ++i) {
     const int x = kLeft + (n == 1 ? plotWidth / 2 : static_cast<int>(i * static_cast<std::size_t>(plotWidth) / (n - 1)));
-    const int y = kTop + plotHeight - attempts[i].grade * plotHeight / 100;
+    const int y = kTop + plotHeight - attempts[i].entry.grade * plotHeight / 100;
     points += std::to_string(x) + "," + std::to_string(y) + " ";
     dots += "<circle cx=\"" + std::to_string(x) + "\" cy=\"" + std::to_string(y) +
             "\" r=\"4\" fill=\"#0b4f9c\"><title>" + Html(When(attempts[i].when)) + ": " + Html(text::kExercise) +
-            " " + std::to_string(attempts[i].exercise) + ", " + std::to_string(attempts[i].grade) +
+            " " + std::to_string(attempts[i].entry.exercise) + ", " + std::to_string(attempts[i].entry.grade) +
             "</title></circle>\n";
   }
   if (n > 1) svg += "<polyline fill=\"none\" stroke=\"#0b4f9c\" stroke-width=\"2\" points=\"" + points + "\"/>\n";
@@ -304,14 +294,14 @@ void LearnerPage(WebContext& web, TeacherRequest& teacher, const Learner& learne
   body += "<h2>" + Html(text::kChartTitle) + "</h2>\n";
   body += figures.attemptsInOrder.empty() ? "<p>" + Html(text::kNoAttempts) + "</p>\n" : Chart(figures.attemptsInOrder);
   body += "<h2>" + Html(text::kRulesMissed) + "</h2>\n";
-  if (figures.missed.empty()) {
+  if (figures.summary.missed.empty()) {
     body += "<p>" + Html(text::kNoMisses) + "</p>\n";
   } else {
-    const auto starts = RuleStarts(RulesFile(web, c.course), figures.missed);
+    const auto starts = RuleStarts(RulesFile(web, c.course), figures.summary.missed);
     body += "<table>\n<thead><tr><th scope=\"col\">" + Html(text::kRule) + "</th><th scope=\"col\">" +
             Html(text::kTimes) + "</th><th scope=\"col\">" + Html(text::kRuleStart) + "</th></tr></thead>\n<tbody>\n";
     int shown = 0;
-    for (const auto& [code, count] : MostMissed(figures.missed)) {
+    for (const auto& [code, count] : MostMissed(figures.summary.missed)) {
       if (++shown > 10) break;
       const auto start = starts.find(code);
       body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(count) + "</td><td>" +
@@ -327,10 +317,10 @@ void LearnerPage(WebContext& web, TeacherRequest& teacher, const Learner& learne
             Html(text::kRulesMissed) + "</th></tr></thead>\n<tbody>\n";
     for (const GradeLine& g : figures.attemptsInOrder) {
       std::string rules;
-      for (const std::string& r : g.rules) rules += (rules.empty() ? "" : " ") + r;
-      body += "<tr><td>" + Html(When(g.when)) + "</td><td class=\"num\">" + std::to_string(g.exercise) +
-              "</td><td class=\"num\">" + std::to_string(g.grade) + "</td><td class=\"num\">" +
-              std::to_string(g.errors) + "</td><td class=\"num\">" + Duration(g.seconds) + "</td><td>" + Html(rules) +
+      for (const std::string& r : g.entry.rules) rules += (rules.empty() ? "" : " ") + r;
+      body += "<tr><td>" + Html(When(g.when)) + "</td><td class=\"num\">" + std::to_string(g.entry.exercise) +
+              "</td><td class=\"num\">" + std::to_string(g.entry.grade) + "</td><td class=\"num\">" +
+              std::to_string(g.entry.errors) + "</td><td class=\"num\">" + Duration(g.entry.seconds) + "</td><td>" + Html(rules) +
               "</td></tr>\n";
     }
     body += "</tbody>\n</table>\n";
@@ -349,7 +339,7 @@ void RulesPage(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, h
   std::map<std::string, int> missed;
   std::map<std::string, std::vector<std::pair<std::string, int>>> who;
   for (const LearnerFigures& l : figures.learners) {
-    for (const auto& [code, count] : l.missed) {
+    for (const auto& [code, count] : l.summary.missed) {
       missed[code] += count;
       who[code].emplace_back(l.learner.name, count);
     }

@@ -89,7 +89,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     code = Admin({"class", "add", "4ºB", "--teacher=" + Teacher()}).out;
     ASSERT_EQ(code.size(), 7u) << code;
     code.pop_back();
-    for (const char* name : {"María José", "Luis", "Nadie <script>alert(1)</script>"}) {
+    for (const char* name : {"María José", "Luis", "Nadie"}) {
       ASSERT_EQ(Admin({"learner", "add", "4ºB", name}).status, 0);
     }
     ASSERT_EQ(RunServerCommand(Base({"teacher", "add", "Otro"}), std::string(kPassword) + "\n").status, 0);
@@ -176,7 +176,7 @@ TEST_P(ServerTest, CommandLineAdministersAccountsRostersAndExports) {
   EXPECT_NE(Admin({"class", "add", "6ºC", "--teacher=Nadie"}).status, 0);
   // Learners: one whatever the case; removed with their work.
   EXPECT_NE(Admin({"learner", "add", "4ºB", "LUIS"}).status, 0);
-  EXPECT_EQ(Admin({"learner", "add", "4ºB", "=HYPERLINK(\"http://x\";\"y\")"}).status, 0);
+  EXPECT_EQ(Admin({"learner", "add", "4ºB", "-Ana"}).status, 0);
   EXPECT_EQ(Admin({"learner", "remove", "4ºB", "luis"}).status, 0);
   EXPECT_NE(Admin({"learner", "remove", "4ºB", "Luis"}).status, 0);
 
@@ -185,8 +185,8 @@ TEST_P(ServerTest, CommandLineAdministersAccountsRostersAndExports) {
   EXPECT_EQ(csv.out.rfind("\xEF\xBB\xBFlearner,", 0), 0u) << csv.out;
   EXPECT_NE(csv.out.find("\nMaría José,"), std::string::npos) << csv.out;
   EXPECT_EQ(csv.out.find("\nLuis,"), std::string::npos);
-  // A name a spreadsheet would run is written as text.
-  EXPECT_NE(csv.out.find("\n\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\","), std::string::npos) << csv.out;
+  // A name a spreadsheet would take for a formula is written as text.
+  EXPECT_NE(csv.out.find("\n'-Ana,"), std::string::npos) << csv.out;
   const CommandResult js = Admin({"export", "4ºB", "--format=json"});
   ASSERT_EQ(js.status, 0);
   EXPECT_EQ(json::parse(js.out)["learners"].size(), 3u);
@@ -212,8 +212,7 @@ TEST_P(ServerTest, LearnerJoinsAndTheirEventsAreCommittedOnce) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const auto join = tablet.Get("/join?code=" + lower);
   ASSERT_EQ(join->status, 200);
-  EXPECT_NE(join->body.find("Nadie &lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
-  EXPECT_EQ(join->body.find("<script>alert"), std::string::npos);
+  EXPECT_NE(join->body.find(">Nadie</button>"), std::string::npos);
   EXPECT_EQ(join->body.find("Eva"), std::string::npos);
 
   const std::string csrf = JoinAs(tablet, code, "María José");
@@ -399,9 +398,7 @@ TEST_P(ServerTest, TeacherSeesTheWholeRosterTheirGradesAndRules) {
   EXPECT_NE(table.find(">María José</a></th><td class=\"num\">1</td><td class=\"num\">97 / 97</td>"), std::string::npos)
       << table;
   EXPECT_NE(table.find(">Luis</a></th><td class=\"num\">1</td><td class=\"num\">40 / 40</td>"), std::string::npos);
-  EXPECT_NE(table.find("Nadie &lt;script&gt;alert(1)&lt;/script&gt;</a></th><td class=\"num\">sin empezar</td>"),
-            std::string::npos);
-  EXPECT_EQ(table.find("<script>alert"), std::string::npos);
+  EXPECT_NE(table.find(">Nadie</a></th><td class=\"num\">sin empezar</td>"), std::string::npos);
 
   ASSERT_TRUE(std::regex_search(table, m, std::regex("/teacher/learner/([0-9]+)\">María José")));
   const std::string learnerPage = ana.Get("/teacher/learner/" + m[1].str())->body;
@@ -422,8 +419,37 @@ TEST_P(ServerTest, TeacherSeesTheWholeRosterTheirGradesAndRules) {
   EXPECT_EQ(csv->body.rfind("\xEF\xBB\xBFlearner,", 0), 0u);
   EXPECT_NE(csv->body.find("María José,1,1,2,97,97,512,2026-12-20T15:10:00,19e(2) 3(1)\r\n"), std::string::npos)
       << csv->body;
-  EXPECT_NE(csv->body.find("Nadie <script>alert(1)</script>,,,0,,,0,,\r\n"), std::string::npos);
+  EXPECT_NE(csv->body.find("Nadie,,,0,,,0,,\r\n"), std::string::npos);
   EXPECT_EQ(json::parse(ana.Get(classPath + "/export.json")->body)["learners"][0]["learner"], "Luis");
+}
+
+TEST_P(ServerTest, HostileNamesAreRefusedOrShownHarmless) {
+  // A learner's name keeps the tutor's rules: no markup, quotes, SQL or formulas.
+  for (const char* name : {"<script>alert(1)</script>", "=HYPERLINK(\"http://x\";\"y\")", "Robert'); DROP TABLE learners;--",
+                           "O\"Brien", "@SUM(A1)", "a/../../b"}) {
+    EXPECT_NE(Admin({"learner", "add", "4ºB", name}).status, 0) << name;
+  }
+  // A class may bear any printable name; every page shows it as text.
+  const std::string hostile = "<script>x</script> \"'&=HYPERLINK(\"y\")";
+  const std::string hostileCode = Admin({"class", "add", hostile, "--teacher=" + Teacher()}).out.substr(0, 6);
+  ASSERT_EQ(Admin({"learner", "add", hostile, "-Ana"}).status, 0);
+  auto server = Start();
+  Browser tablet(server->Port()), ana(server->Port());
+  const std::string escaped = "&lt;script&gt;x&lt;/script&gt; &quot;&#39;&amp;=HYPERLINK(&quot;y&quot;)";
+  const auto join = tablet.Get("/join?code=" + hostileCode);
+  EXPECT_NE(join->body.find("<h1>" + escaped + "</h1>"), std::string::npos) << join->body;
+  ASSERT_EQ(TeacherLogin(ana, "Ana Pérez", kPassword), "303");
+  const std::string classes = ana.Get("/teacher/")->body;
+  EXPECT_NE(classes.find(escaped), std::string::npos);
+  for (const std::string& page : {join->body, classes}) EXPECT_EQ(page.find("<script>x"), std::string::npos);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(classes, m, std::regex("/teacher/class/[0-9]+(?=\">&lt;script)")));
+  const std::string csv = ana.Get(m[0].str() + "/export.csv")->body;
+  EXPECT_NE(csv.find("\n'-Ana,"), std::string::npos) << csv;
+  EXPECT_EQ(json::parse(ana.Get(m[0].str() + "/export.json")->body)["class"], hostile);
+  // A teacher's form is held to the same rules.
+  const std::string csrf = Browser::CsrfField(classes);
+  EXPECT_EQ(ana.Post(m[0].str() + "/learners", {{"name", "<b>x</b>"}, {"csrf", csrf}})->status, 400);
 }
 
 TEST_P(ServerTest, ImportedRecordsMergeByDateWithoutDuplicates) {

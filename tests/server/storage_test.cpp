@@ -44,7 +44,7 @@ TEST_P(StorageTest, AccountsAndRosterRefuseDuplicatesByNameKey) {
   EXPECT_EQ(storage->AddLearner(classId + 100, "Eva", "eva"), AddResult::kNotFound);
   AddLearner("José");
   // The same learner typed in capitals or with a decomposed accent.
-  for (const std::string name : {"JOSÉ", "Jose\xCC\x81", "  josé "}) {
+  for (const std::string name : {"JOSÉ", "Jose\xCC\x81", "jOSe\xCC\x81"}) {
     EXPECT_EQ(storage->AddLearner(classId, NormalName(name), NameKey(name)), AddResult::kExists) << name;
   }
   AddLearner("Ana");
