@@ -16,7 +16,7 @@ packages=(
 <<<<<<< HEAD
   # The class server, and the PostgreSQL its tests start for themselves.
   libcpp-httplib-dev libsqlite3-dev libpq-dev libsodium-dev libssl-dev nlohmann-json3-dev
-  zlib1g-dev libbrotli-dev postgresql
+  zlib1g-dev libbrotli-dev postgresql curl
 =======
   unicode-data bzip2
 >>>>>>> main

@@ -275,10 +275,11 @@ void AddStaticRoutes(httplib::Server& http, WebContext& web) {
   });
 }
 
-fs::path FirstFolder(std::initializer_list<fs::path> candidates) {
+// The first of the folders that holds `file`.
+fs::path FirstFolder(std::initializer_list<fs::path> candidates, const char* file) {
   for (const fs::path& candidate : candidates) {
     std::error_code error;
-    if (!candidate.empty() && fs::is_directory(candidate, error)) return fs::canonical(candidate, error);
+    if (!candidate.empty() && fs::exists(candidate / file, error)) return fs::canonical(candidate, error);
   }
   return {};
 }
@@ -368,8 +369,10 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
   const fs::path programDir = fs::canonical(programPath, error).parent_path();
   WebContext web{storage};
   web.https = !options.tlsCert.empty();
-  web.webRoot = FirstFolder({options.webDir, programDir / "../share/grafolin/web", programDir / "../web"});
-  web.coursesDir = FirstFolder({options.coursesDir, programDir / "../share/grafolin", programDir / ".."});
+  // Installed: share/grafolin-server beside bin; in a build tree, the web
+  // build's folder and the courses beside bin.
+  web.webRoot = FirstFolder({options.webDir, programDir / "../share/grafolin-server/web", programDir / "../web"}, "index.html");
+  web.coursesDir = FirstFolder({options.coursesDir, programDir / "../share/grafolin-server", programDir / ".."}, "course");
   web.unknownAccountHash = HashPassword(RandomToken());
   if (web.webRoot.empty()) std::cerr << "grafolin-server: " << text::kNoWeb << "\n";
 
