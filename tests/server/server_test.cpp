@@ -114,10 +114,18 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     return "Ana Pérez";
   }
 
+  // The server; PostgreSQL's connection string reaches it through the
+  // environment, as a password should (the commands take it as an option).
   std::unique_ptr<ServerProcess> Start(long fileSizeLimit = 0) {
     const std::string courses = fs::path(std::getenv("GRAFOLIN_COURSE_DIR")).parent_path().string();
-    auto server = std::make_unique<ServerProcess>(Base({"--web=" + webDir, "--courses=" + courses}), fileSizeLimit);
+    if (!backend.url.empty()) setenv("GRAFOLIN_DATABASE", backend.url.c_str(), 1);
+    auto server = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--data=" + backend.dataDir, "--web=" + webDir, "--courses=" + courses}, fileSizeLimit);
+    unsetenv("GRAFOLIN_DATABASE");
     EXPECT_TRUE(server->Running()) << server->Log();
+    if (!backend.url.empty()) {
+      EXPECT_FALSE(fs::exists(backend.dataDir + "/grafolin.db"));
+    }
     return server;
   }
 
