@@ -16,6 +16,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
+#include <unistd.h>
 #include <thread>
 
 #include "server/record_bridge.h"
@@ -55,6 +57,19 @@ long PeakKilobytes(pid_t pid) {
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   }
   return -1;
+}
+
+// User and system CPU seconds the process has used.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stol(field);
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -112,6 +127,7 @@ int main(int argc, char** argv) {
   std::atomic<long> failures{0}, tableReads{0};
   std::mutex latencyMutex;
   std::vector<double> latencies;
+  const double cpuBefore = CpuSeconds(process.Pid());
   const auto start = Clock::now();
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c) {
@@ -190,6 +206,7 @@ int main(int argc, char** argv) {
   }
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu = CpuSeconds(process.Pid()) - cpuBefore;
   learnersDone = true;
   for (auto& t : readers) t.join();
   const long peak = PeakKilobytes(process.Pid());
@@ -200,6 +217,7 @@ int main(int argc, char** argv) {
   std::printf("grades: %zu in %.2f s: %.0f grades/s\nlatency of a grade: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
               latencies.size(), seconds, static_cast<double>(latencies.size()) / seconds, at(0.5), at(0.99),
               latencies.empty() ? 0 : latencies.back());
+  std::printf("server CPU while learners posted: %.2f s (%.0f %% of one core)\n", cpu, 100.0 * cpu / seconds);
   std::printf("class tables read: %ld\nfailures: %ld\nserver peak RSS: %.1f MiB\n", tableReads.load(), failures.load(),
               static_cast<double>(peak) / 1024.0);
   (void)process.Stop();

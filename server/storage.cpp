@@ -237,6 +237,21 @@ class SqlStorage final : public Storage {
     return Session{*rows[0][0], ToId(rows[0][1]), *rows[0][2]};
   }
 
+  std::optional<LearnerSession> FindLearnerSession(const std::string& tokenHash, std::int64_t now) override {
+    Lease c(*this);
+    const auto rows = c->Query(
+        "SELECT s.csrf, l.id, l.name, c.id, c.name, c.code, c.teacher_id, c.course FROM sessions s "
+        "JOIN learners l ON l.id = s.subject_id JOIN classes c ON c.id = l.class_id "
+        "WHERE s.token_hash = ? AND s.kind = 'learner' AND s.expires > ?",
+        {tokenHash, std::to_string(now)});
+    if (rows.empty()) return std::nullopt;
+    const SqlRow& r = rows[0];
+    const std::int64_t learner = ToId(r[1]);
+    const std::int64_t schoolClass = ToId(r[3]);
+    return LearnerSession{Session{"learner", learner, *r[0]}, Learner{learner, schoolClass, *r[2]},
+                          SchoolClass{schoolClass, *r[4], *r[5], ToId(r[6]), static_cast<int>(ToId(r[7]))}};
+  }
+
   void DeleteSession(const std::string& tokenHash) override {
     Lease c(*this);
     c->Query("DELETE FROM sessions WHERE token_hash = ?", {tokenHash});

@@ -105,6 +105,13 @@ class Storage {
   virtual void CreateSession(const std::string& tokenHash, const Session& session, std::int64_t expires) = 0;
   virtual std::optional<Session> FindSession(const std::string& tokenHash, std::int64_t now) = 0;
   virtual void DeleteSession(const std::string& tokenHash) = 0;
+  // A learner's session with its learner and class, in one statement.
+  struct LearnerSession {
+    Session session;
+    Learner learner;
+    SchoolClass schoolClass;
+  };
+  virtual std::optional<LearnerSession> FindLearnerSession(const std::string& tokenHash, std::int64_t now) = 0;
 };
 
 // SQLite in DIR/grafolin.db when `url` is empty, else PostgreSQL at the

@@ -139,14 +139,13 @@ struct LearnerOfRequest {
 };
 
 std::optional<LearnerOfRequest> LearnerOf(WebContext& web, const httplib::Request& req, httplib::Response& res) {
-  const auto session = SessionOf(web, req, kLearnerCookie, "learner");
-  const auto learner = session ? web.storage.FindLearner(session->subjectId) : std::nullopt;
-  const auto schoolClass = learner ? web.storage.FindClass(learner->classId) : std::nullopt;
-  if (!schoolClass) {
+  const std::string token = CookieValue(req, kLearnerCookie);
+  auto found = token.size() == 64 ? web.storage.FindLearnerSession(TokenHash(token), Now()) : std::nullopt;
+  if (!found) {
     SendJson(res, 401, {{"error", "no learner session"}});
     return std::nullopt;
   }
-  return LearnerOfRequest{*session, *learner, *schoolClass};
+  return LearnerOfRequest{std::move(found->session), std::move(found->learner), std::move(found->schoolClass)};
 }
 
 std::string JoinedLines(const std::vector<std::string>& lines) {
