@@ -13,13 +13,10 @@ packages=(
   hunspell hunspell-es
   tmux xvfb xauth xterm imagemagick xdotool
   dpkg-dev file groff-base desktop-file-utils valgrind
-<<<<<<< HEAD
+  unicode-data bzip2
   # The class server, and the PostgreSQL its tests start for themselves.
   libcpp-httplib-dev libsqlite3-dev libpq-dev libsodium-dev libssl-dev nlohmann-json3-dev
   zlib1g-dev libbrotli-dev postgresql curl
-=======
-  unicode-data bzip2
->>>>>>> main
 )
 # The web build and its browser tests; installed without their recommends
 # (Chromium's would bring a desktop). npm comes with some builds of nodejs.
