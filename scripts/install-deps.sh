@@ -16,7 +16,7 @@ packages=(
   unicode-data bzip2
   # The class server, and the PostgreSQL its tests start for themselves.
   libcpp-httplib-dev libsqlite3-dev libpq-dev libsodium-dev libssl-dev nlohmann-json3-dev
-  zlib1g-dev libbrotli-dev postgresql curl
+  zlib1g-dev libbrotli-dev postgresql curl openssl
 )
 # The web build and its browser tests; installed without their recommends
 # (Chromium's would bring a desktop). npm comes with some builds of nodejs.

@@ -106,7 +106,7 @@ void Login(WebContext& web, const httplib::Request& req, httplib::Response& res)
   if (!FormTokenMatches(req)) return SendMessage(res, 403, text::kFormExpired);
   const std::string name = req.get_param_value("name");
   const std::string password = req.get_param_value("password");
-  const std::string account = NameKey(name);
+  const std::string account = NameKey(TrimmedName(name));
   if (!web.loginByAddress.Allowed(req.remote_addr) || !web.loginByAccount.Allowed(account)) {
     return LoginPage(web, req, res, 429, text::kTooMany);
   }

@@ -549,6 +549,25 @@ TEST_P(ServerTest, AFailingDatabaseIsAnswered503AndTheRetryGoesThrough) {
   EXPECT_EQ(server->Stop(), 0) << server->Log();
 }
 
+TEST_P(ServerTest, OverHttpsCookiesAreSecureAndTheLoginSaysNothingOfHttp) {
+  const std::string key = backend.dataDir + "/key.pem", cert = backend.dataDir + "/cert.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                           " -out " + cert + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string courses = fs::path(std::getenv("GRAFOLIN_COURSE_DIR")).parent_path().string();
+  ServerProcess server(Base({"--web=" + webDir, "--courses=" + courses, "--tls-cert=" + cert, "--tls-key=" + key}));
+  ASSERT_TRUE(server.Running()) << server.Log();
+  httplib::SSLClient client("127.0.0.1", server.Port());
+  client.enable_server_certificate_verification(false);
+  const auto login = client.Get("/teacher/login");
+  ASSERT_TRUE(login) << httplib::to_string(login.error());
+  EXPECT_EQ(login->status, 200);
+  EXPECT_EQ(login->body.find("HTTPS"), std::string::npos);
+  EXPECT_NE(login->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+  // A certificate that cannot be read is said, and the server does not start.
+  EXPECT_NE(RunServerCommand(Base({"--listen=127.0.0.1:0", "--tls-cert=" + key, "--tls-key=" + key})).status, 0);
+}
+
 // Several processes share only a PostgreSQL.
 class PostgresServerTest : public ServerTest {};
 
