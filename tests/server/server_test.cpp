@@ -356,6 +356,12 @@ TEST_P(ServerTest, GuessedPasswordsAreStoppedPerAccountAndPerAddress) {
   for (int account = 0; account < 15; ++account) ++spread[TeacherLogin(attacker, "n" + std::to_string(account), "x")];
   EXPECT_EQ(spread["401"], 10);
   EXPECT_EQ(spread["429"], 5);
+  // Join codes guessed from one address likewise.
+  std::map<int, int> codes;
+  for (int guess = 0; guess < 40; ++guess) ++codes[attacker.Get("/join?code=QQQ" + std::to_string(100 + guess))->status];
+  EXPECT_EQ(codes[404], 30);
+  EXPECT_EQ(codes[429], 10);
+  EXPECT_EQ(attacker.Get("/join?code=" + code)->status, 429);
 }
 
 TEST_P(ServerTest, WebFilesAreServedOnlyFromTheWebFolder) {
