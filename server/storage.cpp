@@ -21,7 +21,7 @@ class SqlStorage final : public Storage {
  public:
   SqlStorage(std::function<std::unique_ptr<SqlConnection>()> open, const char* schema, int connections,
              bool oneWriter)
-      : open_(std::move(open)), oneWriter_(oneWriter) {
+      : open_(std::move(open)), maxLeaders_(oneWriter ? 1 : 4), oneWriter_(oneWriter) {
     auto first = open_();
     first->Script(schema);
     idle_.push_back(std::move(first));
@@ -128,7 +128,7 @@ class SqlStorage final : public Storage {
     return roster;
   }
 
-  // Requests that arrive while a commit is under way wait for the next one,
+  // Requests that arrive while commits are under way wait for the next one,
   // which takes them all in one transaction: one sync of the disk for many
   // grades. Each is answered only once that transaction is committed; if it
   // fails, every request in it fails and none of their events is applied.
@@ -139,11 +139,11 @@ class SqlStorage final : public Storage {
     std::unique_lock lock(groupMutex_);
     queue_.push_back(&mine);
     while (!mine.done) {
-      if (leading_) {
+      if (leaders_ >= maxLeaders_ || queue_.empty()) {
         groupDone_.wait(lock);
         continue;
       }
-      leading_ = true;
+      ++leaders_;
       std::vector<PendingCommit*> batch;
       batch.swap(queue_);
       lock.unlock();
@@ -161,7 +161,7 @@ class SqlStorage final : public Storage {
         p->error = error;
         p->done = true;
       }
-      leading_ = false;
+      --leaders_;
       groupDone_.notify_all();
     }
     if (mine.error) std::rethrow_exception(mine.error);
@@ -403,7 +403,10 @@ class SqlStorage final : public Storage {
   std::mutex groupMutex_;
   std::condition_variable groupDone_;
   std::vector<PendingCommit*> queue_;
-  bool leading_ = false;
+  int leaders_ = 0;
+  // SQLite takes one writer at a time; PostgreSQL commits a few batches side
+  // by side, each waiting on its own round trips.
+  int maxLeaders_ = 1;
   bool oneWriter_ = false;
   std::mutex writeMutex_;
   std::mutex mutex_;
