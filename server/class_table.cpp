@@ -37,6 +37,10 @@ std::string MissedText(const std::map<std::string, int>& missed) {
 
 }  // namespace
 
+std::map<std::string, int> CountsByCode(const record::RuleCounts& counts) {
+  return std::map<std::string, int>(counts.begin(), counts.end());
+}
+
 std::vector<std::pair<std::string, int>> MostMissed(const std::map<std::string, int>& missed) {
   std::vector<std::pair<std::string, int>> order(missed.begin(), missed.end());
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -96,7 +100,7 @@ std::string ClassCsv(const ClassFigures& figures) {
     for (const auto& [number, e] : l.summary.exercises) {
       out += head + "," + std::to_string(number) + "," + std::to_string(e.attempts) + "," + std::to_string(e.last) +
              "," + std::to_string(e.best) + "," + std::to_string(e.seconds) + "," + l.lastWork + "," +
-             record::CsvField(MissedText(e.missed)) + "\r\n";
+             record::CsvField(MissedText(CountsByCode(e.missed))) + "\r\n";
     }
   }
   return out;
@@ -112,7 +116,7 @@ std::string ClassJson(const ClassFigures& figures) {
                            {"last", e.last},
                            {"best", e.best},
                            {"seconds", e.seconds},
-                           {"missed", e.missed}});
+                           {"missed", CountsByCode(e.missed)}});
     }
     learners.push_back({{"learner", l.learner.name},
                         {"current_exercise", l.exerciseNow ? nlohmann::json(l.exerciseNow) : nlohmann::json()},

@@ -33,6 +33,9 @@ struct ClassFigures {
 [[nodiscard]] ClassFigures FiguresOfClass(Storage& storage, const SchoolClass& schoolClass);
 [[nodiscard]] LearnerFigures FiguresOfLearner(Storage& storage, const Learner& learner);
 
+// A learner's counts of missed rules by code, as the pages and exports read them.
+[[nodiscard]] std::map<std::string, int> CountsByCode(const record::RuleCounts& counts);
+
 // The rules missed most first; equal counts in the order of their codes.
 [[nodiscard]] std::vector<std::pair<std::string, int>> MostMissed(const std::map<std::string, int>& missed);
 

@@ -297,11 +297,11 @@ void LearnerPage(WebContext& web, TeacherRequest& teacher, const Learner& learne
   if (figures.summary.missed.empty()) {
     body += "<p>" + Html(text::kNoMisses) + "</p>\n";
   } else {
-    const auto starts = RuleStarts(RulesFile(web, c.course), figures.summary.missed);
+    const auto starts = RuleStarts(RulesFile(web, c.course), CountsByCode(figures.summary.missed));
     body += "<table>\n<thead><tr><th scope=\"col\">" + Html(text::kRule) + "</th><th scope=\"col\">" +
             Html(text::kTimes) + "</th><th scope=\"col\">" + Html(text::kRuleStart) + "</th></tr></thead>\n<tbody>\n";
     int shown = 0;
-    for (const auto& [code, count] : MostMissed(figures.summary.missed)) {
+    for (const auto& [code, count] : MostMissed(CountsByCode(figures.summary.missed))) {
       if (++shown > 10) break;
       const auto start = starts.find(code);
       body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(count) + "</td><td>" +
