@@ -59,6 +59,8 @@ int Blank::WidestCells() const {
   return widest;
 }
 
+namespace {
+
 // Rows that a form or an ellipsis would push past the right edge are broken
 // earlier: the compiler lays such texts out for their longest answers.
 void FitRows(Kind kind, Paragraph& paragraph) {
@@ -67,6 +69,8 @@ void FitRows(Kind kind, Paragraph& paragraph) {
   for (const Blank& b : paragraph.blanks) extras.push_back(b.WidestCells() - 1);
   paragraph.bytes = FitRowsToAnswers(paragraph.bytes, extras);
 }
+
+}  // namespace
 
 int Exercise::BlankCount() const {
   int n = 0;
