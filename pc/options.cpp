@@ -10,7 +10,8 @@
 namespace pc {
 namespace {
 
-constexpr std::array<OptionSpec, 18> kOptions = {{
+constexpr std::array<OptionSpec, 19> kOptions = {{
+    {"course", "N", "the course: 1 (the default) or 2", true},
     {"learner", "NAME", "the learner's own folder: saved exercise and record", true},
     {"exercise", "N", "start at exercise N (1 to 12) after the welcome", true},
     {"show-answers", "", "in the review, show each wrong word spelled right", true},
@@ -156,6 +157,11 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
         return parsed;
       }
       o.course.learner = record::NormalName(value);
+    } else if (name == "course") {
+      if (!ParseNumber(value, 1, kCourseCount, o.course.course)) {
+        parsed.error = "option '--course' takes 1 or 2, not '" + value + "'";
+        return parsed;
+      }
     } else if (name == "exercise") {
       if (!ParseNumber(value, 1, 12, o.course.exercise)) {
         parsed.error = "option '--exercise' takes a number from 1 to 12, not '" + value + "'";

@@ -62,12 +62,17 @@ for kind in "no reader" "a reader that never reads"; do
     reader=$!
   fi
 
-  # The tutor: welcome (Enter twice, then once more), the title (Enter
-  # twice), then the page's first blank, "vi_ía".
+  # The tutor: Enter through the welcome and the title, one press at a
+  # time, until the page's first blank, "vi_ía", is there.
   run "$work/course" "'$tutor' --graphics=symbols"
   wait_for "Presione" 100 || say_fail "$kind: the welcome did not come"
-  for wait in 0.5 1.5 0.5 3 0.5; do t send-keys Enter; sleep "$wait"; done
-  if wait_for "vi_ía" 100; then
+  for _ in $(seq 10); do
+    wait_for "vi_ía" 1 && break
+    t send-keys Enter
+    wait_for "vi_ía" 30 && break
+  done
+  if wait_for "vi_ía" 30; then
+    sleep 2  # past the time in which a letter counts as the title's press
     t send-keys x
     sleep 0.3
     start=$(now)
