@@ -238,13 +238,18 @@ void HostScreen::Feed(const char* bytes, std::size_t length) {
     bytes = edited.data();
     length = edited.size();
   }
-  guard_.Filter(
-      bytes, length, [this](const char* piece, std::size_t n) { WriteModel(piece, n); },
-      [this] {
-        VTermPos at;
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
-        return columns_ - at.col;
-      });
+  struct Guarded final : SequenceGuard::Model {
+    explicit Guarded(HostScreen& screen) : screen(screen) {}
+    void Write(const char* piece, std::size_t n) override { screen.WriteModel(piece, n); }
+    int Room() override {
+      VTermPos at;
+      vterm_state_get_cursorpos(vterm_obtain_state(screen.vt_), &at);
+      return screen.columns_ - at.col;
+    }
+    void Reply(std::string_view answer) override { screen.replies_.append(answer); }
+    HostScreen& screen;
+  } model(*this);
+  guard_.Filter(bytes, length, model);
 }
 
 void HostScreen::WriteModel(const char* bytes, std::size_t length) {
