@@ -25,6 +25,7 @@
 #include <string>
 #include <utility>
 
+#include "pc/fatal_signal.h"
 #include "pc/frontends.h"
 #include "pc/graphics/area_print.h"
 #include "pc/terminal/graphics_probe.h"
@@ -121,7 +122,8 @@ void HandBack() { HandBack(restoreTexts[restoreIndex.load()]); }
 // The signals whose handlers hand the terminal back. Each handler runs with
 // all of them blocked, so one arriving meanwhile (Ctrl+C during a suspend)
 // waits its turn and then keeps its meaning.
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// Faults and SIGABRT are taken by HandBackOnFatalSignal.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void Unblock(int sig) {
   sigset_t one;
@@ -136,6 +138,8 @@ void OnFatalSignal(int sig) {
   ::raise(sig);
   Unblock(sig);  // the default action ends the process here
 }
+
+void HandBackClean() { HandBack(cleanText); }
 
 void OnResize(int) {
   int saved = errno;
@@ -185,6 +189,7 @@ void InstallHandlers() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGWINCH, &action, nullptr);
+  pc::HandBackOnFatalSignal(HandBackClean);
 }
 
 void SetRestoreText(const terminal::TerminalStrings& strings, int column, int row) {
