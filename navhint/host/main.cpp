@@ -32,7 +32,7 @@
 #include "navhint/host/terminal_writer.h"
 #include "navhint/host/watchdog.h"
 #include "navhint/key_decoder.h"
-#include "pc/fatal_signal.h"
+#include "pc/terminal/fatal_signal.h"
 
 namespace {
 

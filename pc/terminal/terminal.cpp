@@ -25,7 +25,7 @@
 #include <string>
 #include <utility>
 
-#include "pc/fatal_signal.h"
+#include "pc/terminal/fatal_signal.h"
 #include "pc/frontends.h"
 #include "pc/graphics/area_print.h"
 #include "pc/terminal/graphics_probe.h"

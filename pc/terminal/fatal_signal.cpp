@@ -1,4 +1,4 @@
-#include "pc/fatal_signal.h"
+#include "pc/terminal/fatal_signal.h"
 
 #include <signal.h>
 
