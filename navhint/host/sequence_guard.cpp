@@ -157,6 +157,7 @@ void SequenceGuard::Filter(const char* bytes, std::size_t length, Model& model) 
         if ((IsControl(c) && c != 0x18 && c != 0x1A) || c == 0x1B || (c >= 0x20 && c <= 0x2F) || c >= 0x80) break;
         if (c == '[') {
           state_ = State::Csi;
+          csiPart_ = CsiPart::Leader;
           separators_ = count_ = 0;
           plainArguments_ = true;
         } else if (c == ']') {
@@ -177,8 +178,15 @@ void SequenceGuard::Filter(const char* bytes, std::size_t length, Model& model) 
         }
         break;
       case State::Csi:
-        if (c >= 0x30 && c <= 0x3F) {
-          if (c >= '<') plainArguments_ = false;
+        // Leader bytes (< = > ?) come first, then arguments, then
+        // intermediate bytes; any out of that order ends it unfinished.
+        if (c >= 0x3C && c <= 0x3F && csiPart_ == CsiPart::Leader) {
+          plainArguments_ = false;
+        } else if ((c >= 0x3C && c <= 0x3F) || (c >= 0x30 && c <= 0x3B && csiPart_ == CsiPart::Intermediates)) {
+          state_ = State::Ground;
+          text = at + 1;
+        } else if (c >= 0x30 && c <= 0x3B) {
+          csiPart_ = CsiPart::Arguments;
           if (c == ';' || c == ':') {
             if (separators_ < kMaxCsiArguments) ++separators_;
           } else if (separators_ == 0 && c <= '9') {
@@ -190,9 +198,11 @@ void SequenceGuard::Filter(const char* bytes, std::size_t length, Model& model) 
           }
         } else if (c >= 0x20 && c <= 0x2F) {
           plainArguments_ = false;
+          csiPart_ = CsiPart::Intermediates;
         } else if (c == 0x1B) {
           state_ = State::Escape;
-        } else if (c == 0x18 || c == 0x1A) {
+        } else if (c == 0x18 || c == 0x1A || c >= 0x80) {
+          // Cancelled; a byte above 0x7F ends it unfinished too.
           state_ = State::Ground;
           text = at + 1;
         } else if (c >= 0x40 && c <= 0x7E) {

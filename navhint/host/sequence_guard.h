@@ -55,6 +55,8 @@ class SequenceGuard {
   [[nodiscard]] bool KnownStatusRequest() const;
 
   State state_ = State::Ground;
+  enum class CsiPart { Leader, Arguments, Intermediates };
+  CsiPart csiPart_ = CsiPart::Leader;
   int separators_ = 0;
   int count_ = 0;               // the first argument, while it is all digits
   bool plainArguments_ = true;  // no private marker, no intermediate byte

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +24,20 @@ bool LibraryInGround(const std::string& output) {
   vterm_set_utf8(vt, 1);
   VTermScreen* screen = vterm_obtain_screen(vt);
   vterm_screen_reset(screen, 1);
+  // Primed as the host screen primes it: a repeat first would loop for ever.
+  vterm_input_write(vt, " \x1b[H", 4);
   vterm_input_write(vt, output.data(), output.size());
+  VTermPos at;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &at);
   vterm_input_write(vt, "Z", 1);
+  // On the cursor's row or the next (a pending wrap, a character that was
+  // waiting for its last bytes).
   bool printed = false;
-  for (VTermPos at{0, 0}; at.row < 25; ++at.row)
-    for (at.col = 0; at.col < 80; ++at.col) {
-      VTermScreenCell cell;
-      vterm_screen_get_cell(screen, at, &cell);
-      printed = printed || cell.chars[0] == 'Z';
+  for (VTermPos cell{at.row, 0}; cell.row <= std::min(at.row + 1, 24); ++cell.row)
+    for (cell.col = 0; cell.col < 80; ++cell.col) {
+      VTermScreenCell shown;
+      vterm_screen_get_cell(screen, cell, &shown);
+      printed = printed || shown.chars[0] == 'Z';
     }
   vterm_free(vt);
   return printed;
@@ -62,6 +70,26 @@ TEST(SequenceGuard, AgreesWithTheLibraryWhereEveryControlStringEnds) {
             << testing::PrintToString(output) << " cut at " << cut;
       }
     }
+}
+
+// The same on made-up output of the bytes that matter to the parsers (no
+// 0xC2: the host screen sends the C1 controls it leads in their 7-bit form).
+TEST(SequenceGuard, AgreesWithTheLibraryOnAnyMixOfSequenceBytes) {
+  static constexpr char kBytes[] = "\x1b\x1b[[]PX^_\\09;:?$ qbm\x07\x18\x1a\r\x01\x7f\x9c\x9b\xc3\xe4\xff" "a!";
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string output;
+    const std::size_t length = 1 + next() % 16;
+    for (std::size_t k = 0; k < length; ++k) output += kBytes[next() % (sizeof kBytes - 1)];
+    SequenceGuard guard;
+    Recorder model;
+    guard.Filter(output.data(), output.size(), model);
+    ASSERT_EQ(guard.InGround(), LibraryInGround(model.written)) << testing::PrintToString(output);
+  }
 }
 
 TEST(SequenceGuard, AStatusRequestTheLibraryCannotAnswerIsAnsweredHere) {
