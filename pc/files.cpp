@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <memory>
 
 #include "pc/machine.h"
 
@@ -203,6 +205,27 @@ int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     filled += static_cast<std::size_t>(n);
   }
   bytes.resize(filled);
+  ::close(fd);
+  return kOk;
+}
+
+int ReadRegularFileInPieces(const std::string& path, const std::function<void(std::string_view)>& piece) {
+  int err = kOk;
+  const int fd = OpenRegular(path, err);
+  if (fd < 0) return err;
+  // One buffer for every file read so (a report reads thousands).
+  static constexpr std::size_t kPiece = 64 * 1024;
+  static const std::unique_ptr<char[]> buffer(new char[kPiece]);  // left unset: read into
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.get(), kPiece);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return kReadPastEnd;
+    }
+    if (n == 0) break;
+    piece(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+  }
   ::close(fd);
   return kOk;
 }

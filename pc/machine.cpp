@@ -3,6 +3,7 @@
 // front end. Every wait presents the state first and then blocks in the
 // front end (no busy loop).
 #include "pc/machine.h"
+#include "pc/pager.h"
 
 #include <ctime>
 
@@ -112,6 +113,7 @@ void Exit(int status) {
     std::fflush(stdout);
     std::fputs(m.exitNote.c_str(), stderr);
   }
+  EndPagedOutput();
   std::fflush(stdout);
   std::exit(status);
 }

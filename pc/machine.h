@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ TimeOfDay HostLocalTime();
 // Reads the whole regular file at `path` (a FIFO or device is refused without
 // blocking); kOk or an IoError.
 int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// The same, piece by piece (at most 64 KiB each), so that a file of any size
+// is read in bounded memory.
+int ReadRegularFileInPieces(const std::string& path, const std::function<void(std::string_view)>& piece);
 
 class Machine {
  public:
@@ -133,6 +137,7 @@ class Machine {
   // what the command line asked of the course.
   std::string learnersDir;
   CourseOptions courseOptions;
+  Date today{};  // GetDate's answer where the run fixes it (year 0: the host's date)
 
   // Pacing of waits: polls for a key that found none since the last wait
   // (a poll loop then waits a little instead of spinning), and where the last

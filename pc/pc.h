@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -136,7 +137,7 @@ TimeOfDay GetTime();
 // Milliseconds since the machine started (virtual in the headless front end).
 std::uint64_t Millis();
 
-// Today's date on the host's clock.
+// Today's date on the host's clock (headless runs and the report: --date).
 struct Date {
   int year = 0, month = 0, day = 0;
 };
@@ -239,6 +240,8 @@ struct CourseOptions {
   bool showAnswers = false;           // --show-answers
   bool report = false;                // --report
   std::string reportFormat = "text";  // --format: "text" or "csv"
+  bool reportRules = false;           // --rules: the CSV report's table of rules
+  std::vector<std::string> reportPaths;  // --report's arguments: folders and record files
 };
 const CourseOptions& GetCourseOptions();
 
@@ -249,8 +252,32 @@ std::vector<std::string> LearnerNames();
 // file name gives kInvalidName).
 int ReadLearnerFile(std::string_view learner, std::string_view name, std::vector<std::uint8_t>& bytes);
 
+// A learner's folder as the report reads it.
+struct LearnerFolder {
+  std::string name;  // the folder's name: the learner as first written (UTF-8, unchecked)
+  std::string path;  // where it is
+  std::string file;  // a file named on the command line, the only one read ("": the folder's)
+};
+
+// The folders the report reads. Without paths, the named learners' folders
+// (as LearnerNames). Otherwise each path in turn: a learner's folder (one
+// that holds a Grades.csv or a Reviews.csv), a record file (its folder's
+// name is the learner's; a file named Reviews.csv is the review log, any
+// other the record of grades), or a folder of learners' folders (a copy of the
+// learners' folder, say from another computer). A path that is none of them
+// is said in `warnings`, one line each.
+std::vector<LearnerFolder> ReportFolders(const std::vector<std::string>& paths, std::string& warnings);
+
+// Reads the file `name` of the folder piece by piece, in order (so a file
+// of any size is read in bounded memory). kOk, kFileNotFound when the folder
+// has none (or another file was named), or an IoError.
+int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
+                   const std::function<void(std::string_view)>& piece);
+
 // Standard output and standard error, for the programs that print (the
-// report): UTF-8 text, written as it is.
+// report): UTF-8 text, written as it is; on a terminal, standard output
+// longer than the screen goes through a pager ($PAGER, else "less -R" where
+// it is installed) until the program ends.
 void WriteOutput(std::string_view text);
 void WriteWarning(std::string_view text);
 

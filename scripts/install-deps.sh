@@ -13,6 +13,7 @@ packages=(
   hunspell hunspell-es
   tmux xvfb xauth xterm imagemagick xdotool
   dpkg-dev file groff-base desktop-file-utils valgrind
+  unicode-data bzip2
 )
 # The web build and its browser tests; installed without their recommends
 # (Chromium's would bring a desktop). npm comes with some builds of nodejs.

@@ -354,12 +354,10 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void SpeakerOn(unsigned hz) override {
 #if defined(GRAFOLIN_WITH_SDL)
-    if (!speakerTried_) {
-      speakerTried_ = true;
-      // Why it stays silent is said once the terminal is handed back.
-      speaker_ = OpenSpeakerDevice(options_.verbose, speakerNote_);
-    }
-    if (speaker_) speaker_->On(hz);
+    // Looked for on the speaker's own thread; why it stays silent is said
+    // once the terminal is handed back.
+    if (!speaker_) speaker_ = std::make_unique<Speaker>(options_.verbose);
+    speaker_->On(hz);
 #else
     (void)hz;
 #endif
@@ -385,6 +383,7 @@ class TerminalFrontEnd final : public FrontEnd {
                    keepScreen && !machine.graphicsShown ? machine.cursorRow : 1);
     HandBack();
 #if defined(GRAFOLIN_WITH_SDL)
+    if (speaker_) speakerNote_ = speaker_->Stop();
     speaker_.reset();
     if (!speakerNote_.empty()) {
       std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), speakerNote_.c_str());
@@ -530,8 +529,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool probeHolds_ = false;  // the input ends in what may be the start of one
   std::uint64_t probeDeadline_ = 0;
 #if defined(GRAFOLIN_WITH_SDL)
-  bool speakerTried_ = false;
-  std::unique_ptr<SpeakerDevice> speaker_;
+  std::unique_ptr<Speaker> speaker_;
   std::string speakerNote_;  // why there is no sound, said at the end
 #endif
 };

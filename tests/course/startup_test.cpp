@@ -2,6 +2,7 @@
 // stirring the random generator, and the start sequence with a missing file
 // or with the whole course present (then the goodbye).
 #include "tutor/course/startup.h"
+#include "tutor/screen/start.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 #include "pc/pc.h"
 #include "pc/testing.h"
 #include "tutor/program_state.h"
-#include "tutor/rules/text.h"
 #include "tutor/screen/screen.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 namespace {
