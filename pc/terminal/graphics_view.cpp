@@ -122,7 +122,7 @@ bool SameLook(const GridCell& a, const GridCell& b) {
 // The symbol that covers exactly the rest of the cell, where there is one.
 char32_t InverseSymbol(char32_t symbol) {
   static constexpr std::pair<char32_t, char32_t> kPairs[] = {
-      {U' ', U'█'}, {U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
+      {U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
       {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
   for (const auto& [a, b] : kPairs) {
     if (symbol == a) return b;
@@ -162,6 +162,10 @@ class CellEmitter {
   }
 
   void Put(GridCell cell) {
+    // A cell of one colour is a blank on that background, never a full
+    // block over another one: a font's block need not fill its cell, which
+    // leaves thin lines of the background between cells.
+    if (cell.symbol == U'█') cell = GridCell{U' ', cell.fg, cell.fg};
     // A symbol whose inverse is in the set shows the same in swapped
     // colours: the form that needs the shorter colour change is written.
     Sgr change = ColourChange(cell);
