@@ -275,7 +275,7 @@ class TerminalFrontEnd final : public FrontEnd {
       blinking_ = ScreenWriter::HasBlink(frame);
       out = writer_.Update(frame);
     }
-    SetRestoreText(strings_, machine.cursorColumn, machine.cursorRow);
+    SetRestoreText(strings_, left_ + machine.cursorColumn, top_ + machine.cursorRow);
     if (!out.empty()) WriteFd(STDOUT_FILENO, out.data(), out.size());
   }
 
@@ -379,8 +379,8 @@ class TerminalFrontEnd final : public FrontEnd {
       out = strings_.resetColours + strings_.clearScreen;
     }
     WriteFd(STDOUT_FILENO, out.data(), out.size());
-    SetRestoreText(strings_, keepScreen && !machine.graphicsShown ? machine.cursorColumn : 1,
-                   keepScreen && !machine.graphicsShown ? machine.cursorRow : 1);
+    const bool kept = keepScreen && !machine.graphicsShown;
+    SetRestoreText(strings_, kept ? left_ + machine.cursorColumn : 1, kept ? top_ + machine.cursorRow : 1);
     HandBack();
 #if defined(GRAFOLIN_WITH_SDL)
     if (speaker_) speakerNote_ = speaker_->Stop();
@@ -421,6 +421,13 @@ class TerminalFrontEnd final : public FrontEnd {
     }
     tooSmall_ = cols_ < kColumns || rows_ < kRows;
     writer_.SetTerminalWidth(cols_);
+    // Text pages stand centred in a larger terminal; a terminal whose cursor
+    // moves are made cell by cell for 80x25 (vt52's form) keeps them in its
+    // corner.
+    const bool centre = !tooSmall_ && strings_.moves.empty();
+    left_ = centre ? (cols_ - kColumns) / 2 : 0;
+    top_ = centre ? (rows_ - kRows) / 2 : 0;
+    writer_.SetOrigin(left_, top_);
   }
 
   std::string Notice() const {
@@ -514,6 +521,7 @@ class TerminalFrontEnd final : public FrontEnd {
   std::chrono::steady_clock::time_point start_;
   int cols_ = 80, rows_ = 25;
   bool tooSmall_ = false;
+  int left_ = 0, top_ = 0;  // where the text screen's corner stands
   bool noticeShown_ = false;
   bool blinking_ = false;
   std::uint64_t lastBlinkPhase_ = 0;
