@@ -168,7 +168,10 @@ void HostScreen::Resize(int columns, int rows) {
     const auto place = [](int row, int column) {
       return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
     };
-    std::string prepare = "\x1b[r";
+    // A sequence the output left open is cancelled first, in the model and
+    // in the guard alike, so that both read what follows the same way.
+    std::string prepare = "\x18\x1b[r";
+    guard_.Cancel();
     const int firstDropped = std::max(rows, at.row + 1);
     if (firstDropped < rows_) prepare += place(firstDropped, 0) + "\x1b[J";
     prepare += place(at.row, at.col);

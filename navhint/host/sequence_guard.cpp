@@ -90,6 +90,12 @@ void SequenceGuard::StopHolding(Model& model) {
   held_.clear();
 }
 
+void SequenceGuard::Cancel() {
+  state_ = State::Ground;
+  dcs_ = statusRequest_ = holding_ = false;
+  held_.clear();
+}
+
 bool SequenceGuard::KnownStatusRequest() const {
   // The settings libvterm 0.1.4 reports: SGR, the scroll margins, the
   // cursor's shape and character protection.

@@ -40,6 +40,10 @@ class SequenceGuard {
   // Passes `bytes` on to `model`, in pieces.
   void Filter(const char* bytes, std::size_t length, Model& model);
 
+  // The sequence being read ends here, as a CAN written to the library
+  // ends it; what a DCS held back is dropped.
+  void Cancel();
+
   // True when the library reads the next byte as text (outside any
   // sequence or control string).
   [[nodiscard]] bool InGround() const { return state_ == State::Ground; }
