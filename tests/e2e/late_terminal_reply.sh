@@ -17,7 +17,8 @@ t -f /dev/null new-session -d -x 80 -y 25 -c "$work/course" \
   "env HOME='$work' TERM=tmux-256color COLORTERM=truecolor '$tutor'; sleep 30"
 t set-option -g status off
 sleep 2.5
-welcome() { t capture-pane -p | grep -q 'Presione <Enter> 2 veces'; }
+# The welcome's words, one of them at least (the turning circles pass over them).
+welcome() { t capture-pane -p | grep -qE 'Bienvenidos a|Letra correcta|Enter> 2 veces'; }
 welcome || { echo "FAIL: the welcome screen is not shown"; t capture-pane -p; exit 1; }
 
 # ESC _ Gi=31;OK ESC \   ESC ] 11;rgb:0000/0000/0000 BEL   ESC [ ? 62 ; c   ESC [ 12 ; 40 R   ESC P 1 $ r 0 m ESC \
