@@ -155,6 +155,15 @@ std::string BuildTreeCourse(std::string_view exePath, const std::string& current
   return fs::canonical(course, ec).string();
 }
 
+std::string BuildTreeCourse(std::string_view exePath, int course) {
+  if (exePath.empty()) return "";
+  std::error_code ec;
+  const fs::path folder = fs::path(exePath).parent_path() / ".." / CourseFolderName(course);
+  return IsFolder(folder) ? fs::canonical(folder, ec).string() : "";
+}
+
+std::string CourseFolderName(int course) { return course > 1 ? "course" + std::to_string(course) : ""; }
+
 std::string LearnerFolderName(const std::string& learnersDir, std::string_view learner) {
   const std::string key = record::NameKey(learner);
   std::error_code ec;
@@ -201,9 +210,58 @@ std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) 
   return "";
 }
 
-RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner) {
+namespace {
+
+[[noreturn]] void CannotPrepare(std::string_view program, const std::string& err) {
+  std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), err.c_str());
+  std::exit(kExitCannotCreate);
+}
+
+std::string StateFolder(std::string& home) {
+  const char* homeVar = std::getenv("HOME");
+  home = homeVar && *homeVar ? homeVar : HomeFromPasswd();
+  return StateDirectory(std::getenv("XDG_STATE_HOME"), home.c_str());
+}
+
+}  // namespace
+
+// Course N above 1: its own folder of the installation or of the build tree,
+// never the current folder (which may hold another course), and the
+// learner's files in that course's subfolder of the learner's folder.
+RunFolders PrepareCourseFolders(const std::string& exe, const std::string& installed, std::string_view program,
+                              std::string_view learner, int course) {
+  const std::string name = CourseFolderName(course);
+  std::error_code ec;
+  std::string data;
+  if (!installed.empty() && IsFolder(fs::path(installed) / name)) data = fs::canonical(fs::path(installed) / name, ec).string();
+  if (data.empty() && installed.empty()) data = BuildTreeCourse(exe, course);
+  if (data.empty()) {
+    const fs::path where = installed.empty() ? fs::path(exe).parent_path() / ".." / name : fs::path(installed) / name;
+    CannotPrepare(program, "course " + std::to_string(course) + " is not installed (no folder " +
+                               where.lexically_normal().string() + ")");
+  }
+  std::string home;
+  const std::string state = StateFolder(home);
+  RunFolders folders;
+  if (state.empty()) {
+    CannotPrepare(program, !home.empty() && home[0] != '/'
+                               ? "HOME must be an absolute folder, not '" + record::EscapedText(home) +
+                                     "': it keeps the learner's files"
+                               : "no home folder to keep the learner's files in");
+  }
+  folders.learnersDir = (fs::path(state) / "learners").string();
+  const fs::path own = learner.empty()
+                           ? fs::path(state) / name
+                           : fs::path(folders.learnersDir) / LearnerFolderName(folders.learnersDir, learner) / name;
+  folders.workDir = own.string();
+  if (std::string err = LinkCourse(data, folders.workDir); !err.empty()) CannotPrepare(program, err);
+  return folders;
+}
+
+RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner, int course) {
   const std::string exe = ExecutablePath(argv0);
   std::string data = FindInstalledData(exe, GRAFOLIN_RELATIVE_DATADIR, GRAFOLIN_DATADIR);
+  if (course > 1) return PrepareCourseFolders(exe, data, program, learner, course);
   // The password database only where HOME does not say (looking there
   // costs a dozen system calls at every start).
   const char* homeVar = std::getenv("HOME");

@@ -49,7 +49,21 @@ std::string LearnerFolderName(const std::string& learnersDir, std::string_view l
 // per-user state folder, holding links to the course (the installed one, or
 // a build tree's course) beside the learner's own
 // files. A folder that cannot be prepared ends the program with status 73.
-RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner);
+// Course N above 1 is the folder CourseFolderName(N) of the installed data
+// (or beside the build tree's bin/), and its learner's files are in the
+// subfolder of that name of the learner's folder (of the state folder for the
+// single learner); a course that is not there ends the program with 73.
+RunFolders PrepareFolders(const char* argv0, std::string_view program, std::string_view learner,
+                          int course = 1);
+
+// PrepareFolders for course N above 1, the program at `exe`, the first
+// course installed at `installed` ("" in a build tree).
+RunFolders PrepareCourseFolders(const std::string& exe, const std::string& installed, std::string_view program,
+                                std::string_view learner, int course);
+
+// "course2" for course 2: the name of its folder beside the first course's
+// files and in the learners' folders ("" for course 1).
+std::string CourseFolderName(int course);
 
 // A build tree's course: the "course" folder beside the executable's own
 // folder, when `currentDir` holds none of its files (names compared without
@@ -57,6 +71,9 @@ RunFolders PrepareFolders(const char* argv0, std::string_view program, std::stri
 // installed one finds its share folder. "" when there is no such folder or
 // the current directory holds some of the course (it is used as it is).
 std::string BuildTreeCourse(std::string_view exePath, const std::string& currentDir);
+// The build tree's folder of course N above 1 ("course2" beside bin/), used
+// wherever the program starts; "" when the build has none.
+std::string BuildTreeCourse(std::string_view exePath, int course);
 
 // Boot's step before the machine starts: for an installed program, prepares
 // the per-user folder and returns it (the machine's working directory); from

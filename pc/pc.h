@@ -234,7 +234,9 @@ int AppendLine(std::string_view name, std::string_view line);
 
 // What the command line asked of the course beyond its front end: a named
 // learner, where to start, the answers in the review, the report.
+inline constexpr int kCourseCount = 2;
 struct CourseOptions {
+  int course = 1;                     // --course: 1 or 2; each has its folder and the learner's files
   std::string learner;                // --learner: a checked name (UTF-8); empty: the single learner
   int exercise = 0;                   // --exercise: 1 to 12; 0: from the first
   bool showAnswers = false;           // --show-answers
@@ -269,7 +271,8 @@ struct LearnerFolder {
 std::vector<LearnerFolder> ReportFolders(const std::vector<std::string>& paths, std::string& warnings);
 
 // Reads the file `name` of the folder piece by piece, in order (so a file
-// of any size is read in bounded memory). kOk, kFileNotFound when the folder
+// of any size is read in bounded memory); `name` may be in a subfolder
+// ("course2/Grades.csv"). kOk, kFileNotFound when the folder
 // has none (or another file was named), or an IoError.
 int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
                    const std::function<void(std::string_view)>& piece);

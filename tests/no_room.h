@@ -1,6 +1,8 @@
 // A full disk that any user can make: while a NoRoomForFiles lives, no file
-// of this process may grow (RLIMIT_FSIZE 0) and a write past the limit fails
-// with EFBIG instead of raising SIGXFSZ.
+// of this process may grow past `limit` bytes (RLIMIT_FSIZE; 0: not at all),
+// and a write past the limit fails with EFBIG instead of raising SIGXFSZ. A
+// limit a little above a file's size makes a write come out short, as on a
+// nearly full disk: the bytes up to the limit are written, the next write fails.
 #pragma once
 
 #include <sys/resource.h>
@@ -9,12 +11,12 @@
 
 class NoRoomForFiles {
  public:
-  explicit NoRoomForFiles(bool on = true) : on_(on) {
+  explicit NoRoomForFiles(bool on = true, rlim_t limit = 0) : on_(on) {
     if (!on_) return;
     ::getrlimit(RLIMIT_FSIZE, &saved_);
     handler_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit none = saved_;
-    none.rlim_cur = 0;
+    none.rlim_cur = limit;
     ::setrlimit(RLIMIT_FSIZE, &none);
   }
   ~NoRoomForFiles() {

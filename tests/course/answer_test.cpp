@@ -175,6 +175,42 @@ TEST_F(AnswerTest, AccentKeysAndTheirConfirmation) {
   EXPECT_EQ(course.errors.Size(), 0u);
 }
 
+// A Spanish keyboard types "é" where the exercise asks for "'" then e: in
+// exercises 9 and 10 an accented vowel typed at a blank of that vowel is the
+// accent key, "ü" at a u the diaeresis key, and a key that is no answer of the
+// blank is never shown in it.
+TEST_F(AnswerTest, AccentedLettersAsASpanishKeyboardTypesThem) {
+  struct Case {
+    std::string typed;  // UTF-8, the keys at the blank of "piedra"'s e
+    bool accepted;
+    std::uint8_t answer;
+    std::string shown;  // the word while the blank waits or once answered
+  };
+  const Case cases[] = {
+      {"é", true, '\'', "piédra"}, {"É", true, '\'', "piédra"}, {"'", true, '\'', "piédra"},
+      {"á", false, ' ', "piedra"},  {"ü", false, ' ', "piedra"}, {"x", false, ' ', "piedra"},
+      {"áé", true, '\'', "piédra"},
+  };
+  for (const std::uint8_t index : {std::uint8_t{8}, std::uint8_t{9}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << int(index) << " " << c.typed);
+      ShowPage(index, Exercise{"'|^", "'", ""}, {"pi\xFD" "e\xFD" "dra"});
+      TypeUtf8(c.typed);
+      EXPECT_EQ(RunUntilKeysEnd([&] { course.AnswerPass(); }), c.accepted);
+      EXPECT_EQ(Cp(c.shown), Cells(6, 6, 6));
+      EXPECT_EQ(machine.Attr(8, 6), 0x74);
+      EXPECT_EQ(course.position.AnswerOf(1), c.answer);
+      EXPECT_EQ(course.errors.Size(), 0u);
+    }
+    // "ü" at a u is the diaeresis.
+    ShowPage(index, Exercise{"'|^", "^", ""}, {"ping\xFD" "u\xFD" "ino"});
+    TypeUtf8("ü");
+    ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
+    EXPECT_EQ(Cells(6, 6, 8), Cp("pingüino"));
+    EXPECT_EQ(course.position.AnswerOf(1), '^');
+  }
+}
+
 TEST_F(AnswerTest, CapitalKeys) {
   ShowPage(10, Exercise{"+", "++ ", ""}, {"\xFD" "a\xFDna \xFDM\xFD" "adrid \xFDm\xFD" "esa"});
   Type("+");

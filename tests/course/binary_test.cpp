@@ -177,6 +177,27 @@ TEST_F(TutorBinaryTest, TheTitlesSecondEnterDoesNotAnswerTheFirstAccentBlank) {
   EXPECT_NE(cursors.back().substr(cursors.back().find(' ')), first) << cursors.back();
 }
 
+// Exercise 9 typed as on a Spanish keyboard: "á" at the e of "abuelo" is no
+// answer there and is not shown; "é" is the accent key; "x" at the next
+// blank is refused and not shown.
+TEST_F(TutorBinaryTest, AnAccentedLetterIsTheAccentKeyAtItsVowel) {
+  std::ofstream(work_ / "course" / "Paused.Dat", std::ios::binary) << '\x08';
+  std::string script = Exercise1(0, false) + Key("F3") + TitleKeys();
+  script += "wait 2000\nkeys á\nwait 100\nkeys é\nwait 100\nkeys x\n";
+  EXPECT_EQ(RunHeadless(script), pc::kExitScriptEnded);
+  std::vector<std::string> rows;  // the page's first text row at each wait on it
+  for (const auto& d : Dumps()) {
+    if (d[2].find("Ejercicio # 9") != std::string::npos && d[5].find("Mi abu") != std::string::npos) {
+      rows.push_back(d[5]);
+    }
+  }
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_NE(rows.front().find("Mi abuelo fue"), std::string::npos) << rows.front();
+  for (const std::string& row : rows) EXPECT_EQ(row.find("abuálo"), std::string::npos) << row;
+  // The "x" refused at the e of "fue" is not shown either.
+  EXPECT_NE(rows.back().find("Mi abuélo fue"), std::string::npos) << rows.back();
+}
+
 TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
   const std::size_t pages = exercise_.blanksPerPage.size();
   std::string script = Exercise1(pages, true);

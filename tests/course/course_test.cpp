@@ -211,28 +211,51 @@ TEST_F(CourseRunTest, TheTitleKeyDoesNotAnswerTheFirstColourBlank) {
   EXPECT_EQ(machine.PendingEvents(), 0u);
 }
 
-// The circles stop revolving by themselves after about 1.5 s; the first Enter
-// then ends the scattering and the page appears, and the second Enter of the
-// "Presione 2 veces <Enter>" comes a moment later, when the first blank
-// already waits. It is the title's key, not an answer; a key pressed once
-// the learner has had a look at the page is.
-TEST_F(CourseRunTest, TheSecondTitleKeyAfterThePageAppearsIsNoAnswer) {
+// "Presione <Enter> 2 veces" on the welcome: two presses, whenever they come,
+// lead to the instructions and never past them. The circles stop revolving by
+// themselves after about 1.5 s.
+TEST_F(CourseRunTest, TwoPressesEndTheWelcomeAndShowTheInstructions) {
   NEEDS_GRAPHICS();
   struct Case {
-    unsigned secondEnterMs;  // after the first
-    std::uint8_t firstAnswer;
+    unsigned firstMs, gapMs;
   };
-  const Case cases[] = {{1, '\''}, {200, '\''}, {600, '\''}, {1500, ' '}};
+  const Case cases[] = {{100, 0}, {100, 50}, {1400, 200}, {3000, 0}, {3000, 100}, {3000, 4000}, {20000, 5000}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.firstMs << " + " << c.gapMs);
+    tutor::ResetProgram();
+    const std::uint64_t start = machine.NowMs();
+    machine.Enter(c.firstMs);
+    machine.Enter(c.gapMs);
+    Type("x");  // the key the instructions wait for
+    ASSERT_TRUE(RunUntilKeysEnd([&] { course.Welcome(); }));
+    EXPECT_EQ(machine.PendingEvents(), 0u);
+    // The instructions wait from the second press on; the virtual clock then
+    // moves on to the key given for a wait.
+    EXPECT_NEAR(static_cast<double>(machine.NowMs()) - static_cast<double>(start) - coursetest::kAtBlock,
+                c.firstMs + c.gapMs, 50);
+    tutor::FlushKeyboard();
+  }
+}
+
+// The same on an exercise's title screen: the page appears at the second
+// press, and the next key, whenever it comes, answers the first blank.
+TEST_F(CourseRunTest, TheSecondTitleKeyEndsTheTitleAndIsNoAnswer) {
+  NEEDS_GRAPHICS();
+  struct Case {
+    unsigned firstMs, gapMs;
+  };
+  const Case cases[] = {{100, 0}, {100, 50}, {5000, 1}, {5000, 200}, {5000, 600}, {5000, 1500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.firstMs << " + " << c.gapMs);
     Begin(8);
-    machine.Enter(5000);
-    machine.Enter(c.secondEnterMs);
+    machine.Enter(c.firstMs);
+    machine.Enter(c.gapMs);
     Type("'");
     NoCorrection();
     Type("x");
     Type("y");
     RunUntilKeysEnd([&] { course.Attempt(); });
-    EXPECT_EQ(course.position.AnswerOf(1), c.firstAnswer) << c.secondEnterMs;
+    EXPECT_EQ(course.position.AnswerOf(1), '\'');
   }
 }
 

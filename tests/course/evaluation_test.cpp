@@ -88,24 +88,36 @@ TEST_F(EvaluationTest, ResultMessageSetsErrorsOnly) {
   }
 }
 
-TEST_F(EvaluationTest, CorrectingPageTwoKeepsTheErrorsOfPageOne) {
-  ShowPage(0, Exercise{"b|v", "bbv", ""}, {"_ _"});
-  course.errors = tutor::ErrorLog({ErrorEntry{false, 6, 6, 1}, ErrorEntry::Mark()});
-  BeginPages(2);
-  course.position.Advance(6, 6);  // blank 1, on page 1
-  course.position.StartPage();
-  Type("vv");  // blank 2 wrong, blank 3 right
-  Enter();     // correct: " Sí "
-  Type("b");   // blank 2 corrected
-  Enter();     // blank 3 confirmed
-  Right();     // correct again: " No "
-  Enter();
-  ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPage(); }));
-  EXPECT_EQ(Cells(6, 6, 3), "b v");
-  EXPECT_EQ(course.position.Blank(), 3);
-  ASSERT_EQ(course.errors.Size(), 2u);
-  EXPECT_EQ(course.errors[0], (ErrorEntry{false, 6, 6, 1}));
-  EXPECT_TRUE(course.errors[1].pageMark);
+// A correction of page 2 keeps what page 1 left in the log, its mark even
+// when that is all (page 1 without errors), and numbers page 2's blanks from
+// its own first blank, so they are checked against their own solutions.
+TEST_F(EvaluationTest, CorrectingPageTwoKeepsWhatPageOneLeft) {
+  struct Case {
+    const char* name;
+    std::vector<ErrorEntry> pageOne;
+  };
+  const Case cases[] = {
+      {"page 1 with an error", {ErrorEntry{false, 6, 6, 1}, ErrorEntry::Mark()}},
+      {"page 1 without errors", {ErrorEntry::Mark()}},
+  };
+  for (const Case& c : cases) {
+    ShowPage(0, Exercise{"b|v", "vbv", ""}, {"_ _"});
+    course.errors = tutor::ErrorLog(c.pageOne);
+    BeginPages(2);
+    course.position.Advance(6, 6);  // blank 1, on page 1
+    course.position.StartPage();
+    Type("vv");  // blank 2 wrong, blank 3 right
+    Enter();     // correct: " Sí "
+    Type("b");   // blank 2 corrected
+    Enter();     // blank 3 confirmed
+    Right();     // correct again: " No "
+    Enter();
+    ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPage(); })) << c.name;
+    EXPECT_EQ(Cells(6, 6, 3), "b v") << c.name;
+    EXPECT_EQ(course.position.Blank(), 3) << c.name;
+    ASSERT_EQ(course.errors.Size(), c.pageOne.size()) << c.name;
+    for (std::size_t i = 0; i < c.pageOne.size(); ++i) EXPECT_EQ(course.errors[i], c.pageOne[i]) << c.name;
+  }
 }
 
 TEST_F(EvaluationTest, CorrectingThePageFindsItsErrorsAnew) {

@@ -23,6 +23,7 @@ TEST(KindsTest, TheListGivesEachNamedExerciseItsKind) {
   const Case cases[] = {
       {"01 letters b|v\r\n09 accents\r\n11 capitals\r\n12 punctuation\r\n", 0, 1, BlankKind::kLetters},
       {"01 capitals\n", 0, 1, BlankKind::kCapitals},
+      {"03 letters c|z|s\n", 0, 3, BlankKind::kLetters},  // a group of three
       {"\n  \n03 accents", 0, 3, BlankKind::kAccents},           // blank lines, no newline at the end
       {"05 letters r|rr\n", 0, 9, BlankKind::kAccents},         // exercise 9 keeps its own kind
       {"", 0, 12, BlankKind::kPunctuation},

@@ -167,6 +167,22 @@ TEST_F(PracticeTest, AccentKeys) {
   EXPECT_EQ(Row(8), "     café arbol");
 }
 
+TEST_F(PracticeTest, AccentedLettersAsASpanishKeyboardTypesThem) {
+  for (const std::uint8_t index : {std::uint8_t{8}, std::uint8_t{9}}) {
+    SCOPED_TRACE(int(index));
+    Use(index, "'|^");
+    // "á" is no answer at an e: refused and not shown; "é" is the accent key.
+    TypeUtf8("á");
+    EXPECT_FALSE(Practise(5));
+    EXPECT_EQ(Row(8), "     cafe arbol");
+    TypeUtf8("é\r\r");
+    bool answer = false;
+    ASSERT_TRUE(Practise(5, &answer));
+    EXPECT_EQ(Row(8), "     café arbol");
+    EXPECT_TRUE(answer);  // no errors: the key "' " was met
+  }
+}
+
 TEST_F(PracticeTest, TextBeyondRowTwentyIsNotShownAndDoesNotStall) {
   Type(std::string(13, 'b'));
   Enter();

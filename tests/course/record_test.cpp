@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "course_fixture.h"
+#include "no_room.h"
 #include "tutor/course/record.h"
 
 namespace coursetest {
@@ -52,6 +53,22 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsSaidAndTheTutorGoesOn) {
   Enter();
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.RecordGrade(); }));
   EXPECT_EQ(Row(6), "     _") << "the page is back";
+}
+
+TEST_F(RecordTest, ALineWrittenShortOnANearlyFullDiskIsTakenBack) {
+  // Room for a few bytes of the new line, not for all of it.
+  const std::string before = "2026-03-09T07:05:02,1,50,1,6,75,12\n";
+  folder.Write("Grades.csv", before);
+  ShowPage(0, Exercise{"b|v", "b", " 1 "}, {"_"});
+  bool returned = false;
+  {
+    NoRoomForFiles nearlyFull(true, before.size() + 7);
+    returned = RunUntilKeysEnd([&] { course.RecordGrade(); });
+  }
+  EXPECT_FALSE(returned) << "the problem waits for its Ok";
+  EXPECT_NE(machine.TextRow(13).find("Problema : no se pudo anotar la calificación en Grades.csv"), std::string::npos)
+      << machine.TextRow(13);
+  EXPECT_EQ(folder.Read("Grades.csv"), before) << "no piece of the line is left";
 }
 
 }  // namespace

@@ -107,6 +107,9 @@ TEST_F(ReviewTest, ShowAnswersWritesTheRightSpellingOverEachWrongWord) {
       {2, "ll|y", "ly", "cabayo callo", {{false, 10, 6, 1}, {false, 15, 6, 2}}, {'y', 'l'}, "caballo cayo",
        {10, 11, 16}},
       {4, "r|rr", rr, "caro", {{false, 8, 6, 1}}, {'r'}, "carro", {8, 9}},
+      // Several put right on one row: each stands where those before it moved it.
+      {4, "r|rr", rr + rr + rr, "caro pero foro", {{false, 8, 6, 1}, {false, 13, 6, 2}, {false, 18, 6, 3}},
+       {'r', 'r', 'r'}, "carro perro forro", {8, 9, 14, 15, 20, 21}},
       {8, "'|^", "'", "cancion", {{false, 11, 6, 1}}, {' '}, "canción", {11}},
       {10, "+", "+", "madrid", {{false, 6, 6, 1}}, {' '}, "Madrid", {6}},
       // Question marks open and close in turn over the right answers.

@@ -126,13 +126,14 @@ TEST(TitleScreen, RevolvesTwoTurnsAndOnePassWhenNoKeyIsPressed) {
   struct Case {
     const char* adapter;
     int revolvePasses;
-    unsigned keyAfterMs;  // a key well into the scatter ends the screen
+    unsigned keyAfterMs;  // two keys well into the scatter end the screen
   };
   const Case cases[] = {{"vga", 103, 3000}, {"cga", 361, 7000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.adapter);
     GraphicsMachine gm(c.adapter);
-    gm.test().Keys("\r", c.keyAfterMs);
+    gm.test().Keys("\r", c.keyAfterMs - 200);
+    gm.test().Keys("\r", 200);
     RunTitle("ABC");
     const tutor::TitleTrace& trace = tutor::LastTitleTrace();
     EXPECT_EQ(trace.revolvePasses, c.revolvePasses);
@@ -161,6 +162,36 @@ TEST(TitleScreen, OneKeyEndsTheRevolveAndIsDiscardedASecondEndsTheScatter) {
   EXPECT_NEAR(trace.scatterPasses, 300 * 70 / 1000, 2);
   ASSERT_EQ(gm.machine().keys.size(), 1u);
   EXPECT_EQ(gm.machine().keys.front(), 'b');
+}
+
+// "Presione <Enter> 2 veces": the second press ends the screen, whenever the
+// two come; the first is dropped, the second left waiting when it ended the
+// scattering. The turns end by themselves after about 1.5 s.
+TEST(TitleScreen, TheSecondPressEndsTheScreenWhateverTheTiming) {
+  struct Case {
+    unsigned firstMs, gapMs;
+    std::size_t waiting;  // keys left for the next screen
+  };
+  const Case cases[] = {
+      {100, 0, 0},      // both stop the turns at once
+      {100, 50, 1},     // the first stops the turns, the second the scattering
+      {1400, 200, 1},   // the turns end between the two
+      {3000, 0, 1},     // both while scattering, at once
+      {3000, 100, 1},   // a child reading first, then pressing twice
+      {3000, 4000, 1},  // slowly
+      {20000, 5000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.firstMs << " + " << c.gapMs);
+    GraphicsMachine gm;
+    gm.test().Keys("\r", c.firstMs);
+    gm.test().Keys("\r", c.gapMs);
+    RunTitle("ABC");
+    EXPECT_NEAR(static_cast<double>(gm.test().NowMs()), c.firstMs + c.gapMs, 30);
+    EXPECT_EQ(gm.machine().keys.size(), c.waiting);
+    EXPECT_EQ(gm.test().PendingEvents(), 0u);
+    EXPECT_EQ(pc::GetVideoMode(), 2);
+  }
 }
 
 TEST(TitleScreen, WithoutKeysEndsByItselfAfterTwoThousandAndOneScatterPasses) {

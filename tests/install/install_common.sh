@@ -25,6 +25,8 @@ check_first_start() {
   local f name
   for f in "$root/share/grafolin"/*; do
     name=$(basename "$f")
+    # The second course's folder is the second course's, not a file of the first.
+    [ "$name" = course2 ] && continue
     [ -L "$state/$name" ] || fail "$state/$name is not a link"
     [ "$(readlink "$state/$name")" = "$(readlink -f "$f")" ] || fail "$state/$name points to $(readlink "$state/$name")"
   done

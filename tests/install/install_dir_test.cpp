@@ -194,4 +194,42 @@ TEST_F(InstallDirTest, ReportsAFolderItCannotUse) {
   EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
 }
 
+// The second course lies in its own folder, of the installation or of the
+// build tree, and each learner keeps its files in that course's subfolder.
+TEST_F(InstallDirTest, ASecondCourseHasItsFolderAndItsLearnersSubfolders) {
+  fs::path first = MakeData("usr/share/grafolin");
+  fs::path second = MakeData("usr/share/grafolin/course2");
+  fs::path built = MakeData("build/course2");
+  Put("build/bin/tutor", "");
+  const fs::path state = root_ / "state";
+  const char* oldXdg = std::getenv("XDG_STATE_HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  struct Case {
+    std::string exe, installed, learner;
+    fs::path course, work;
+  };
+  const Case cases[] = {
+      {(root_ / "usr/bin/tutor").string(), first.string(), "", second, state / "grafolin/course2"},
+      {(root_ / "usr/bin/tutor").string(), first.string(), "Ana", second, state / "grafolin/learners/Ana/course2"},
+      {(root_ / "build/bin/tutor").string(), "", "", built, state / "grafolin/course2"},
+  };
+  for (const Case& c : cases) {
+    const pc::RunFolders folders = pc::PrepareCourseFolders(c.exe, c.installed, "tutor", c.learner, 2);
+    EXPECT_EQ(folders.workDir, c.work.string()) << c.exe << " " << c.learner;
+    EXPECT_EQ(folders.learnersDir, (state / "grafolin/learners").string());
+    EXPECT_EQ(fs::read_symlink(c.work / "GF_EXA.DAT"), c.course / "GF_EXA.DAT") << c.exe << " " << c.learner;
+  }
+  // The first course's folder links none of the second's, nor the reverse.
+  EXPECT_FALSE(fs::exists(fs::symlink_status(state / "grafolin/GF_EXA.DAT")));
+  // A course that is not there is said, and ends the program.
+  EXPECT_EXIT(pc::PrepareCourseFolders((root_ / "elsewhere/bin/tutor").string(), "", "tutor", "", 2),
+              testing::ExitedWithCode(73), "tutor: course 2 is not installed \\(no folder .*elsewhere/course2\\)");
+  if (oldXdg) {
+    ::setenv("XDG_STATE_HOME", savedXdg.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+}
+
 }  // namespace

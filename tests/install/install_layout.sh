@@ -24,11 +24,18 @@ for p in "${programs[@]}"; do
   [ -x "$root/bin/$p" ] || fail "bin/$p missing"
 done
 
-# The course: exactly the build's course folder, less a learner's save.
-diff <(cd "$build/course" && ls -A | grep -vi '^paused\.dat' | sort) <(cd "$root/share/grafolin" && ls -A | sort) ||
+# The courses: exactly the build's course folders, less a learner's save;
+# the second course is the folder course2 inside the first's.
+diff <(cd "$build/course" && (ls -A; echo course2) | grep -vi '^paused\.dat' | sort) <(cd "$root/share/grafolin" && ls -A | sort) ||
   fail "share/grafolin differs from the build's course folder"
+diff <(cd "$build/course2" && ls -A | grep -vi '^paused\.dat' | sort) <(cd "$root/share/grafolin/course2" && ls -A | sort) ||
+  fail "share/grafolin/course2 differs from the build's second course folder"
 for f in "$root/share/grafolin"/*; do
+  [ "$(basename "$f")" = course2 ] && continue
   cmp -s "$f" "$build/course/$(basename "$f")" || fail "$(basename "$f") differs from the built one"
+done
+for f in "$root/share/grafolin/course2"/*; do
+  cmp -s "$f" "$build/course2/$(basename "$f")" || fail "course2/$(basename "$f") differs from the built one"
 done
 [ -s "$root/share/grafolin/GF_EXA.DAT" ] || fail "no exercise catalogue installed"
 
@@ -80,6 +87,7 @@ set -e
 learner="$work/run/home/.local/state/grafolin/learners/Ana María"
 [ "$(stat -c %a "$learner")" = 700 ] || fail "$learner has mode $(stat -c %a "$learner")"
 for f in "$root/share/grafolin"/*; do
+  [ "$(basename "$f")" = course2 ] && continue
   [ "$(readlink "$learner/$(basename "$f")")" = "$(readlink -f "$f")" ] || fail "$learner lacks a link to $f"
 done
 [ "$(od -An -tu1 "$learner/Paused.Dat" | tr -d ' ')" = 0 ] || fail "F2 saved no exercise 1 in $learner"

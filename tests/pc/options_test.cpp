@@ -62,6 +62,11 @@ TEST(Options, TheCourseOptions) {
   EXPECT_EQ(p.options.course.exercise, 7);
   EXPECT_TRUE(p.options.course.showAnswers);
   EXPECT_FALSE(p.options.course.report);
+  EXPECT_EQ(p.options.course.course, 1);
+  EXPECT_EQ(Parse({"--course=2"}).options.course.course, 2);
+  for (const char* bad : {"--course=0", "--course=3", "--course=two"}) {
+    EXPECT_EQ(Parse({bad}).error, "option '--course' takes 1 or 2, not '" + std::string(bad + 9) + "'") << bad;
+  }
   auto report = Parse({"--report", "--format=csv", "--learner=Ana"});
   ASSERT_EQ(report.error, "");
   EXPECT_TRUE(report.options.course.report);

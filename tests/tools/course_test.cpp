@@ -1,12 +1,14 @@
-// The bundled course: it compiles without a fault, decompiles to sources
-// that compile to the same bytes, its solved texts are Spanish that the
-// dictionary knows, and the course folder holds every file the tutor opens.
+// The bundled courses: they compile without a fault, the first decompiles
+// to sources that compile to the same bytes, their solved texts are Spanish
+// that the dictionary knows, and each course folder holds every file the
+// tutor opens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +22,13 @@ namespace {
 using namespace coursec_test;
 
 fs::path Course() { return SourceDir() / "course"; }
+// Both bundled courses' sources.
+const std::array<const char*, 2> kCourses = {"course", "course2"};
+
+fs::path Course2Dir() {
+  const char* dir = std::getenv("GRAFOLIN_COURSE2_DIR");
+  return dir ? fs::path(dir) : fs::path(GRAFOLIN_TEST_COURSE2_DIR);
+}
 
 bool Load(const fs::path& dir, coursec::Course* course, std::string* faults) {
   coursec::Diagnostics d;
@@ -30,9 +39,23 @@ bool Load(const fs::path& dir, coursec::Course* course, std::string* faults) {
 }
 
 TEST(BundledCourse, CompilesWithoutFault) {
+  for (const char* name : kCourses) {
+    coursec::Course course;
+    std::string faults;
+    EXPECT_TRUE(Load(SourceDir() / name, &course, &faults)) << name << "\n" << faults;
+  }
+}
+
+// The second course names its kinds; each exercise has 50 to 85 blanks.
+TEST(BundledCourse, SecondCourseHasItsKindsAndBlanks) {
   coursec::Course course;
   std::string faults;
-  EXPECT_TRUE(Load(Course(), &course, &faults)) << faults;
+  ASSERT_TRUE(Load(SourceDir() / "course2", &course, &faults)) << faults;
+  EXPECT_TRUE(course.hasKinds);
+  for (const coursec::Exercise& e : course.exercises) {
+    EXPECT_GE(e.BlankCount(), 50) << e.file;
+    EXPECT_LE(e.BlankCount(), 85) << e.file;
+  }
 }
 
 TEST(BundledCourse, DecompilesToSourcesThatGiveTheSameBytes) {
@@ -55,9 +78,9 @@ TEST(BundledCourse, DecompilesToSourcesThatGiveTheSameBytes) {
   }
 }
 
-std::set<std::string> AllowedWords() {
+std::set<std::string> AllowedWords(const fs::path& course) {
   std::set<std::string> words;
-  std::istringstream in(ReadFile(Course() / "allowed-words.txt"));
+  std::istringstream in(ReadFile(course / "allowed-words.txt"));
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     words.insert(line.substr(0, line.find_first_of(" \t#")));
@@ -71,10 +94,13 @@ TEST(BundledCourse, SolvedTextsAreKnownToTheSpanishDictionary) {
     GTEST_FAIL() << "hunspell with the es_ES dictionary is not installed (scripts/install-deps.sh installs it): "
                     "this test cannot run";
   }
+  for (const char* name : kCourses) {
+  SCOPED_TRACE(name);
+  const fs::path source = SourceDir() / name;
   // The spelling is checked whatever other faults the course has.
   coursec::Course course;
   std::string faults;
-  Load(Course(), &course, &faults);
+  Load(source, &course, &faults);
   TempDir dir;
   std::string solved = coursec::SolvedTexts(course);
   // The forced break and the double arrow are layout, not words; the rule
@@ -101,7 +127,7 @@ TEST(BundledCourse, SolvedTextsAreKnownToTheSpanishDictionary) {
       "hunspell -i UTF-8 -d es_ES -l < " + (dir.path() / "solved.txt").string() + " > " +
       (dir.path() / "unknown.txt").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::set<std::string> allowed = AllowedWords();
+  const std::set<std::string> allowed = AllowedWords(source);
   std::set<std::string> unknown;
   std::istringstream in(ReadFile(dir.path() / "unknown.txt"));
   for (std::string word; std::getline(in, word);) {
@@ -110,8 +136,9 @@ TEST(BundledCourse, SolvedTextsAreKnownToTheSpanishDictionary) {
   std::string list;
   for (const std::string& w : unknown) list += "  " + w + "\n";
   EXPECT_TRUE(unknown.empty()) << "words hunspell does not know (fix them, or add them to "
-                                  "course/allowed-words.txt once reviewed):\n"
+                               << name << "/allowed-words.txt once reviewed):\n"
                                << list;
+  }
 }
 
 TEST(BundledCourse, CourseFolderHoldsEveryFileTheTutorOpens) {
@@ -130,6 +157,18 @@ TEST(BundledCourse, CourseFolderHoldsEveryFileTheTutorOpens) {
     present.insert(name);
   }
   for (const char* name : names) EXPECT_TRUE(present.count(name)) << name << " is missing from " << dir;
+
+  // The second course: the same files, and its kinds and forms.
+  std::set<std::string> second;
+  for (const auto& entry : fs::directory_iterator(Course2Dir(), ec)) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    second.insert(name);
+  }
+  for (const char* name : names) EXPECT_TRUE(second.count(name)) << name << " is missing from " << Course2Dir();
+  for (const char* name : {"GF_TIPOS.TXT", "GF_FORM.TXT", "GF_ETAPA.TXT"}) {
+    EXPECT_TRUE(second.count(name)) << name << " is missing from " << Course2Dir();
+  }
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
        "needs one of them"},
       {"practice blank that decides nothing", "rules/letras.txt",
        "kind: letters\nrule 60\nstatement: Regla.\nexamples: jefe\npractice: Me lo di{j}o y me lo di{j}eron.\n",
-       "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i"},
+       "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i and at "
+       "the end of a word"},
       {"practice of the wrong kind", "rules/acentos.txt",
        "kind: letters\nrule 75\nstatement: Regla.\nexamples: canción\npractice: Canta{b}a.\n",
        "rules/acentos.txt:5: rule 75 is used in exercise 9 (accents), but its practice is of letters"},
@@ -224,20 +225,28 @@ TEST(CourseCompiler, ABlankThatDecidesNothingIsRefused) {
   const std::string ex1 = "exercises/01.txt", ex3 = "exercises/03.txt", ex5 = "exercises/05.txt",
                     ex7 = "exercises/07.txt", ex9 = "exercises/09.txt", ex11 = "exercises/11.txt",
                     ex12 = "exercises/12.txt";
-  const std::string gj = "g and j sound alike only before e and i";
+  const std::string gj = "g and j sound alike only before e and i and at the end of a word";
+  const std::string ear = "between vowels a single r and \"rr\" sound different, so the ear settles it";
   const std::string unstressed = "is not stressed, so a tilde there would change how the word is said";
   const std::vector<DoubtCase> cases = {
       {ex1, "b|v", "ha{b:3}ía", ""},
       {ex7, "g|j", "di{j:60}o", "\"dijo\" decides nothing: " + gj},
       {ex7, "g|j", "Jor{g:51}e di{j:60}eron", ""},
       {ex7, "g|j", "{G:51}ato", "\"gato\" decides nothing: " + gj},
-      {ex7, "g|j", "relo{j:60}.", "\"reloj\" decides nothing: " + gj},
+      {ex7, "g|j", "relo{j:60}.", ""},
       {ex7, "g|j", "ba{j:60}ísimo", ""},
       {ex3, "ll|y", "Ho{y:25} es lunes.", "\"hoy\" decides nothing: y sounds like ll only before a vowel"},
       {ex3, "ll|y", "pan {y:25} vino", "\"y\" decides nothing: y sounds like ll only before a vowel"},
       {ex3, "ll|y", "la {y:25}egua y la ca{ll:20}e", ""},
+      {ex3, "ll|y|i", "Ho{y:25} es lunes, pan {y:25} vino y mu{y:25} rico.", ""},
+      {ex3, "ll|y|i", "cam{i:25}no", "\"camino\" decides nothing: a y could stand for this i only after a vowel at "
+                                     "the end of a word, or alone"},
       {ex5, "r|rr", "t{r:37}es", "\"tres\" decides nothing: after \"t\" the r is soft and \"rr\" cannot stand"},
-      {ex5, "r|rr", "{r:37}osa, pe{r:37}o, pe{rr:40}o, hon{r:37}a, sub{r:37}ayar", ""},
+      {ex5, "r|rr", "{r:37}osa, hon{r:37}a, Is{r:37}ael, sub{r:37}ayar, ta{r:37}de, ma{r:37}, lib{r:37}o", ""},
+      {ex5, "r|rr", "pe{r:37}o", "\"pero\" decides nothing: " + ear},
+      {ex5, "r|rr", "to{rr:37}e", "\"torre\" decides nothing: " + ear},
+      {ex5, "r|rr", "para{rr:41}ayos, auto{rr:42}etrato, a{rr:43}eglar, i{rr:44}eal", ""},
+      {ex5, "r|rr", "ca{rr:45}etera", "\"carretera\" decides nothing: " + ear},
       {ex9, "'|^", "cu{i:75}dado", "\"cuidado\" decides nothing: its \"i\" " + unstressed},
       {ex9, "'|^", "proh{i:75}bir", "\"prohibir\" decides nothing: its \"i\" " + unstressed},
       {ex9, "'|^", "cas{a:75}", "\"casa\" decides nothing: its \"a\" " + unstressed},
@@ -260,6 +269,38 @@ TEST(CourseCompiler, ABlankThatDecidesNothingIsRefused) {
         c.reason.empty() ? std::vector<std::string>{}
                          : std::vector<std::string>{c.file + ":4: the blank of " + c.reason};
     EXPECT_EQ(refused, expected) << c.text;
+  }
+}
+
+// The tutor capitalises the letter after a full stop only on the page the
+// stop stands on: a sentence that begins on the next page must be written
+// with its capital.
+TEST(CourseCompiler, ASentenceOnTheNextPageAfterAFullStopMustBeWrittenCapital) {
+  const std::string pageOne = Repeat("Una línea.\n", 14);  // rows 1 to 14 of page 1
+  const std::string fault =
+      "exercises/12.txt:18: the sentence after this full stop begins on the next page, where the tutor "
+      "does not capitalise it: write its first letter as a capital";
+  struct PageCase {
+    const char* name;
+    std::string text;
+    bool refused;
+  };
+  const std::vector<PageCase> cases = {
+      {"small letter on the next page", pageOne + "Fin{.:108}\nluego sigue.", true},
+      {"capital on the next page", pageOne + "Fin{.:108}\nLuego sigue.", false},
+      {"small letter on the same page", pageOne + "Fin{.:108} luego sigue.", false},
+  };
+  for (const PageCase& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    WriteFile(dir.path() / "exercises/12.txt", Exercise("?|!|.|,", c.text));
+    const std::vector<std::string> faults = Faults(dir.path());
+    const bool refused = std::find(faults.begin(), faults.end(), fault) != faults.end();
+    EXPECT_EQ(refused, c.refused) << c.name;
+    const bool otherStopFault = std::any_of(faults.begin(), faults.end(), [](const std::string& f) {
+      return f.find("full stop") != std::string::npos;
+    });
+    EXPECT_EQ(otherStopFault, c.refused) << c.name;
   }
 }
 
@@ -317,7 +358,7 @@ TEST(CourseCompiler, FilesHaveTheLayoutTheTutorReads) {
   }
   ASSERT_EQ(sections.size(), 135u);
   EXPECT_EQ(sections[2], (std::vector<std::string>{"bb", "Canta_a y baila_a."}));
-  EXPECT_EQ(sections[49 - 1], (std::vector<std::string>{"\xFC\xFC", "El pe_o y la to_e."}));  // rule 40
+  EXPECT_EQ(sections[51 - 1], (std::vector<std::string>{"\xFC\xFC", "Un anti_obo y un auto_etrato."}));  // rule 42
   EXPECT_TRUE(sections[0].empty());
 
   // Help: arrows as "#" escapes; pictures: CR LF.
@@ -382,7 +423,7 @@ TEST(CoursecProgram, BrokenCourseWritesNothingAndReportsFileLine) {
       << ReadFile(dir.path() / "err");
 
   // Fixed, it builds into the same folder.
-  WriteFile(dir.path() / "src/exercises/05.txt", Exercise("r|rr", "La {r:37}osa y el pe{rr:40}o."));
+  WriteFile(dir.path() / "src/exercises/05.txt", Exercise("r|rr", "La {r:37}osa y el anti{rr:42}obo."));
   EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.path() / "err");
   EXPECT_EQ(fs::file_size(dir.path() / "out/GF_EXA.DAT"), 12u * 553u);
 }
@@ -538,6 +579,215 @@ TEST(CourseCompiler, APictureMustFitTheRowsItsMessageLeaves) {
     const std::vector<std::string> expected =
         c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected};
     EXPECT_EQ(faults, expected) << c.file << " " << c.from << "-" << c.to << " of " << c.rows;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace coursec_test;
+
+// The kinds of the fixture's exercises, as kinds.txt writes them, with the
+// exercise `number` (1-12) given `kind` instead.
+std::string KindsWith(int number, const std::string& kind) {
+  const char* first[] = {"letters", "letters", "letters",  "letters",  "letters", "letters",
+                         "letters", "letters", "accents", "accents", "capitals", "punctuation"};
+  std::string out = "# kinds of the test course\n";
+  for (int i = 1; i <= 12; ++i) {
+    out += (i < 10 ? "0" : "") + std::to_string(i) + " " + (i == number ? kind : first[i - 1]) + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> CourseFaults(const fs::path& dir) {
+  Diagnostics d;
+  coursec::Course course = coursec::ReadCourse(dir, d);
+  coursec::CheckCourse(course, d);
+  std::vector<std::string> lines;
+  for (const auto& diagnostic : d.All()) lines.push_back(diagnostic.Format());
+  return lines;
+}
+
+std::string Listed(const std::vector<std::string>& faults) {
+  std::string all;
+  for (const auto& f : faults) all += "  " + f + "\n";
+  return all;
+}
+
+// Each case gives exercise 1 a kind and a text; the fault it must get, or ""
+// where the text holds no fault of its blanks.
+TEST(SecondCourseKinds, EachKindRefusesWhatItCannotAsk) {
+  struct KindCase {
+    const char* name;
+    std::string kind, letters, text, expected;
+  };
+  const std::string ex1 = "exercises/01.txt:4: ";
+  const std::vector<KindCase> cases = {
+      {"form choice without its right form", "forms", "formas", "No sé {por qué=porque|porqué:3} llora.",
+       ex1 + "the blank offers \"porque\", \"porqué\" but not its right form \"por qué\""},
+      {"form choice in no group", "forms", "formas", "No sé {por qué:3} llora.",
+       ex1 + "no \"forms:\" group holds \"por qué\", so the blank would not offer its right form: declare the "
+             "group or write {por qué=FORM|FORM...}"},
+      {"form choice of one form", "forms", "formas", "No sé {por qué=por qué:3} llora.",
+       ex1 + "a form choice offers two to four forms, not 1"},
+      {"row laid out for its longest form", "forms", "formas", Repeat("x", 60) + " {a=a|aaaaaaaaaaaaa:3} y", ""},
+      {"row too long for its longest form", "forms", "formas",
+       Repeat("x", 15) + "{a=a|" + Repeat("b", 60) + ":3}",
+       ex1 + "a row of 16 columns no longer fits in 71 columns once its blanks hold their longest forms (75): "
+             "break the text earlier with \"·\""},
+      {"c before a sounds k", "letters c|z|s", "c|z|s", "La {c:3}asa y la ca{z:3}a.",
+       ex1 + "the blank of \"casa\" decides nothing: a c before a, o, u, a consonant or the end of a word sounds "
+             "k for every speaker"},
+      {"c, z and s where they are doubts", "letters c|z|s", "c|z|s",
+       "pe{c:3}es, ca{z:3}a, ca{s:3}a, {c:3}ine, lápi{z:3}, pe{z:3}", ""},
+      {"x between vowels", "letters x|s", "x|s", "Un e{x:3}amen.",
+       ex1 + "the blank of \"examen\" decides nothing: between vowels an x is heard as ks, so the ear tells it "
+             "from s"},
+      {"x and s before a consonant", "letters x|s", "x|s", "e{x:3}cursión, e{s:3}trella, {x:3}ilófono", ""},
+      {"m before a vowel", "letters m|n", "m|n", "La ca{m:3}a.",
+       ex1 + "the blank of \"cama\" decides nothing: before \"a\" the ear tells m from n; they are alike only "
+             "before p, b, v, m, n, f and at the end of a word"},
+      {"m and n where they are doubts", "letters m|n", "m|n", "ta{m:3}bién, e{n:3}viar, hi{m:3}no, álbu{m:3}", ""},
+      {"h after c", "hnone", "h", "Un c{h:3}ocolate.",
+       ex1 + "the blank of \"chocolate\" decides nothing: after \"c\" an h makes \"ch\", which is heard"},
+      {"no h before a consonant", "hnone", "h", "Un pan{_:3}tano.",
+       ex1 + "the blank of \"pantano\" decides nothing: an h stands only before a vowel or after one at the end "
+             "of a word, so no h here is no doubt"},
+      {"h and none where they are doubts", "hnone", "h",
+       "{H:3}ay {_:3}ahí un {h:3}ueso. ¡A{h:3}, des{h:3}acer, {_:3}echo!", ""},
+      {"quotation marks in turn", "punctuation2", "formas", "{«:3}Hola{«:3}",
+       ex1 + "this \"«\" would be shown as \"»\": the \"«\" of line 4 is not closed yet"},
+      {"a closing parenthesis first", "punctuation2", "signos", "Hola{):3} y",
+       ex1 + "this \")\" would be shown as \"(\": parentheses open and close in turn"},
+      {"every new sign", "punctuation2", "signos",
+       "Dijo{::3} {«:3}Ven{»:3}{.:3} La Sra{.abr:3} Gil {(:3}mi tía{):3} llegó{;:3} luego{...:3}", ""},
+  };
+  for (const KindCase& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    WriteFile(dir.path() / "kinds.txt", KindsWith(1, c.kind));
+    WriteFile(dir.path() / "exercises/01.txt", Exercise(c.letters, c.text));
+    std::vector<std::string> blankFaults;
+    for (const std::string& f : CourseFaults(dir.path())) {
+      // Rule 3's card is a letter card: that it does not fit another kind is
+      // beside the point here.
+      if (f.rfind("exercises/01.txt", 0) == 0) blankFaults.push_back(f);
+    }
+    if (c.expected.empty()) {
+      EXPECT_EQ(blankFaults, std::vector<std::string>{}) << c.name;
+    } else {
+      EXPECT_NE(std::find(blankFaults.begin(), blankFaults.end(), c.expected), blankFaults.end())
+          << c.name << "\nexpected: " << c.expected << "\ngot:\n" << Listed(blankFaults);
+    }
+  }
+}
+
+TEST(SecondCourseKinds, KindsFileFaultsAreSaid) {
+  struct KindsCase {
+    const char* name;
+    std::string kinds, expected;
+  };
+  const std::vector<KindsCase> cases = {
+      {"unknown kind", KindsWith(2, "vowels"),
+       "kinds.txt:3: the kind is one of letters, accents, capitals, punctuation, hnone, forms, punctuation2"},
+      {"exercise missing", "01 letters\n",
+       "kinds.txt:0: exercise 2 has no kind"},
+      {"letters that disagree", KindsWith(1, "letters c|z|s"),
+       "kinds.txt:0: exercise 1 names the letters \"c|z|s\", its text \"b|v\""},
+  };
+  for (const KindsCase& c : cases) {
+    TempDir dir;
+    CopyFixture(dir.path());
+    WriteFile(dir.path() / "kinds.txt", c.kinds);
+    const std::vector<std::string> faults = CourseFaults(dir.path());
+    EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end())
+        << c.name << "\nexpected: " << c.expected << "\ngot:\n" << Listed(faults);
+  }
+}
+
+// A course with kinds.txt compiles GF_TIPOS.TXT, and its form choices into
+// GF_FORM.TXT (one group a line) and answer codes that name group and form.
+TEST(SecondCourseKinds, FilesOfTheNewKinds) {
+  TempDir dir;
+  CopyFixture(dir.path());
+  std::string kinds = KindsWith(1, "forms");
+  kinds.replace(kinds.find("02 letters"), 10, "02 hnone");
+  WriteFile(dir.path() / "kinds.txt", kinds);
+  WriteFile(dir.path() / "exercises/01.txt",
+            "letters: formas\nforms: porque|por qué|porqué|por que\nforms: sino|si no\n---\n"
+            "{Por qué:5} llora? No {sino:5} ríe, {porque=porque|por qué|porqué|por que:5} sí.\n");
+  WriteFile(dir.path() / "exercises/02.txt", "letters: h\n---\n{H:6}ay {_:6}ahí un {h:6}ueso.\n");
+  WriteFile(dir.path() / "rules/formas.txt",
+            "kind: forms\nforms: también|tan bien\nrule 5\nstatement: Regla.\nexamples: también\n"
+            "practice: Yo {también} y {tan bien}.\n");
+  WriteFile(dir.path() / "rules/h.txt",
+            "kind: hnone\nrule 6\nstatement: Regla.\nexamples: hueso\npractice: Un {h}ueso, {_}ahí.\n");
+  coursec::Course course;
+  const std::vector<std::string> faults = CourseFaults(dir.path());
+  ASSERT_EQ(faults, std::vector<std::string>{});
+  Diagnostics d;
+  course = coursec::ReadCourse(dir.path(), d);
+  coursec::FileMap files = coursec::CompileCourse(course);
+
+  EXPECT_EQ(files["GF_TIPOS.TXT"],
+            "01 forms\r\n02 hnone\r\n03 letters ll|y\r\n04 letters ll|y\r\n05 letters r|rr\r\n06 letters r|rr\r\n"
+            "07 letters g|j\r\n08 letters g|j\r\n09 accents\r\n10 accents\r\n11 capitals\r\n12 punctuation\r\n");
+  // Groups in the order met: the capitalised group is a group of its own.
+  EXPECT_EQ(files["GF_FORM.TXT"],
+            "Porque|Por qu\x82|Porqu\x82|Por que\r\nsino|si no\r\nporque|por qu\x82|porqu\x82|por que\r\n"
+            "tambi\x82n|tan bien\r\n");
+  const std::string& catalogue = files["GF_EXA.DAT"];
+  // Group 0 form 1, group 1 form 0, group 2 form 0; h, none, h.
+  EXPECT_EQ(catalogue.substr(41, 4), std::string("\x03\x22\x25\x29", 4));
+  EXPECT_EQ(catalogue.substr(553 + 41, 4), std::string("\x03H h", 4));
+  EXPECT_EQ(catalogue.substr(297, 4), std::string("\x09" "5  ", 4));
+  EXPECT_NE(files["GF_EJER.TXT"].find("_ llora? No _ r\xA1" "e, _ s\xA1."), std::string::npos);
+  const std::string& practice = files["GF_PRAC.TXT"];
+  EXPECT_NE(practice.find("\x2D\x2E\r\nYo _ y _.\r\n"), std::string::npos);
+  EXPECT_NE(practice.find("h \r\nUn _ueso, _ah\xA1.\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace coursec_test;
+
+// stages.txt: the title screen's "usando: ..." and the stage's end, one
+// line of GF_ETAPA.TXT each in exercise order; a broken line is said.
+TEST(SecondCourseKinds, StagesGiveTheTitleAndStageTexts) {
+  std::string stages = "# texts\n";
+  for (int i = 12; i >= 1; --i) {
+    stages += (i < 10 ? "0" : "") + std::to_string(i) + " uso " + std::to_string(i) + " | etapa " +
+              std::to_string(i) + "\n";
+  }
+  stages.replace(stages.find("01 uso 1 | etapa 1"), 18, "01 h o nada | última etapa de la h");
+  TempDir dir;
+  CopyFixture(dir.path());
+  WriteFile(dir.path() / "stages.txt", stages);
+  Diagnostics d;
+  coursec::Course course = coursec::ReadCourse(dir.path(), d);
+  coursec::CheckCourse(course, d);
+  ASSERT_FALSE(d.HasErrors());
+  const std::string compiled = coursec::CompileCourse(course)["GF_ETAPA.TXT"];
+  EXPECT_EQ(compiled.substr(0, compiled.find("\r\n", compiled.find("\r\n") + 2) + 2),
+            "h o nada|\xA3ltima etapa de la h\r\nuso 2|etapa 2\r\n");
+
+  const std::vector<std::pair<std::string, std::string>> broken = {
+      {"13 uso | etapa\n", "stages.txt:1: a line is \"NN USE | STAGE\" with NN from 01 to 12"},
+      {"01 uso sin etapa\n", "stages.txt:1: a line is \"NN USE | STAGE\" with NN from 01 to 12"},
+      {"01 a | b\n01 c | d\n", "stages.txt:2: exercise 01 has its texts already (line 1)"},
+      {"01 a | b\n", "stages.txt:0: exercise 2 has no texts"},
+      {"01 " + std::string(31, 'u') + " | b\n", "stages.txt:1: the use takes 1 to 30 characters and the stage 1 to 60"},
+  };
+  for (const auto& [text, expected] : broken) {
+    WriteFile(dir.path() / "stages.txt", text);
+    Diagnostics faults;
+    coursec::ReadCourse(dir.path(), faults);
+    std::vector<std::string> lines;
+    for (const auto& f : faults.All()) lines.push_back(f.Format());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << text;
   }
 }
 

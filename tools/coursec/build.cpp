@@ -29,7 +29,29 @@ bool IsLetterByte(std::uint8_t b) {
 
 bool IsPlainLetter(std::uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 
-bool IsDouble(char code) { return code == cp::kDoubleR || code == 'l' || code == 'L'; }
+// Blanks shown as a highlighted letter or sign, found by their colour; the
+// others are a "_".
+bool ByColour(Kind kind) {
+  return kind == Kind::kAccents || kind == Kind::kCapitals || kind == Kind::kPunctuation ||
+         kind == Kind::kPunctuation2;
+}
+
+int WidestCells(const Blank& b) { return b.WidestCells(); }
+
+// "exercise 11", "exercises 9 and 10": the exercises of a kind.
+std::string ExercisesOfKind(const Course& course, Kind kind) {
+  std::vector<int> numbers;
+  for (const Exercise& e : course.exercises) {
+    if (e.kind == kind) numbers.push_back(e.index + 1);
+  }
+  if (numbers.empty()) return "no exercise";
+  std::string out = numbers.size() == 1 ? "exercise " : "exercises ";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) out += i + 1 == numbers.size() ? " and " : ", ";
+    out += std::to_string(numbers[i]);
+  }
+  return out;
+}
 
 std::string Shown(char code) {
   if (code == cp::kDoubleR) return "\"rr\"";
@@ -62,10 +84,14 @@ void CheckRowWidths(const std::vector<ShownRow>& rows, const std::vector<BlankCe
                     const std::vector<const Blank*>& sourceBlanks, int width,
                     const std::string& file, const std::vector<int>& sourceLines,
                     Diagnostics& d) {
-  std::vector<int> doubles(rows.size(), 0);
+  std::vector<int> doubles(rows.size(), 0), widths(rows.size(), 0);
+  std::vector<bool> forms(rows.size(), false);
   if (blanks.size() == sourceBlanks.size()) {
     for (std::size_t k = 0; k < blanks.size(); ++k) {
-      if (IsDouble(sourceBlanks[k]->code)) ++doubles[blanks[k].row];
+      const int extra = WidestCells(*sourceBlanks[k]) - 1;
+      if (!sourceBlanks[k]->forms.empty() || sourceBlanks[k]->code == cp::kEllipsis) forms[blanks[k].row] = true;
+      if (extra == 1 && sourceBlanks[k]->forms.empty()) ++doubles[blanks[k].row];
+      widths[blanks[k].row] += extra;
     }
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -75,6 +101,11 @@ void CheckRowWidths(const std::vector<ShownRow>& rows, const std::vector<BlankCe
       d.Error(file, line,
               "a row is " + std::to_string(cells) + " columns wide once each \"=\" is shown as \" ◄─► \"; it has " +
                   std::to_string(width) + ": break the text earlier with \"·\"");
+    } else if (forms[r] && cells + widths[r] > width) {
+      d.Error(file, line,
+              "a row of " + std::to_string(cells) + " columns no longer fits in " + std::to_string(width) +
+                  " columns once its blanks hold their longest forms (" + std::to_string(cells + widths[r]) +
+                  "): break the text earlier with \"·\"");
     } else if (cells + doubles[r] > width) {
       d.Error(file, line,
               "a row of " + std::to_string(cells) + " columns with " + std::to_string(doubles[r]) +
@@ -87,18 +118,30 @@ void CheckRowWidths(const std::vector<ShownRow>& rows, const std::vector<BlankCe
   }
 }
 
-void CheckQuestionMarks(const Exercise& e, Diagnostics& d) {
+// Signs that open and close in turn with one code: ¿? and ¡! (which never
+// nest in each other), and in a second course « » and ( ) each on its own.
+std::string ClosingOf(char code) {
+  return code == '?' ? "?" : code == '!' ? "!" : code == '"' ? "»" : ")";
+}
+std::string OpeningOf(char code) {
+  return code == '?' ? "¿" : code == '!' ? "¡" : code == '"' ? "«" : "(";
+}
+
+void CheckPairs(const Exercise& e, std::string_view codes, Diagnostics& d) {
   bool open = false;
   const Blank* opener = nullptr;
   for (const Paragraph& p : e.paragraphs) {
     for (const Blank& b : p.blanks) {
-      if (b.code != '?' && b.code != '!') continue;
-      const std::string plain = b.code == '?' ? "?" : "!";
-      const std::string opening = b.code == '?' ? "¿" : "¡";
+      if (codes.find(b.code) == std::string_view::npos) continue;
+      const std::string plain = ClosingOf(b.code);
+      const std::string opening = OpeningOf(b.code);
       if (!open && !b.opens) {
         d.Error(e.file, b.line,
-                "this \"" + plain + "\" would be shown as \"" + opening +
-                    "\": question and exclamation marks open and close in turn");
+                "this \"" + plain + "\" would be shown as \"" + opening + "\": " +
+                    (b.code == '?' || b.code == '!' ? "question and exclamation marks"
+                     : b.code == '"'                ? "quotation marks"
+                                                    : "parentheses") +
+                    " open and close in turn");
       } else if (open && b.opens) {
         d.Error(e.file, b.line,
                 "this \"" + opening + "\" would be shown as \"" + plain + "\": the \"" + opener->answer +
@@ -173,7 +216,7 @@ void CheckExercise(const Exercise& e, const Course& course, Diagnostics& d) {
 
   std::set<int> uncarded;
   for (const Blank* b : blanks) {
-    const std::string why = Unanswerable(e.index, e.letters, b->code, b->cell, false);
+    const std::string why = Unanswerable(course, e.index, b->code, b->cell, false);
     if (!why.empty()) d.Error(e.file, b->line, why);
     if (!b->rule) continue;
     const int record = RecordOf(*b->rule);
@@ -189,7 +232,7 @@ void CheckExercise(const Exercise& e, const Course& course, Diagnostics& d) {
   }
 
   const SectionLayout layout = LayOutSection(lines);
-  const std::vector<BlankCell> found = FindBlanks(layout.rows, e.index >= 8);
+  const std::vector<BlankCell> found = FindBlanks(layout.rows, ByColour(e.kind));
   if (found.size() != blanks.size()) {
     d.Error(e.file, e.paragraphs.empty() ? e.lettersLine : e.paragraphs.back().line,
             "the tutor would find " + std::to_string(found.size()) +
@@ -214,8 +257,12 @@ void CheckExercise(const Exercise& e, const Course& course, Diagnostics& d) {
               "exercise has at most 3 pages of 15 rows");
     }
   }
-  CheckQuestionMarks(e, d);
-  CheckFullStops(e, layout, found, blanks, d);
+  if (e.kind == Kind::kPunctuation || e.kind == Kind::kPunctuation2) {
+    CheckPairs(e, "?!", d);
+    CheckPairs(e, "\"", d);
+    CheckPairs(e, "(", d);
+    CheckFullStops(e, layout, found, blanks, d);
+  }
 }
 
 void CheckCard(const Card& card, const std::set<int>& users, const Course& course, Diagnostics& d) {
@@ -253,7 +300,9 @@ void CheckCard(const Card& card, const std::set<int>& users, const Course& cours
     }
   }
 
-  const bool offered = std::any_of(users.begin(), users.end(), [](int i) { return i <= 10; });
+  // The first course's punctuation exercise offers no practice.
+  const auto practised = [&](int user) { return course.exercises[user].kind != Kind::kPunctuation; };
+  const bool offered = std::any_of(users.begin(), users.end(), practised);
   if (card.practice.empty()) {
     if (offered) {
       d.Error(card.file, card.line,
@@ -284,9 +333,9 @@ void CheckCard(const Card& card, const std::set<int>& users, const Course& cours
   // The blanks are found the way of the exercise that opens the card.
   std::set<bool> modes;
   for (int user : users) {
-    if (user <= 10) modes.insert(user >= 8);
+    if (practised(user)) modes.insert(ByColour(course.exercises[user].kind));
   }
-  if (modes.empty()) modes.insert(card.kind != Kind::kLetters);
+  if (modes.empty()) modes.insert(ByColour(card.kind));
   for (bool byColour : modes) {
     const std::vector<BlankCell> found = FindBlanks(practiceRows, byColour);
     if (found.size() != blanks.size()) {
@@ -297,17 +346,17 @@ void CheckCard(const Card& card, const std::set<int>& users, const Course& cours
     CheckRowWidths(practiceRows, found, blanks, 71, card.file, lineNumbers, d);
   }
   for (int user : users) {
-    if (user > 10) continue;
-    if (KindOfExercise(user) != card.kind) {
+    if (!practised(user)) continue;
+    const Kind kind = course.exercises[user].kind;
+    if (kind != card.kind) {
       d.Error(card.file, firstLine,
-              "rule " + SourceText(card.code) + " is used in " + ExerciseName(user) + " (" +
-                  KindName(KindOfExercise(user)) + "), but its practice is of " + KindName(card.kind));
+              "rule " + SourceText(card.code) + " is used in " + ExerciseName(user) + " (" + KindName(kind) +
+                  "), but its practice is of " + KindName(card.kind));
       continue;
     }
-    const Exercise& e = course.exercises[user];
     std::set<std::string> reported;
     for (const Blank* b : blanks) {
-      const std::string why = Unanswerable(user, e.letters, b->code, b->cell, true);
+      const std::string why = Unanswerable(course, user, b->code, b->cell, true);
       if (!why.empty() && reported.insert(why).second) d.Error(card.file, b->line, why);
     }
   }
@@ -343,7 +392,10 @@ std::string Crlf(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::string Unanswerable(int index, const std::string& letters, char code, char cell, bool practice) {
+std::string Unanswerable(const Course& course, int index, char code, char cell, bool practice) {
+  const Exercise& e = course.exercises[static_cast<std::size_t>(index)];
+  const Kind kind = e.kind;
+  const std::string& letters = e.letters;
   std::string items;
   for (char c : letters) {
     if (c != '|') items += c;
@@ -355,28 +407,40 @@ std::string Unanswerable(int index, const std::string& letters, char code, char 
   };
   const std::string shownLetters = "\"" + Utf8Of(letters) + "\"";
   const std::string where = practice ? "the practice of " + ExerciseName(index) : ExerciseName(index);
-  if (code == '+' && index != 10) return "a capital sign \"+\" is answered only in exercise 11";
-  if ((code == '\'' || code == '^') && index != 8 && index != 9) {
-    return "an accent answer is given only in exercises 9 and 10";
+  // Form choices and the second course's signs are answered from what the
+  // blank itself offers.
+  if (kind == Kind::kForms || kind == Kind::kPunctuation2) return "";
+  if (kind == Kind::kHNone) {
+    return code == 'h' || code == 'H' || code == ' ' ? "" : "an h exercise takes only \"h\" and the space bar";
+  }
+  if (code == '+' && kind != Kind::kCapitals) {
+    return "a capital sign \"+\" is answered only in " + ExercisesOfKind(course, Kind::kCapitals);
+  }
+  if ((code == '\'' || code == '^') && kind != Kind::kAccents) {
+    return "an accent answer is given only in " + ExercisesOfKind(course, Kind::kAccents);
   }
   if (code == ' ') {
     // The tutor's practice takes Enter and the space bar as "none of these"
     // in the accent and capital exercises, as the exercises themselves do.
-    if (practice && index < 8) {
+    if (practice && kind == Kind::kLetters) {
       return "the practice accepts only the keys " + shownLetters +
              " (no space bar, no Enter): every blank needs one of them";
     }
     return "";
   }
-  if (index == 8 || index == 9) {
-    if (code != '\'' && code != '^') return "exercises 9 and 10 take only \"'\", \"^\" and Enter";
+  if (kind == Kind::kAccents) {
+    const std::string which = ExercisesOfKind(course, Kind::kAccents);
+    if (code != '\'' && code != '^') {
+      return which + (which.rfind("exercises", 0) == 0 ? " take" : " takes") + " only \"'\", \"^\" and Enter";
+    }
     const std::string vowel = tutor::UpperSpanish(tutor::Text(std::string(1, cell))).Str();
     if (code == '^' && vowel != "U") return "\"^\" gives \"ü\" only on a \"u\"";
     if (std::string("A\x90" "EIOU").find(vowel) == std::string::npos) {
       return "an accent blank must show a vowel";
     }
-  } else if (index == 10) {
-    if (code != '+') return "exercise 11 takes only \"+\" and Enter";
+  } else if (kind == Kind::kCapitals) {
+    const std::string which = ExercisesOfKind(course, Kind::kCapitals);
+    if (code != '+') return which + (which.rfind("exercises", 0) == 0 ? " take" : " takes") + " only \"+\" and Enter";
   }
   const char key = code == cp::kDoubleR ? 'r' : code;
   if (!accepts(key)) {
@@ -403,10 +467,40 @@ void CheckCourse(const Course& course, Diagnostics& d) {
     if (it != users.end()) CheckPracticeDoubts(card, course.exercises[*it->second.begin()], d);
   }
   CheckScreen(course.screen, d);
+  if (FormGroups(course).size() > kMaxFormGroups) {
+    d.Error(".", 0,
+            "the course offers " + std::to_string(FormGroups(course).size()) + " different groups of forms; " +
+                "an answer code holds " + std::to_string(kMaxFormGroups));
+  }
+}
+
+std::vector<std::vector<std::string>> FormGroups(const Course& course) {
+  std::vector<std::vector<std::string>> groups;
+  const auto add = [&](const Paragraph& p) {
+    for (const Blank& b : p.blanks) {
+      if (!b.forms.empty() && std::find(groups.begin(), groups.end(), b.forms) == groups.end()) {
+        groups.push_back(b.forms);
+      }
+    }
+  };
+  for (const Exercise& e : course.exercises) {
+    for (const Paragraph& p : e.paragraphs) add(p);
+  }
+  for (const Card& c : course.cards) {
+    for (const Paragraph& p : c.practice) add(p);
+  }
+  return groups;
+}
+
+char FormCode(const std::vector<std::vector<std::string>>& groups, const Blank& blank) {
+  const auto g = std::find(groups.begin(), groups.end(), blank.forms) - groups.begin();
+  return static_cast<char>(kFirstFormCode + 4 * g + blank.form);
 }
 
 FileMap CompileCourse(const Course& course) {
   FileMap files;
+  const std::vector<std::vector<std::string>> groups = FormGroups(course);
+  const auto codeOf = [&](const Blank& b) { return b.forms.empty() ? b.code : FormCode(groups, b); };
   std::string catalogue;
   std::vector<std::string> texts;
   for (const Exercise& e : course.exercises) {
@@ -414,7 +508,7 @@ FileMap CompileCourse(const Course& course) {
     std::string solution, codes;
     for (const Paragraph& p : e.paragraphs) {
       for (const Blank& b : p.blanks) {
-        solution += b.code;
+        solution += codeOf(b);
         codes += b.rule ? CatalogueText(*b.rule) : std::string(3, ' ');
       }
       texts.push_back(p.bytes);
@@ -441,7 +535,11 @@ FileMap CompileCourse(const Course& course) {
     AppendRecordText(record, 256, 255, second);
     rules.replace(at, 512, record);
     if (!c.practice.empty()) {
-      std::vector<std::string> lines = {c.PracticeKey()};
+      std::string key;
+      for (const Paragraph& p : c.practice) {
+        for (const Blank& b : p.blanks) key += codeOf(b);
+      }
+      std::vector<std::string> lines = {key};
       for (const Paragraph& p : c.practice) lines.push_back(p.bytes);
       sections[static_cast<std::size_t>(c.Record() - 1)] = Crlf(lines);
     }
@@ -454,6 +552,29 @@ FileMap CompileCourse(const Course& course) {
   }
   files["GF_PRAC.TXT"] = practice;
 
+  if (course.hasKinds) {
+    std::vector<std::string> kinds;
+    for (const Exercise& e : course.exercises) {
+      std::string line = std::string(e.index < 9 ? "0" : "") + std::to_string(e.index + 1) + " " + KindName(e.kind);
+      if (e.kind == Kind::kLetters) line += " " + e.letters;
+      kinds.push_back(line);
+    }
+    files["GF_TIPOS.TXT"] = Crlf(kinds);
+  }
+  if (course.hasStages) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 12; ++i) lines.push_back(course.uses[i] + "|" + course.stages[i]);
+    files["GF_ETAPA.TXT"] = Crlf(lines);
+  }
+  if (!groups.empty()) {
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& g : groups) {
+      std::string line;
+      for (const std::string& f : g) line += (line.empty() ? "" : "|") + Cp437Of(f);
+      lines.push_back(line);
+    }
+    files["GF_FORM.TXT"] = Crlf(lines);
+  }
   if (course.screen.present) {
     files["GF_PRES.SCR"] = std::string(course.screen.image.begin(), course.screen.image.end());
   }

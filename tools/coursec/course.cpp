@@ -3,10 +3,12 @@
 #include "tools/coursec/course.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "tools/coursec/pages.h"
 #include "tools/coursec/text_codec.h"
 
 namespace coursec {
@@ -26,12 +28,16 @@ const char* KindName(Kind kind) {
     case Kind::kAccents: return "accents";
     case Kind::kCapitals: return "capitals";
     case Kind::kPunctuation: return "punctuation";
+    case Kind::kHNone: return "hnone";
+    case Kind::kForms: return "forms";
+    case Kind::kPunctuation2: return "punctuation2";
   }
   return "";
 }
 
 bool KindFromName(std::string_view name, Kind* kind) {
-  for (Kind k : {Kind::kLetters, Kind::kAccents, Kind::kCapitals, Kind::kPunctuation}) {
+  for (Kind k : {Kind::kLetters, Kind::kAccents, Kind::kCapitals, Kind::kPunctuation, Kind::kHNone,
+                 Kind::kForms, Kind::kPunctuation2}) {
     if (name == KindName(k)) {
       *kind = k;
       return true;
@@ -39,6 +45,32 @@ bool KindFromName(std::string_view name, Kind* kind) {
   }
   return false;
 }
+
+int Blank::AnsweredCells() const {
+  if (form >= 0) return static_cast<int>(DecodeUtf8(forms[static_cast<std::size_t>(form)], nullptr).size());
+  if (code == cp::kDoubleR || code == 'l' || code == 'L') return 2;
+  if (code == cp::kEllipsis) return 3;
+  return 1;
+}
+
+int Blank::WidestCells() const {
+  int widest = AnsweredCells();
+  for (const std::string& f : forms) widest = std::max(widest, static_cast<int>(DecodeUtf8(f, nullptr).size()));
+  return widest;
+}
+
+namespace {
+
+// Rows that a form or an ellipsis would push past the right edge are broken
+// earlier: the compiler lays such texts out for their longest answers.
+void FitRows(Kind kind, Paragraph& paragraph) {
+  if (kind != Kind::kForms && kind != Kind::kPunctuation2) return;
+  std::vector<int> extras;
+  for (const Blank& b : paragraph.blanks) extras.push_back(b.WidestCells() - 1);
+  paragraph.bytes = FitRowsToAnswers(paragraph.bytes, extras);
+}
+
+}  // namespace
 
 int Exercise::BlankCount() const {
   int n = 0;
@@ -200,8 +232,136 @@ bool InterpretAnswer(Kind kind, const std::u32string& answer, Blank& blank, std:
       *error = "a blank of the punctuation exercise holds one sign (¿ ? ¡ ! . ,), not " + shown;
       return false;
     }
+    case Kind::kPunctuation2: {
+      // The signs of the first course's punctuation, and: the colon and the
+      // semicolon; « » and ( ), each pair one code that opens and closes in
+      // turn; the ellipsis "..."; ".abr", the full stop of an abbreviation.
+      if (answer == U"...") {
+        blank.code = cp::kEllipsis;
+        return true;
+      }
+      if (answer == U".abr") {
+        blank.code = cp::kAbbreviationStop;
+        return true;
+      }
+      if (answer.size() == 1) {
+        const char32_t c = answer[0];
+        if (c == U'¿' || c == U'¡' || c == U'«' || c == '(') {
+          blank.code = c == U'¿' ? '?' : c == U'¡' ? '!' : c == U'«' ? '"' : '(';
+          blank.opens = true;
+          return true;
+        }
+        if (c == U'»' || c == ')') {
+          blank.code = c == U'»' ? '"' : '(';
+          return true;
+        }
+        if (c == '_') {
+          blank.code = ' ';
+          return true;
+        }
+        if (std::u32string_view(U"?!.,:;").find(c) != std::u32string_view::npos) {
+          blank.code = static_cast<char>(c);
+          return true;
+        }
+      }
+      *error = "a blank of a punctuation exercise holds one sign (¿ ? ¡ ! . , : ; « » ( ), \"...\", "
+               "\".abr\" for an abbreviation's full stop, \"_\" for none), not " + shown;
+      return false;
+    }
+    case Kind::kHNone: {
+      if (answer == U"h" || answer == U"H") {
+        blank.code = static_cast<char>(answer[0]);
+        return true;
+      }
+      if (answer == U"_") {
+        blank.code = ' ';
+        return true;
+      }
+      *error = "a blank of an h exercise holds \"h\" (or \"H\") or \"_\" for none, not " + shown;
+      return false;
+    }
+    case Kind::kForms: break;  // ParseText looks the forms up
   }
   return false;
+}
+
+std::vector<std::string> SplitBars(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t bar; (bar = text.find('|', from)) != std::string::npos; from = bar + 1) {
+    parts.push_back(text.substr(from, bar - from));
+  }
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+// "Por qué" from "por qué": the forms offered where the text has a capital.
+std::string WithCapital(const std::string& form) {
+  const std::u32string chars = DecodeUtf8(form, nullptr);
+  if (chars.empty()) return form;
+  std::string out = EncodeUtf8(chars[0] >= 'a' && chars[0] <= 'z' ? chars[0] - 32 : chars[0]);
+  for (std::size_t i = 1; i < chars.size(); ++i) out += EncodeUtf8(chars[i]);
+  return out;
+}
+
+// The forms a form-choice blank offers: written in the blank after "="
+// ({por qué=porque|por qué}), or the exercise's group that holds the answer,
+// capitalised where the answer is.
+bool InterpretForms(const std::string& answer, const std::vector<std::vector<std::string>>* groups,
+                    Blank& blank, std::string* error) {
+  const std::size_t equals = answer.find('=');
+  std::string right = answer;
+  if (equals != std::string::npos) {
+    right = answer.substr(0, equals);
+    blank.forms = SplitBars(answer.substr(equals + 1));
+  } else {
+    const bool capital = !right.empty() && right[0] >= 'A' && right[0] <= 'Z';
+    const std::string lower = capital ? static_cast<char>(right[0] + 32) + right.substr(1) : right;
+    int found = 0;
+    for (const std::vector<std::string>& group : groups ? *groups : std::vector<std::vector<std::string>>{}) {
+      if (std::find(group.begin(), group.end(), lower) == group.end()) continue;
+      ++found;
+      blank.forms.clear();
+      for (const std::string& f : group) blank.forms.push_back(capital ? WithCapital(f) : f);
+    }
+    if (found == 0) {
+      *error = "no \"forms:\" group holds \"" + right +
+               "\", so the blank would not offer its right form: declare the group or write {" + right +
+               "=FORM|FORM...}";
+      return false;
+    }
+    if (found > 1) {
+      *error = "\"" + right + "\" is in " + std::to_string(found) + " \"forms:\" groups: write the forms in the blank";
+      return false;
+    }
+  }
+  blank.answer = right;
+  if (blank.forms.size() < 2 || blank.forms.size() > 4) {
+    *error = "a form choice offers two to four forms, not " + std::to_string(blank.forms.size());
+    return false;
+  }
+  for (std::size_t i = 0; i < blank.forms.size(); ++i) {
+    const std::string& f = blank.forms[i];
+    if (f.empty() || f.find_first_of("{}_*") != std::string::npos) {
+      *error = "the form \"" + f + "\" is empty or holds a sign the text gives a meaning ({ } _ *)";
+      return false;
+    }
+    if (std::find(blank.forms.begin(), blank.forms.begin() + static_cast<std::ptrdiff_t>(i), f) !=
+        blank.forms.begin() + static_cast<std::ptrdiff_t>(i)) {
+      *error = "the form \"" + f + "\" is offered twice";
+      return false;
+    }
+  }
+  const auto it = std::find(blank.forms.begin(), blank.forms.end(), right);
+  if (it == blank.forms.end()) {
+    std::string offered;
+    for (const std::string& f : blank.forms) offered += (offered.empty() ? "\"" : ", \"") + f + "\"";
+    *error = "the blank offers " + offered + " but not its right form \"" + right + "\"";
+    return false;
+  }
+  blank.form = static_cast<int>(it - blank.forms.begin());
+  blank.code = static_cast<char>('1' + blank.form);
+  return true;
 }
 
 }  // namespace
@@ -228,7 +388,8 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
       Blank blank;
       blank.line = line;
       std::u32string answer = inside;
-      const std::size_t colon = inside.rfind(':');
+      // "{:}" is the colon itself, "{::RULE}" the colon of rule RULE.
+      const std::size_t colon = inside == U":" ? std::u32string::npos : inside.rfind(':');
       if (colon != std::u32string::npos) {
         answer = inside.substr(0, colon);
         for (char32_t r : inside.substr(colon + 1)) blank.ruleText += EncodeUtf8(r);
@@ -239,9 +400,21 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
         diagnostics.Error(file, line, "an empty blank \"{}\"");
         continue;
       }
-      if (!InterpretAnswer(rules.kind, answer, blank, &error)) {
+      const bool interpreted = rules.kind == Kind::kForms
+                                   ? InterpretForms(blank.answer, rules.groups, blank, &error)
+                                   : InterpretAnswer(rules.kind, answer, blank, &error);
+      if (!interpreted) {
         diagnostics.Error(file, line, error);
         continue;
+      }
+      for (const std::string& f : blank.forms) {
+        bool valid = true;
+        for (char32_t fc : DecodeUtf8(f, &valid)) {
+          if (ByteOf(fc) < 0x20) {
+            diagnostics.Error(file, line, "the form \"" + f + "\" holds " + Describe(fc) + ", not in code page 437");
+            break;
+          }
+        }
       }
       if (colon != std::u32string::npos) {
         blank.rule = ParseSourceCode(blank.ruleText, &error);
@@ -251,7 +424,7 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
                           "the blank {" + blank.answer + "} names no rule: write {" + blank.answer +
                               ":RULE}");
       }
-      if (rules.kind == Kind::kLetters) {
+      if (rules.kind == Kind::kLetters || rules.kind == Kind::kHNone || rules.kind == Kind::kForms) {
         paragraph.bytes += '_';
       } else {
         paragraph.bytes += cp::kHighlight;
@@ -259,7 +432,11 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
         paragraph.bytes += cp::kHighlight;
       }
       blank.at = paragraph.solved.size();
-      if (blank.answer != "_") paragraph.solved += blank.answer;
+      if (blank.code == cp::kAbbreviationStop) {
+        paragraph.solved += '.';
+      } else if (blank.answer != "_") {
+        paragraph.solved += blank.answer;
+      }
       paragraph.blanks.push_back(blank);
       continue;
     }
@@ -347,6 +524,26 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// A "forms:" line: two to four written forms of one group of words.
+void AddGroup(const std::string& value, const std::string& file, int line,
+              std::vector<std::vector<std::string>>& groups, Diagnostics& d) {
+  std::vector<std::string> forms;
+  for (const std::string& f : SplitBars(value)) forms.emplace_back(Trim(f));
+  if (forms.size() < 2 || forms.size() > 4) {
+    d.Error(file, line, "a \"forms:\" group has two to four forms separated by \"|\"");
+    return;
+  }
+  for (const std::vector<std::string>& g : groups) {
+    for (const std::string& f : forms) {
+      if (std::find(g.begin(), g.end(), f) != g.end()) {
+        d.Error(file, line, "the form \"" + f + "\" is in an earlier group already");
+        return;
+      }
+    }
+  }
+  groups.push_back(forms);
+}
+
 void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostics& d) {
   const std::string name = (index < 9 ? "0" : "") + std::to_string(index + 1) + ".txt";
   exercise.index = index;
@@ -358,7 +555,7 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
     return;
   }
   exercise.present = true;
-  const Kind kind = KindOfExercise(index);
+  const Kind kind = exercise.kind;
   const std::vector<std::string> lines = SplitLines(*text);
   bool inText = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -370,13 +567,20 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
       std::string_view body = l;
       while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.remove_suffix(1);
       exercise.paragraphs.push_back(
-          ParseText(body, line, exercise.file, {kind, true, true, false}, d));
+          ParseText(body, line, exercise.file, {kind, &exercise.groups, true, true, false}, d));
+      FitRows(kind, exercise.paragraphs.back());
       continue;
     }
     std::string_view value;
     if (Trim(l).empty()) continue;
     if (Trim(l) == "---") {
       inText = true;
+    } else if (KeyValue(l, "forms", &value)) {
+      if (kind != Kind::kForms) {
+        d.Error(exercise.file, line, "\"forms:\" groups belong to an exercise of the kind forms");
+        continue;
+      }
+      AddGroup(std::string(WithoutComment(value)), exercise.file, line, exercise.groups, d);
     } else if (KeyValue(l, "letters", &value)) {
       exercise.lettersLine = line;
       const Paragraph letters = ParseText(WithoutComment(value), line, exercise.file, {}, d);
@@ -388,7 +592,7 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
                     " bytes; the catalogue holds 40");
       }
     } else {
-      d.Error(exercise.file, line, "expected \"letters: ...\" or \"---\" before the text");
+      d.Error(exercise.file, line, "expected \"letters: ...\", \"forms: ...\" or \"---\" before the text");
     }
   }
   if (exercise.lettersLine == 0) d.Error(exercise.file, 1, "the exercise has no \"letters:\" line");
@@ -404,6 +608,7 @@ void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
     return;
   }
   std::optional<Kind> kind;
+  std::vector<std::vector<std::string>> groups;  // for practices of the kind forms
   Card* card = nullptr;
   const std::vector<std::string> lines = SplitLines(*text);
   for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -416,8 +621,13 @@ void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
       if (KindFromName(WithoutComment(value), &k)) {
         kind = k;
       } else {
-        d.Error(file, line, "the kind is one of letters, accents, capitals, punctuation");
+        d.Error(file, line,
+                "the kind is one of letters, accents, capitals, punctuation, hnone, forms, punctuation2");
       }
+      continue;
+    }
+    if (KeyValue(l, "forms", &value)) {
+      AddGroup(std::string(WithoutComment(value)), file, line, groups, d);
       continue;
     }
     if (StartsWith(l, "rule ") || StartsWith(l, "rule\t")) {
@@ -450,7 +660,7 @@ void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
     const bool isWatch = !isStatement && !isExamples && KeyValue(l, "watch", &value);
     const bool isPractice = !isStatement && !isExamples && !isWatch && KeyValue(l, "practice", &value);
     if (!isStatement && !isExamples && !isWatch && !isPractice) {
-      d.Error(file, line, "expected kind:, rule, statement:, examples:, watch: or practice:");
+      d.Error(file, line, "expected kind:, forms:, rule, statement:, examples:, watch: or practice:");
       continue;
     }
     if (card == nullptr) {
@@ -466,7 +676,8 @@ void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
         d.Error(file, line, "an empty practice line would end the practice's section");
         continue;
       }
-      card->practice.push_back(ParseText(value, line, file, {card->kind, true, false, false}, d));
+      card->practice.push_back(ParseText(value, line, file, {card->kind, &groups, true, false, false}, d));
+      FitRows(card->kind, card->practice.back());
       continue;
     }
     std::string* target = isStatement ? &card->statement : isExamples ? &card->examples : &card->watch;
@@ -479,7 +690,7 @@ void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
       continue;
     }
     *targetLine = line;
-    const Paragraph p = ParseText(value, line, file, {card->kind, false, false, true}, d);
+    const Paragraph p = ParseText(value, line, file, {card->kind, nullptr, false, false, true}, d);
     *target = p.bytes;
     if (!card->solvedText.empty()) card->solvedText += '\n';
     card->solvedText += p.solved;
@@ -730,6 +941,96 @@ void ReadScreen(const fs::path& src, Course& course, Diagnostics& d) {
   }
 }
 
+// kinds.txt: "NN KIND [ITEMS]" a line, one for each exercise 01 to 12;
+// ITEMS, where written, must be the letters of the exercise.
+void ReadKinds(const fs::path& src, Course& course, std::array<std::string, 12>& items, Diagnostics& d) {
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(src / "kinds.txt", &why);
+  if (!text) {
+    if (!why.empty()) d.Error("kinds.txt", 0, why);
+    return;
+  }
+  course.hasKinds = true;
+  std::array<int, 12> seen{};
+  const std::vector<std::string> lines = SplitLines(*text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const int line = static_cast<int>(n + 1);
+    const std::string_view l = WithoutComment(lines[n]);
+    if (l.empty()) continue;
+    std::istringstream in{std::string(l)};
+    std::string number, name, rest;
+    in >> number >> name >> rest;
+    Kind kind;
+    const bool numbered = number.size() == 2 && std::isdigit(static_cast<unsigned char>(number[0])) &&
+                          std::isdigit(static_cast<unsigned char>(number[1]));
+    const int index = numbered ? std::stoi(number) - 1 : -1;
+    if (index < 0 || index > 11) {
+      d.Error("kinds.txt", line, "a line is \"NN KIND [ITEMS]\" with NN from 01 to 12");
+      continue;
+    }
+    if (!KindFromName(name, &kind)) {
+      d.Error("kinds.txt", line,
+              "the kind is one of letters, accents, capitals, punctuation, hnone, forms, punctuation2");
+      continue;
+    }
+    if (seen[index] != 0) {
+      d.Error("kinds.txt", line, "exercise " + number + " has its kind already (line " + std::to_string(seen[index]) + ")");
+      continue;
+    }
+    seen[index] = line;
+    course.exercises[index].kind = kind;
+    items[index] = rest;
+  }
+  for (int i = 0; i < 12; ++i) {
+    if (seen[i] == 0) d.Error("kinds.txt", 0, "exercise " + std::to_string(i + 1) + " has no kind");
+  }
+}
+
+// stages.txt: "NN USE | STAGE" a line, one for each exercise 01 to 12.
+void ReadStages(const fs::path& src, Course& course, Diagnostics& d) {
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(src / "stages.txt", &why);
+  if (!text) {
+    if (!why.empty()) d.Error("stages.txt", 0, why);
+    return;
+  }
+  course.hasStages = true;
+  std::array<int, 12> seen{};
+  const std::vector<std::string> lines = SplitLines(*text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const int line = static_cast<int>(n + 1);
+    const std::string_view l = Trim(lines[n]);
+    if (l.empty() || StartsWith(l, "#")) continue;
+    const std::size_t bar = l.find('|');
+    const bool numbered = l.size() > 3 && std::isdigit(static_cast<unsigned char>(l[0])) &&
+                          std::isdigit(static_cast<unsigned char>(l[1])) && l[2] == ' ';
+    const int index = numbered ? (l[0] - '0') * 10 + (l[1] - '0') - 1 : -1;
+    if (index < 0 || index > 11 || bar == std::string_view::npos) {
+      d.Error("stages.txt", line, "a line is \"NN USE | STAGE\" with NN from 01 to 12");
+      continue;
+    }
+    if (seen[index] != 0) {
+      d.Error("stages.txt", line,
+              "exercise " + std::string(l.substr(0, 2)) + " has its texts already (line " +
+                  std::to_string(seen[index]) + ")");
+      continue;
+    }
+    seen[index] = line;
+    const Paragraph use = ParseText(Trim(l.substr(3, bar - 3)), line, "stages.txt", {}, d);
+    const Paragraph stage = ParseText(Trim(l.substr(bar + 1)), line, "stages.txt", {}, d);
+    // The title screen's line and the stage's message are drawn in a
+    // graphic font on one line each.
+    if (use.bytes.empty() || use.bytes.size() > 30 || stage.bytes.empty() || stage.bytes.size() > 60) {
+      d.Error("stages.txt", line, "the use takes 1 to 30 characters and the stage 1 to 60");
+    }
+    course.uses[static_cast<std::size_t>(index)] = use.bytes;
+    course.stages[static_cast<std::size_t>(index)] = stage.bytes;
+  }
+  for (int i = 0; i < 12; ++i) {
+    if (seen[i] == 0) d.Error("stages.txt", 0, "exercise " + std::to_string(i + 1) + " has no texts");
+  }
+}
+
 }  // namespace
 
 Course ReadCourse(const fs::path& src, Diagnostics& d) {
@@ -739,7 +1040,19 @@ Course ReadCourse(const fs::path& src, Diagnostics& d) {
     d.Error(".", 0, "the course folder does not exist");
     return course;
   }
-  for (int i = 0; i < 12; ++i) ReadExercise(src, i, course.exercises[i], d);
+  std::array<std::string, 12> items;
+  for (int i = 0; i < 12; ++i) course.exercises[i].kind = KindOfExercise(i);
+  ReadKinds(src, course, items, d);
+  ReadStages(src, course, d);
+  for (int i = 0; i < 12; ++i) {
+    Exercise& e = course.exercises[i];
+    ReadExercise(src, i, e, d);
+    if (!items[i].empty() && Utf8Of(e.letters) != items[i]) {
+      d.Error("kinds.txt", 0,
+              "exercise " + std::to_string(i + 1) + " names the letters \"" + items[i] + "\", its text \"" +
+                  Utf8Of(e.letters) + "\"");
+    }
+  }
   for (const fs::path& path : FilesIn(src / "rules", ".txt")) ReadRules(path, course, d);
 
   const std::vector<fs::path> helpFiles = FilesIn(src / "help", ".txt");
@@ -754,8 +1067,13 @@ Course ReadCourse(const fs::path& src, Diagnostics& d) {
       ReadHelp(*it, named.outName, course, d);
     }
   }
+  // A second course may show the first's pictures and page background: the
+  // build copies them when its folder has none.
+  std::error_code ec2;
+  const bool ownPictures = !course.hasKinds || fs::exists(src / "pictures", ec2);
   const std::vector<fs::path> pictureFiles = FilesIn(src / "pictures", ".fts");
   for (const NamedFile& named : kPictureFiles) {
+    if (!ownPictures) break;
     const auto it = std::find_if(pictureFiles.begin(), pictureFiles.end(), [&](const fs::path& p) {
       return Lower(p.stem().string()) == Lower(named.stem);
     });
@@ -766,7 +1084,7 @@ Course ReadCourse(const fs::path& src, Diagnostics& d) {
       ReadPicture(*it, named.outName, course, d);
     }
   }
-  ReadScreen(src, course, d);
+  if (!course.hasKinds || fs::exists(src / "screen", ec2)) ReadScreen(src, course, d);
   return course;
 }
 

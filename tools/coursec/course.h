@@ -15,10 +15,15 @@
 
 namespace coursec {
 
-// What the blanks of a text are: letters (exercises 1-8), accents (9-10),
-// capitals (11), punctuation signs (12).
-enum class Kind { kLetters, kAccents, kCapitals, kPunctuation };
+// What the blanks of a text are. The first course's exercises are letters
+// (exercises 1-8), accents (9-10), capitals (11) and punctuation signs (12);
+// a course with kinds.txt names each exercise's kind, and may also use an h
+// or none (hnone), a choice of written forms (forms) and the signs with the
+// colon, semicolon, quotes, parentheses, ellipsis and an abbreviation's full
+// stop (punctuation2).
+enum class Kind { kLetters, kAccents, kCapitals, kPunctuation, kHNone, kForms, kPunctuation2 };
 
+// The first course's kind of exercise `index` (0-11).
 Kind KindOfExercise(int index);
 const char* KindName(Kind kind);
 bool KindFromName(std::string_view name, Kind* kind);
@@ -32,6 +37,15 @@ struct Blank {
   std::optional<RuleCode> rule;
   std::string ruleText;  // as written, for messages
   std::size_t at = 0;    // where the answer stands in the paragraph's solved text
+  // A form choice: the forms offered, in the order shown (UTF-8), and which
+  // of them is right.
+  std::vector<std::string> forms;
+  int form = -1;
+
+  // The cells the answer takes on screen once answered ("ll", "...", a form),
+  // and the most any answer it offers may take (a form choice's longest).
+  int AnsweredCells() const;
+  int WidestCells() const;
 };
 
 // One line of a compiled text file (a paragraph of GF_EJER.TXT, a practice
@@ -49,6 +63,9 @@ struct Exercise {
   bool present = false;
   std::string letters;  // code page 437, items separated by "|"
   int lettersLine = 0;
+  Kind kind = Kind::kLetters;
+  // The groups of forms a form-choice blank may offer ("forms:" lines), UTF-8.
+  std::vector<std::vector<std::string>> groups;
   std::vector<Paragraph> paragraphs;
 
   int BlankCount() const;
@@ -88,6 +105,13 @@ struct Screen {
 };
 
 struct Course {
+  // kinds.txt: each exercise's kind, written as GF_TIPOS.TXT. Without it
+  // the course is the first course's twelve, by exercise number.
+  bool hasKinds = false;
+  // stages.txt: what each exercise's title screen says it is answered with
+  // and what the end of its stage names (code page 437), as GF_ETAPA.TXT.
+  bool hasStages = false;
+  std::array<std::string, 12> uses, stages;
   std::array<Exercise, 12> exercises;
   std::vector<Card> cards;
   std::vector<HelpPage> help;
@@ -121,6 +145,7 @@ Course ReadCourse(const std::filesystem::path& src, Diagnostics& diagnostics);
 // Parsing of single texts, shared with the tests.
 struct TextRules {
   Kind kind = Kind::kLetters;
+  const std::vector<std::vector<std::string>>* groups = nullptr;  // forms
   bool blanks = false;        // {ANSWER:RULE} blanks are allowed
   bool ruleRequired = false;  // every blank must name its rule
   bool highlight = false;     // *word* highlighting is allowed ("**" is a "*")

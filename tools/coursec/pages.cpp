@@ -39,6 +39,54 @@ std::vector<ShownCell> CellsOf(std::string_view piece) {
   return cells;
 }
 
+std::string FitRowsToAnswers(const std::string& bytes, const std::vector<int>& extras) {
+  constexpr int kWidth = 71;
+  std::string out = bytes;
+  std::size_t pos = 0, blank = 0;
+  // The "_" of a row's piece and the cells they may grow by.
+  const auto extraOf = [&](const std::string& piece) {
+    int extra = 0;
+    std::size_t k = blank;
+    for (char c : piece) {
+      if (c == '_' && k < extras.size()) extra += extras[k++];
+    }
+    return std::pair<int, std::size_t>{extra, k - blank};
+  };
+  while (pos < out.size()) {
+    while (pos < out.size() && out[pos] == ' ') ++pos;
+    if (pos >= out.size()) break;
+    const std::string rest = out.substr(pos);
+    // A row of `width` columns at most: its raw length, what it takes from
+    // the text, the blanks on it, and whether it fits with their answers.
+    struct Row {
+      std::size_t raw, consumed, blanks;
+      bool fits, atBlank;
+    };
+    const auto rowOf = [&](int width) {
+      tutor::Text line(rest);
+      const tutor::Text piece = tutor::BreakLine(line, static_cast<std::uint8_t>(width));
+      const auto [extra, count] = extraOf(piece.Str());
+      const std::size_t consumed = rest.size() - line.Str().size();
+      std::size_t raw = consumed;
+      while (raw > 0 && rest[raw - 1] == ' ') --raw;
+      const bool fits = static_cast<int>(CellsOf(piece.Str()).size()) + extra <= kWidth;
+      return Row{raw, consumed, count, fits, raw < rest.size() && rest[raw] == ' '};
+    };
+    Row row = rowOf(kWidth);
+    for (int width = kWidth - 1; !row.fits && width > 1; --width) {
+      const Row narrower = rowOf(width);
+      // Only a blank between words is a place to break a row early.
+      if (!narrower.fits || !narrower.atBlank) continue;
+      out.insert(pos + narrower.raw, 1, static_cast<char>(0xFA));
+      row = narrower;
+      row.consumed = narrower.raw + 1;
+    }
+    pos += row.consumed;
+    blank += row.blanks;
+  }
+  return out;
+}
+
 SectionLayout LayOutSection(const std::vector<std::string>& paragraphs) {
   SectionLayout layout;
   int page = 1;

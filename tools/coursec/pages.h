@@ -35,6 +35,12 @@ struct SectionLayout {
   int pages = 0;  // pages answered, the one the closing line opens included
 };
 
+// The paragraph `bytes` with forced breaks (0xFA) put in where a row would
+// not fit in 71 columns once its blanks took the cells `extras` gives them
+// beyond their one (a form choice's longest form, an ellipsis): the k-th
+// "_" of the text is the k-th blank.
+std::string FitRowsToAnswers(const std::string& bytes, const std::vector<int>& extras);
+
 // An exercise section: rows 6 to 20 from column 6, 71 wide, a paragraph
 // going on on the next page; the closing line ends the last page.
 SectionLayout LayOutSection(const std::vector<std::string>& paragraphs);

@@ -87,4 +87,13 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+std::string Cp437Of(std::string_view utf8) {
+  std::string out;
+  for (char32_t c : DecodeUtf8(utf8, nullptr)) {
+    const int b = ByteOf(c);
+    out += static_cast<char>(b < 0 ? '?' : b);
+  }
+  return out;
+}
+
 }  // namespace coursec

@@ -16,6 +16,9 @@ inline constexpr char kHighlight = static_cast<char>(0xFD);  // "²"
 inline constexpr char kEndOfSection = static_cast<char>(0xFE);  // "■"
 inline constexpr char kForcedBreak = static_cast<char>(0xFA);  // "·"
 inline constexpr char kDoubleR = static_cast<char>(0xFC);  // answer code of "rr"
+// Answer codes of the second course's signs that no key types as such.
+inline constexpr char kAbbreviationStop = static_cast<char>(0xF9);  // "∙": an abbreviation's "."
+inline constexpr char kEllipsis = static_cast<char>(0xF0);          // "≡": the ellipsis "..."
 }  // namespace cp
 
 // Splits UTF-8 into code points; a malformed sequence gives U+FFFD and sets
@@ -29,6 +32,8 @@ int ByteOf(char32_t c);
 char32_t CharOf(std::uint8_t byte);
 // Bytes shown as UTF-8.
 std::string Utf8Of(std::string_view bytes);
+// UTF-8 as code page 437 bytes; a character code page 437 lacks gives "?".
+std::string Cp437Of(std::string_view utf8);
 
 // "U+00C1 "Á"" for messages.
 std::string Describe(char32_t c);

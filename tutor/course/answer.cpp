@@ -56,7 +56,8 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
     MarkScheme(1);
     SetCursorShape(1, 8);
     pc::GotoXY(position.Column(), position.Row());
-    const Key key = ReadFullKey();
+    Key key = ReadFullKey();
+    if (!key.extended && Kind() == BlankKind::kAccents) key.code = AccentKeyOf(key.code, cellLetter);
     const bool answers =
         !key.extended && (IsAcceptedKey(key.code) || (key.code == 13 && !finder.ByCharacterMark()));
     // An answer this soon after the title screen is the title's second press.
@@ -86,7 +87,7 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
       continue;
     }
     // A refused key stays visible in the blank until the next one.
-    if (key.code > 13) WriteChar(position.Column(), position.Row(), key.code);
+    if (key.code > 13 && ShowsRefusedKey(Kind())) WriteChar(position.Column(), position.Row(), key.code);
     if (answers) {
       accepted = key.code;
       return true;

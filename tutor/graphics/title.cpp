@@ -129,7 +129,10 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
     if (EndPass(n) || k > 720) break;
   }
 
-  FlushKeyboard();  // the key that stopped the revolving
+  // "Presione <Enter> 2 veces": the screen ends at the second press, whenever
+  // the two come. The first press (or the end of the turns) stops the
+  // revolving; the keys already waiting are counted and dropped.
+  int presses = DropWaitingKeys();
   StirRandom();
 
   // Scatter: small random jumps, on average up and to the left.
@@ -137,7 +140,7 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
   const int spanY = ScaleY(9), backY = ScaleY(5);
   trace.minJumpX = trace.minJumpY = 1 << 30;
   trace.maxJumpX = trace.maxJumpY = -(1 << 30);
-  for (int s = 0;;) {
+  for (int s = 0; presses < 2;) {
     for (int i = 0; i < n; ++i) {
       LetterCircle& c = circles[i];
       Put(c);
@@ -153,7 +156,17 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
     }
     ++s;
     ++trace.scatterPasses;
-    if (EndPass(n) || s > 2000) break;
+    if (EndPass(n)) {
+      // The first press, the turns having ended by themselves, is dropped,
+      // unless the second is already waiting behind it; the second stays.
+      if (presses == 0) {
+        ReadFullKey();
+        presses = pc::KeyPressed() ? 2 : 1;
+      } else {
+        presses = 2;
+      }
+    }
+    if (s > 2000) break;
   }
 
   // The key that ended the scatter stays waiting.

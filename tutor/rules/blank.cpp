@@ -64,6 +64,17 @@ std::uint8_t AccentedLetter(std::uint8_t code, std::uint8_t letter) {
   return VowelFrom(PlainVowels(), letter);
 }
 
+std::uint8_t AccentKeyOf(std::uint8_t typed, std::uint8_t letter) {
+  const int vowel = VowelPosition(letter);
+  if (vowel < 0 || typed < 0x80) return typed;
+  const std::uint8_t lower = LowerLetter(typed);
+  if (lower == AcuteVowels()[static_cast<std::size_t>(vowel)]) return '\'';
+  if (lower == kSmallUDiaeresis && vowel == 5) return '^';
+  return typed;
+}
+
+bool ShowsRefusedKey(BlankKind kind) { return kind != BlankKind::kAccents; }
+
 bool ChooseDoubleR() {
   PaperScheme(1);
   WriteAt(1, kPromptRow,

@@ -54,6 +54,14 @@ Text PlainVowels();
 // "ü", anything else its plain vowel.
 std::uint8_t AccentedLetter(std::uint8_t code, std::uint8_t letter);
 
+// The key a Spanish keyboard's accented letter stands for at a blank whose
+// own letter is `letter`: its vowel with an acute accent is "'", a "ü" at a u
+// is "^"; any other key is itself.
+std::uint8_t AccentKeyOf(std::uint8_t typed, std::uint8_t letter);
+// A refused key stays shown in the blank until the next key, except at a
+// blank that shows its accent: there the blank shows only answers.
+bool ShowsRefusedKey(BlankKind kind);
+
 // The "erre o doble erre" choice on the prompt row: true for "rr", false
 // for "r" or Esc.
 bool ChooseDoubleR();

@@ -87,7 +87,10 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
       MarkScheme(1);
       SetCursorShape(1, 8);
       pc::GotoXY(x, y);
-      const Key pressed = ReadFullKey();
+      Key pressed = ReadFullKey();
+      if (!pressed.extended && exercise.kind == BlankKind::kAccents) {
+        pressed.code = AccentKeyOf(pressed.code, cellLetter);
+      }
       if (!pressed.extended && pressed.code == 27) {
         if (MessageDialog(0, 12,
                           Cp("   ¿ Desea abortar el ejercicio ?   |Use ← → y  ◄─┘ <Enter> para "
@@ -117,7 +120,7 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
         }
         continue;
       }
-      if (pressed.code > 31) WriteChar(x, y, pressed.code);
+      if (pressed.code > 31 && ShowsRefusedKey(exercise.kind)) WriteChar(x, y, pressed.code);
       if (isAllowed(pressed.code)) {
         key = pressed.code;
         break;

@@ -88,8 +88,12 @@ void BlinkScheme(int scheme) {
   if (scheme == 1) SetColours(17, 7);
 }
 
-void FlushKeyboard() {
-  while (pc::KeyPressed()) ReadFullKey();
+void FlushKeyboard() { (void)DropWaitingKeys(); }
+
+int DropWaitingKeys() {
+  int presses = 0;
+  for (; pc::KeyPressed(); ++presses) ReadFullKey();
+  return presses;
 }
 
 void LoadScreenFile(const Text& name) {

@@ -31,6 +31,9 @@ void PaperScheme(int scheme);
 void MarkScheme(int scheme);
 void BlinkScheme(int scheme);
 void FlushKeyboard();
+// Drops the waiting keys like FlushKeyboard; returns how many presses they
+// were (an extended key is one).
+[[nodiscard]] int DropWaitingKeys();
 // Shows the first 4000 bytes of the screen file; a missing or short file is a
 // run-time error (pc::RunError with its I/O error number).
 void LoadScreenFile(const Text& name);
