@@ -32,6 +32,7 @@
 #include "navhint/host/terminal_writer.h"
 #include "navhint/host/watchdog.h"
 #include "navhint/key_decoder.h"
+#include "pc/terminal/fatal_signal.h"
 
 namespace {
 
@@ -102,6 +103,29 @@ bool WantsTruecolor() {
   execl(shell, slash ? slash + 1 : shell, static_cast<char*>(nullptr));
   std::fprintf(stderr, "navhint: cannot start %s: %s\r\n", shell, std::strerror(errno));
   _exit(127);
+}
+
+// What a fault hands back, made beforehand: every mode followed off, the
+// main screen, the settings the terminal had; and the shell is hung up.
+struct CrashHandBack {
+  char bytes[512];
+  std::size_t size = 0;
+  termios saved{};
+  pid_t shell = -1;
+} crashHandBack;
+
+void HandBackAfterCrash() {
+  const char* data = crashHandBack.bytes;
+  std::size_t left = crashHandBack.size;
+  while (left > 0) {
+    const ssize_t n = write(STDOUT_FILENO, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &crashHandBack.saved);
+  if (crashHandBack.shell > 0) kill(crashHandBack.shell, SIGHUP);
 }
 
 timespec Timespec(Clock::duration d) {
@@ -179,6 +203,11 @@ int main(int argc, char** argv) {
   // model: what is set on the real terminal is not known, so every mode
   // followed is turned off.
   const std::string rescue = navhint::ModeMirror::AllOff() + leave;
+  crashHandBack.size = std::min(rescue.size(), sizeof crashHandBack.bytes);
+  std::memcpy(crashHandBack.bytes, rescue.data(), crashHandBack.size);
+  crashHandBack.saved = saved;
+  crashHandBack.shell = shellPid;
+  pc::HandBackOnFatalSignal(HandBackAfterCrash);
   navhint::Watchdog watchdog(
       [&] {
         WriteAll(STDOUT_FILENO, rescue.data(), rescue.size());

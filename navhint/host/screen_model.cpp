@@ -168,7 +168,10 @@ void HostScreen::Resize(int columns, int rows) {
     const auto place = [](int row, int column) {
       return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
     };
-    std::string prepare = "\x1b[r";
+    // A sequence the output left open is cancelled first, in the model and
+    // in the guard alike, so that both read what follows the same way.
+    std::string prepare = "\x18\x1b[r";
+    guard_.Cancel();
     const int firstDropped = std::max(rows, at.row + 1);
     if (firstDropped < rows_) prepare += place(firstDropped, 0) + "\x1b[J";
     prepare += place(at.row, at.col);
@@ -238,13 +241,18 @@ void HostScreen::Feed(const char* bytes, std::size_t length) {
     bytes = edited.data();
     length = edited.size();
   }
-  guard_.Filter(
-      bytes, length, [this](const char* piece, std::size_t n) { WriteModel(piece, n); },
-      [this] {
-        VTermPos at;
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
-        return columns_ - at.col;
-      });
+  struct Guarded final : SequenceGuard::Model {
+    explicit Guarded(HostScreen& screen) : screen(screen) {}
+    void Write(const char* piece, std::size_t n) override { screen.WriteModel(piece, n); }
+    int Room() override {
+      VTermPos at;
+      vterm_state_get_cursorpos(vterm_obtain_state(screen.vt_), &at);
+      return screen.columns_ - at.col;
+    }
+    void Reply(std::string_view answer) override { screen.replies_.append(answer); }
+    HostScreen& screen;
+  } model(*this);
+  guard_.Filter(bytes, length, model);
 }
 
 void HostScreen::WriteModel(const char* bytes, std::size_t length) {

@@ -92,6 +92,13 @@ std::string ColourSequence(std::uint8_t attribute, ColourDepth depth, int shownA
   return out + "m";
 }
 
+void ScreenWriter::SetOrigin(int left, int top) {
+  if (left == left_ && top == top_) return;
+  left_ = left;
+  top_ = top;
+  valid_ = false;
+}
+
 bool ScreenWriter::HasBlink(const TextFrame& frame) {
   for (std::size_t i = 1; i < kScreenBytes; i += 2) {
     if (frame.cells[i] & 0x80) return true;
@@ -139,7 +146,7 @@ std::string ScreenWriter::Update(const TextFrame& frame) {
           break;
         }
       }
-      if (cursorRow_ != r + 1 || cursorColumn_ != c + 1) out += strings_.MoveTo(c + 1, r + 1);
+      if (cursorRow_ != r + 1 || cursorColumn_ != c + 1) out += strings_.MoveTo(left_ + c + 1, top_ + r + 1);
       // A blank end of the row in one background is erased rather than
       // written, where that is shorter and the terminal can.
       int tail = end;
@@ -182,7 +189,7 @@ std::string ScreenWriter::Update(const TextFrame& frame) {
   CursorLook want = CursorLookOf(frame.cursorStart, frame.cursorEnd);
   if (want != CursorLook::kHidden &&
       (cursorRow_ != frame.cursorRow || cursorColumn_ != frame.cursorColumn)) {
-    out += strings_.MoveTo(frame.cursorColumn, frame.cursorRow);
+    out += strings_.MoveTo(left_ + frame.cursorColumn, top_ + frame.cursorRow);
     cursorColumn_ = frame.cursorColumn;
     cursorRow_ = frame.cursorRow;
   }

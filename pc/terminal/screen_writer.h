@@ -74,10 +74,15 @@ class ScreenWriter {
   // can, only when the terminal has no columns right of the screen.
   void SetTerminalWidth(int width) { terminalWidth_ = width; }
 
+  // Where the screen stands: its top left cell `left` columns and `top`
+  // rows from the terminal's corner (a larger terminal shows it centred).
+  // The next Update draws all.
+  void SetOrigin(int left, int top);
+
   // Forgets what the terminal shows: the next Update clears it and draws all.
   void Invalidate() { valid_ = false; }
 
-  // The bytes that make the terminal show `frame` in its top left corner.
+  // The bytes that make the terminal show `frame` at the origin.
   std::string Update(const TextFrame& frame);
 
   // True when a cell of the frame blinks (and so needs the blink timer).
@@ -86,6 +91,7 @@ class ScreenWriter {
  private:
   TerminalStrings strings_;
   int terminalWidth_ = kColumns;
+  int left_ = 0, top_ = 0;
   bool valid_ = false;
   std::array<std::uint8_t, kScreenBytes> shown_{};  // cells after blink, as on the terminal
   int colour_ = -1;  // the attribute the terminal draws in; -1: unknown

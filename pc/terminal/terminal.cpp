@@ -25,6 +25,7 @@
 #include <string>
 #include <utility>
 
+#include "pc/terminal/fatal_signal.h"
 #include "pc/frontends.h"
 #include "pc/graphics/area_print.h"
 #include "pc/terminal/graphics_probe.h"
@@ -121,7 +122,8 @@ void HandBack() { HandBack(restoreTexts[restoreIndex.load()]); }
 // The signals whose handlers hand the terminal back. Each handler runs with
 // all of them blocked, so one arriving meanwhile (Ctrl+C during a suspend)
 // waits its turn and then keeps its meaning.
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// Faults and SIGABRT are taken by HandBackOnFatalSignal.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void Unblock(int sig) {
   sigset_t one;
@@ -136,6 +138,8 @@ void OnFatalSignal(int sig) {
   ::raise(sig);
   Unblock(sig);  // the default action ends the process here
 }
+
+void HandBackClean() { HandBack(cleanText); }
 
 void OnResize(int) {
   int saved = errno;
@@ -185,6 +189,7 @@ void InstallHandlers() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGWINCH, &action, nullptr);
+  pc::HandBackOnFatalSignal(HandBackClean);
 }
 
 void SetRestoreText(const terminal::TerminalStrings& strings, int column, int row) {
@@ -270,7 +275,7 @@ class TerminalFrontEnd final : public FrontEnd {
       blinking_ = ScreenWriter::HasBlink(frame);
       out = writer_.Update(frame);
     }
-    SetRestoreText(strings_, machine.cursorColumn, machine.cursorRow);
+    SetRestoreText(strings_, left_ + machine.cursorColumn, top_ + machine.cursorRow);
     if (!out.empty()) WriteFd(STDOUT_FILENO, out.data(), out.size());
   }
 
@@ -374,8 +379,8 @@ class TerminalFrontEnd final : public FrontEnd {
       out = strings_.resetColours + strings_.clearScreen;
     }
     WriteFd(STDOUT_FILENO, out.data(), out.size());
-    SetRestoreText(strings_, keepScreen && !machine.graphicsShown ? machine.cursorColumn : 1,
-                   keepScreen && !machine.graphicsShown ? machine.cursorRow : 1);
+    const bool kept = keepScreen && !machine.graphicsShown;
+    SetRestoreText(strings_, kept ? left_ + machine.cursorColumn : 1, kept ? top_ + machine.cursorRow : 1);
     HandBack();
 #if defined(GRAFOLIN_WITH_SDL)
     if (speaker_) speakerNote_ = speaker_->Stop();
@@ -416,6 +421,13 @@ class TerminalFrontEnd final : public FrontEnd {
     }
     tooSmall_ = cols_ < kColumns || rows_ < kRows;
     writer_.SetTerminalWidth(cols_);
+    // Text pages stand centred in a larger terminal; a terminal whose cursor
+    // moves are made cell by cell for 80x25 (vt52's form) keeps them in its
+    // corner.
+    const bool centre = !tooSmall_ && strings_.moves.empty();
+    left_ = centre ? (cols_ - kColumns) / 2 : 0;
+    top_ = centre ? (rows_ - kRows) / 2 : 0;
+    writer_.SetOrigin(left_, top_);
   }
 
   std::string Notice() const {
@@ -509,6 +521,7 @@ class TerminalFrontEnd final : public FrontEnd {
   std::chrono::steady_clock::time_point start_;
   int cols_ = 80, rows_ = 25;
   bool tooSmall_ = false;
+  int left_ = 0, top_ = 0;  // where the text screen's corner stands
   bool noticeShown_ = false;
   bool blinking_ = false;
   std::uint64_t lastBlinkPhase_ = 0;

@@ -15,8 +15,8 @@ trap cleanup EXIT
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$work" \
   "TERM=tmux-256color GRAFOLIN_DEMO=graphics '$demo' --display=terminal; sleep 30"
 shown() { tmux -L "$socket" capture-pane -p | grep -q "$1"; }
-for _ in $(seq 100); do shown '[▀▄█]' && break; sleep 0.1; done
-shown '[▀▄█]' || { echo "FAIL: no graphics screen"; exit 1; }
+for _ in $(seq 100); do shown '[▀▄█▌▐▎▊▁▂▃▅▆▇▔]' && break; sleep 0.1; done
+shown '[▀▄█▌▐▎▊▁▂▃▅▆▇▔]' || { echo "FAIL: no graphics screen"; exit 1; }
 tmux -L "$socket" send-keys x
 for _ in $(seq 50); do shown 'Listo' && { echo "PASS: the text screen shows after the graphics"; exit 0; }; sleep 0.1; done
 echo "FAIL: the text screen did not show:"; tmux -L "$socket" capture-pane -p

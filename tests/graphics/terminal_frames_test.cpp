@@ -61,14 +61,14 @@ TEST(TerminalFrames, TitleScreenBytesAreAsDesigned) {
     int cols, rows;
     std::uint64_t print;
   } cases[] = {
-      {"vga", "BIENVENIDO", "xterm-256color", "truecolor", 80, 25, 0xf6503f5aee651fde},
-      {"vga", "BIENVENIDO", "xterm-256color", nullptr, 80, 25, 0x8b913c3cc90b6dd2},
-      {"vga", "BIENVENIDO", "xterm", nullptr, 80, 25, 0x9a22f4f31bbbebbf},
-      {"vga", "LLY", "xterm-256color", "truecolor", 160, 50, 0xb5f91fe2000a826e},
-      {"vga", "LLY", "xterm", nullptr, 97, 31, 0x1eb9a888794146c0},
-      {"ega", "BV", "xterm-256color", "truecolor", 80, 25, 0xe7c08e721ce033bb},
-      {"cga", "GJ", "xterm-256color", nullptr, 80, 25, 0xcc893674891e3399},
-      {"herc", "R-RR", "xterm", nullptr, 80, 25, 0x8b2459a63b7745d},
+      {"vga", "BIENVENIDO", "xterm-256color", "truecolor", 80, 25, 0x192518731c3aaebf},
+      {"vga", "BIENVENIDO", "xterm-256color", nullptr, 80, 25, 0xfd02ef2f14707ca2},
+      {"vga", "BIENVENIDO", "xterm", nullptr, 80, 25, 0xb9ae2d3d828f6a0b},
+      {"vga", "LLY", "xterm-256color", "truecolor", 160, 50, 0x3dbda024181d5fd5},
+      {"vga", "LLY", "xterm", nullptr, 97, 31, 0x80b6dda1ebfa37f7},
+      {"ega", "BV", "xterm-256color", "truecolor", 80, 25, 0xde53716ee5e12542},
+      {"cga", "GJ", "xterm-256color", nullptr, 80, 25, 0xffad35ec549916a2},
+      {"herc", "R-RR", "xterm", nullptr, 80, 25, 0x3b725fb7d7c2bb4e},
   };
   for (const Case& c : cases) {
     EnvVar term("TERM", c.term), colorTerm("COLORTERM", c.colorTerm), tmux("TMUX", nullptr);
@@ -101,7 +101,7 @@ TEST(TerminalFrames, BackgroundsWithRandomLettersAreAsDesigned) {
   } cases[] = {
       {"vga", "xterm-256color", "truecolor", 0xda3fc6ef7a68269b},
       {"vga", "xterm", nullptr, 0xc399a0ba4279bb20},
-      {"ega", "xterm-256color", nullptr, 0x4470b241b5a10940},
+      {"ega", "xterm-256color", nullptr, 0x7c09d55d6dda1ad9},
       {"herc", "xterm", nullptr, 0xc71efb927bfaf1a5},
   };
   for (const Case& c : cases) {

@@ -153,6 +153,16 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
       {"a CSI of 41 arguments after intermediate bytes", 80, 25,
        {{"\x1b$[1" + many(";1") + "m\x1b($[1" + many(";1") + "m\x1b\xfb[1" + many(";1") + "m"}}},
       {"a private CSI of 41 arguments", 80, 25, {{"\x1b[>1" + many(";1") + "c\x1b[?1" + many(";1") + "h"}}},
+      {"a sequence left open when the screen shrinks, then a repeat of a wide character", 80, 25,
+       {{"\x1b\x01"}, {"", 2, 1}, {"\xe4\xb8\x96\x1b[b\x1b[b"}}},
+      {"a string ended by an 8-bit ST, then a repeat of a wide character", 80, 25,
+       {{"\x1b^67\x9c\xe6\xbc\xa2\x1b[116b"}}},
+      {"each kind of string ended by an 8-bit ST, then a repeat near the margin", 40, 10,
+       {{"\x1b[1;38H\x1bX6\x9c\xe6\xbc\xa2\x1b[9b"},
+        {"", 3, 2},
+        {"\x1b_6\x9c\xe6\xbc\xa2\x1b[b\x1b]0;6\xc2\x9c\xe6\xbc\xa2\x1b[b"},
+        {"", 80, 25},
+        {"\x1b[1;79H\x1bP6\xc2\x9c\xe6\xbc\xa2\x1b[b\xc2\x9e" "6\x9c\xe6\xbc\xa2\x1b[b"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

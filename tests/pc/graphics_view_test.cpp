@@ -239,6 +239,30 @@ TEST(TerminalGraphics, SymbolsFillEveryCellWithTheColoursOfItsArea) {
   }
 }
 
+// A cell all of one colour is a blank on that background, also where a full
+// block in the colours the terminal has would spare a colour change (after
+// a half block of white over blue), and never a full block.
+TEST(TerminalGraphics, ACellOfOneColourIsABlankOnItsBackground) {
+  TerminalEnv env(Vars{{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+  // Three cells of 8x16 pixels: white over blue, white, blue.
+  Framebuffer fb{24, 16, 15, std::vector<std::uint8_t>(24 * 16, 15)};
+  for (int y = 8; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) fb.pixels[y * 24 + x] = 1;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 24; ++x) fb.pixels[y * 24 + x] = 1;
+  for (const char* mode : kSymbolModes) {
+    SCOPED_TRACE(mode);
+    VirtualTerminal term(3, 1);
+    const std::string out = MakeTerminalGraphics(mode)->Render(fb, 3, 1);
+    term.Apply(out);
+    EXPECT_EQ(out.find("\u2588"), std::string::npos) << "a full block written";
+    EXPECT_EQ(term.At(1, 0).symbol, U' ');
+    EXPECT_EQ(term.At(1, 0).bg, True(0xFFFFFF, false));
+    EXPECT_EQ(term.At(2, 0).symbol, U' ');
+    EXPECT_EQ(term.At(2, 0).bg, True(0x0000AA, false));
+  }
+}
+
 TEST(TerminalGraphics, EachCellTakesTheShapeThatBestCoversItsInk) {
   // One cell of a 640x480 screen in a 160x50 terminal: 4x10 pixels. Paper
   // is the commonest colour and ink the other; a shape may also be shown
