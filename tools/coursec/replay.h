@@ -13,6 +13,7 @@ namespace coursec {
 struct ReplayOptions {
   int exercises = 12;       // answers exercises 1 to this one
   bool titleDumps = false;  // a "dump" event 20 s into every title screen
+  std::string kinds;        // the course's GF_TIPOS.TXT; empty: the first course's kinds
 };
 
 struct Replay {

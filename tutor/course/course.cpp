@@ -54,7 +54,7 @@ void SetTitleTextStyle(int lessOnColour) {
 
 }  // namespace
 
-void RunCourse(const ExerciseKinds& kinds) {
+void RunCourse(const ExerciseKinds& kinds, const FormGroups& forms) {
   Course course;
   const pc::CourseOptions& options = pc::GetCourseOptions();
   if (options.exercise >= 1 && options.exercise <= kExerciseCount) {
@@ -63,6 +63,7 @@ void RunCourse(const ExerciseKinds& kinds) {
   course.showAnswers = options.showAnswers;
   course.keepRecord = !options.learner.empty();
   course.kinds = kinds;
+  course.forms = forms;
   course.Run();
 }
 

@@ -12,6 +12,7 @@
 
 #include "tutor/course/catalogue.h"
 #include "tutor/rules/blank.h"
+#include "tutor/rules/forms.h"
 
 namespace tutor {
 
@@ -29,5 +30,10 @@ ExerciseKinds FirstCourseKinds();
 // or holds a wrong line is reported with a problem dialog that names the
 // line; then false.
 [[nodiscard]] bool LoadExerciseKinds(ExerciseKinds& kinds);
+
+// The course's form groups (GF_FORM.TXT) when one of its exercises is of the
+// kind forms; a file that is missing, empty or wrong is reported as the
+// list of kinds is; then false.
+[[nodiscard]] bool LoadFormGroups(const ExerciseKinds& kinds, FormGroups& forms);
 
 }  // namespace tutor
