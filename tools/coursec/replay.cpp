@@ -120,7 +120,7 @@ std::optional<Replay> ReplayOf(const std::string& catalogue, const std::string& 
   Script script;
   if (options.titleDumps) script.TitleDump();  // the welcome
   script.Key("Enter");                          // the instructions
-  for (int r = 0; r < options.exercises && r < kExercises; ++r) {
+  for (int r = options.first - 1; r >= 0 && r < options.exercises && r < kExercises; ++r) {
     if (options.titleDumps) script.TitleDump();
     const std::string record = catalogue.substr(kRecordSize * r, kRecordSize);
     const std::string solution = record.substr(42, static_cast<unsigned char>(record[41]));
@@ -141,7 +141,8 @@ std::optional<Replay> ReplayOf(const std::string& catalogue, const std::string& 
           *error = "exercise " + std::to_string(r + 1) + " has more blanks than solutions";
           return std::nullopt;
         }
-        const unsigned char answer = static_cast<unsigned char>(solution[k]);
+        const unsigned char right = static_cast<unsigned char>(solution[k]);
+        const unsigned char answer = options.answer ? options.answer(r + 1, k, right) : right;
         if (!AnswerOfKind(script, kinds[static_cast<std::size_t>(r)], answer)) Answer(script, r, answer);
       }
       script.Key("Esc");  // no correction
