@@ -180,3 +180,55 @@ TEST_F(SecondKindsTest, TheFormGroupsAreReadAndAWrongLineIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class SecondKindsPracticeTest : public SecondKindsTest {
+ protected:
+  SecondKindsPracticeTest() {
+    folder.WritePractices(
+        {
+            {1, {"h h", "mi _ermano _ira _emos"}},
+            {2, {std::string{kPorQue, kSino}, "Dime _ lloras, _ te callas."}},
+            {3, {"\"\"((", "\xFD_\xFD" "hola\xFD_\xFD \xFD_\xFD" "dijo\xFD_\xFD"}},
+        },
+        3);
+    folder.WriteHelp();
+    UseForms(kForms);
+  }
+  bool Practise(BlankKind kind, int record, const char* letters) {
+    course.kinds[0] = kind;
+    course.exerciseIndex = 0;
+    course.record.letters = letters;
+    return RunUntilKeysEnd([&] { static_cast<void>(course.RulePractice(record)); });
+  }
+};
+
+TEST_F(SecondKindsPracticeTest, ThePracticesAnswerAsTheirExercisesDo) {
+  struct Case {
+    BlankKind kind;
+    int record;
+    const char* letters;
+    std::vector<std::string> keys;  // "R": the right arrow
+    std::string shown;              // row 8, code page 437
+  };
+  const Case cases[] = {
+      {BlankKind::kHNone, 1, "h", {"h", "\r", "h"}, "mi hermano ira hemos"},
+      {BlankKind::kForms, 2, "formas", {"R", "\r", "\r"}, Cp("Dime por qué lloras, sino te callas.")},
+      {BlankKind::kPunctuation2, 3, ".|,", {"\"", "\"", "(", ")"}, Cp("«hola» (dijo)")},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& key : c.keys) {
+      if (key == "R") {
+        Right();
+      } else {
+        Type(key);
+      }
+    }
+    EXPECT_FALSE(Practise(c.kind, c.record, c.letters)) << c.shown;
+    EXPECT_EQ(AreaText(8), c.shown);
+    EXPECT_NE(Row(13).find("Felicidades"), std::string::npos) << Row(13);
+  }
+}
+
+}  // namespace

@@ -130,9 +130,12 @@ TEST_F(SecondCourseTest, TheWholeCourseAnsweredRightGoesToTheGoodbyeWithEveryGra
   // What the answers wrote on the pages, as seen while the course ran.
   struct Seen {
     int exercise;
-    const char* text;  // on one row of the exercise area
+    const char* text;  // on one row of the header or the exercise area
   };
   const Seen seen[] = {
+      {3, "al uso de:  C Z S "},  // letters in threes and twos, in the header
+      {5, "al uso de:  X S "},
+      {6, "al uso de:  M N "},
       {1, "mi hermano y yo hemos pasado"},  // an h written in
       {1, "Era la primera vez que"},        // "_Era": none, the blank closed up
       {7, "pregunto por qué está tan nervioso."},  // a form, the row moved on
@@ -146,7 +149,7 @@ TEST_F(SecondCourseTest, TheWholeCourseAnsweredRightGoesToTheGoodbyeWithEveryGra
   for (const Seen& s : seen) {
     bool found = false;
     for (const auto& dump : DumpsOf(s.exercise)) {
-      for (int row = 5; row < 21 && !found; ++row) found = dump[static_cast<std::size_t>(row)].find(s.text) != std::string::npos;
+      for (int row = 2; row < 21 && !found; ++row) found = dump[static_cast<std::size_t>(row)].find(s.text) != std::string::npos;
       if (found) break;
     }
     EXPECT_TRUE(found) << "exercise " << s.exercise << ": " << s.text;
