@@ -33,6 +33,7 @@ class Course {
   std::uint8_t exerciseIndex = 0;
   ExerciseKinds kinds = FirstCourseKinds();
   FormGroups forms;         // the course's written forms (tutor/rules/forms.h)
+  ExerciseStages stages;    // the course's title and stage texts, or empty ones
   ExerciseRecord record;
   BoundedText<40> letters;  // the record's letters in the form the current step needs
   Text line;                // what is left of the paragraph being written
@@ -61,6 +62,7 @@ class Course {
   pc::TextReader exerciseText;
 
   BlankKind Kind() const { return kinds[exerciseIndex < kExerciseCount ? exerciseIndex : 0]; }
+  const StageTexts& Stage() const { return stages[exerciseIndex < kExerciseCount ? exerciseIndex : 0]; }
 
   // ------------------------------------------------------------ the course
   void Run();

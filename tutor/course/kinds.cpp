@@ -118,4 +118,41 @@ bool LoadFormGroups(const ExerciseKinds& kinds, FormGroups& forms) {
   return false;
 }
 
+int ParseExerciseStages(std::string_view text, ExerciseStages& stages) {
+  stages = ExerciseStages{};
+  int lineNumber = 0;
+  std::size_t exercise = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t bar = line.find('|');
+    // A text for the title and the stage's picture: one line of each.
+    if (exercise >= stages.size() || bar == 0 || bar == std::string_view::npos || bar + 1 == line.size() ||
+        line.size() > 120) {
+      stages = ExerciseStages{};
+      return lineNumber;
+    }
+    stages[exercise].use = Text(line.substr(0, bar));
+    stages[exercise].stage = Text(line.substr(bar + 1));
+    ++exercise;
+  }
+  return 0;
+}
+
+bool LoadExerciseStages(ExerciseStages& stages) {
+  stages = ExerciseStages{};
+  if (!pc::FileExists(kStagesFile)) return true;
+  std::vector<std::uint8_t> bytes;
+  int badLine = -1;
+  if (pc::ReadWholeFile(kStagesFile, bytes) == pc::kOk) {
+    badLine = ParseExerciseStages(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), stages);
+  }
+  if (badLine == 0) return true;
+  ReportProblem(kStagesFile, badLine);
+  return false;
+}
+
 }  // namespace tutor

@@ -46,6 +46,8 @@ int TutorMain() {
   if (!LoadExerciseKinds(kinds)) return 0;
   FormGroups forms;
   if (!LoadFormGroups(kinds, forms)) return 0;
+  ExerciseStages stages;
+  if (!LoadExerciseStages(stages)) return 0;
 
   ResetProgram();
   Program().graphicsOpen = false;
@@ -54,7 +56,7 @@ int TutorMain() {
   pc::ClearScreen();
   pc::SetVideoMode(3);
 
-  RunCourse(kinds, forms);
+  RunCourse(kinds, forms, stages);
 
   PaperScheme(1);
   pc::ClearScreen();
