@@ -33,8 +33,11 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   std::string error;
+  coursec::ReplayOptions options;
+  // A course folder may name its kinds of blank; the first course's does not.
+  if (std::ifstream(dir + "/GF_TIPOS.TXT")) options.kinds = ReadAll(dir + "/GF_TIPOS.TXT");
   const auto replay = coursec::ReplayOf(ReadAll(dir + "/GF_EXA.DAT"), ReadAll(dir + "/GF_EJER.TXT"),
-                                        coursec::ReplayOptions{}, &error);
+                                        options, &error);
   if (!replay) {
     std::cerr << "course_replay_script: " << dir << ": " << error << "\n";
     return 1;

@@ -36,7 +36,11 @@ TEST(KindsTest, TheListGivesEachNamedExerciseItsKind) {
       {"00 accents\n", 1, 0, {}},
       {"1 accents\n", 1, 0, {}},
       {"01 accents\n01 capitals\n", 2, 0, {}},                  // named twice
-      {"01 hnone\n", 1, 0, {}},                                 // not a kind of this tutor
+      {"01 hnone\n", 0, 1, BlankKind::kHNone},
+      {"07 forms\n", 0, 7, BlankKind::kForms},
+      {"11 punctuation2\n", 0, 11, BlankKind::kPunctuation2},
+      {"01 hnone h\n", 1, 0, {}},                               // items only for letters
+      {"01 hache\n", 1, 0, {}},                                 // not a kind of this tutor
       {"01 ACCENTS\n", 1, 0, {}},
   };
   for (const Case& c : cases) {

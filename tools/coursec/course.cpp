@@ -374,6 +374,7 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
   const std::u32string chars = DecodeUtf8(utf8, &valid);
   if (!valid) diagnostics.Error(file, line, "the line is not valid UTF-8");
   bool highlightOpen = false;
+  std::size_t blankStretchEnd = 0;  // the size of the bytes just after a blank's closing mark
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const char32_t c = chars[i];
     if (c == '{' && rules.blanks) {
@@ -427,9 +428,17 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
       if (rules.kind == Kind::kLetters || rules.kind == Kind::kHNone || rules.kind == Kind::kForms) {
         paragraph.bytes += '_';
       } else {
-        paragraph.bytes += cp::kHighlight;
+        // Blanks side by side share one marked stretch: the tutor's writer
+        // takes the colours after a stretch from the cell before it, so a
+        // stretch opened right after another would mark the rest of the row.
+        if (!paragraph.bytes.empty() && paragraph.bytes.size() == blankStretchEnd) {
+          paragraph.bytes.pop_back();
+        } else {
+          paragraph.bytes += cp::kHighlight;
+        }
         paragraph.bytes += blank.cell;
         paragraph.bytes += cp::kHighlight;
+        blankStretchEnd = paragraph.bytes.size();
       }
       blank.at = paragraph.solved.size();
       if (blank.code == cp::kAbbreviationStop) {

@@ -1,6 +1,7 @@
 // The key scripts that answer a compiled course correctly.
 #include "tools/coursec/replay.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -47,6 +48,47 @@ class Script {
   std::ostringstream out_;
 };
 
+// The kind of each exercise: from the course's list, else by the exercise's
+// number as the first course has them.
+std::vector<std::string> KindsOf(const std::string& list) {
+  std::vector<std::string> kinds;
+  for (int r = 0; r < kExercises; ++r) {
+    kinds.push_back(r < 8 ? "letters" : r < 10 ? "accents" : r == 10 ? "capitals" : "punctuation");
+  }
+  std::istringstream in(list);
+  std::string number, kind, rest;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    if (!(words >> number >> kind)) continue;
+    const int r = std::atoi(number.c_str()) - 1;
+    if (r >= 0 && r < kExercises) kinds[static_cast<std::size_t>(r)] = kind;
+  }
+  return kinds;
+}
+
+// The keys that give `answer` at a blank of one of the second course's
+// kinds; false for the first course's kinds.
+bool AnswerOfKind(Script& script, const std::string& kind, unsigned char answer) {
+  if (kind == "hnone") {
+    script.Text(answer == ' ' ? ' ' : 'h');
+  } else if (kind == "forms") {
+    // The choice row opens at the group's first form.
+    for (int i = 0; i < (answer - 0x21) % 4; ++i) script.Key("Right");
+    script.Key("Enter");
+  } else if (kind == "punctuation2") {
+    if (answer == 0xF0 || answer == 0xF9 || answer == '.') {
+      script.Text('.');  // then the full stop's question on row 25
+      if (answer == 0xF0) script.Key("Right");
+      script.Key("Enter");
+    } else {
+      script.Text(static_cast<char>(answer));
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The keys that give `answer` at a blank of exercise `index` (0-based).
 void Answer(Script& script, int index, unsigned char answer) {
   if (index < 8) {
@@ -73,11 +115,12 @@ std::optional<Replay> ReplayOf(const std::string& catalogue, const std::string& 
     *error = "the course is not complete";
     return std::nullopt;
   }
+  const std::vector<std::string> kinds = KindsOf(options.kinds);
   Replay replay;
   Script script;
   if (options.titleDumps) script.TitleDump();  // the welcome
   script.Key("Enter");                          // the instructions
-  for (int r = 0; r < options.exercises && r < kExercises; ++r) {
+  for (int r = options.first - 1; r >= 0 && r < options.exercises && r < kExercises; ++r) {
     if (options.titleDumps) script.TitleDump();
     const std::string record = catalogue.substr(kRecordSize * r, kRecordSize);
     const std::string solution = record.substr(42, static_cast<unsigned char>(record[41]));
@@ -85,7 +128,9 @@ std::optional<Replay> ReplayOf(const std::string& catalogue, const std::string& 
     std::vector<int> blanksOfPage(layout.pages + 1, 0);
     for (const ShownRow& row : layout.rows) {
       for (const ShownCell& cell : row.cells) {
-        const bool blank = r < 8 ? cell.ch == '_' : cell.highlighted;
+        const std::string& kind = kinds[static_cast<std::size_t>(r)];
+        const bool byCharacter = kind == "letters" || kind == "hnone" || kind == "forms";
+        const bool blank = byCharacter ? cell.ch == '_' : cell.highlighted;
         blanksOfPage[row.page] += blank;
       }
     }
@@ -96,7 +141,9 @@ std::optional<Replay> ReplayOf(const std::string& catalogue, const std::string& 
           *error = "exercise " + std::to_string(r + 1) + " has more blanks than solutions";
           return std::nullopt;
         }
-        Answer(script, r, static_cast<unsigned char>(solution[k]));
+        const unsigned char right = static_cast<unsigned char>(solution[k]);
+        const unsigned char answer = options.answer ? options.answer(r + 1, k, right) : right;
+        if (!AnswerOfKind(script, kinds[static_cast<std::size_t>(r)], answer)) Answer(script, r, answer);
       }
       script.Key("Esc");  // no correction
     }

@@ -5,14 +5,20 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace coursec {
 
 struct ReplayOptions {
-  int exercises = 12;       // answers exercises 1 to this one
+  int first = 1;            // the exercise the tutor starts at (--exercise)
+  int exercises = 12;       // answers exercises `first` to this one
   bool titleDumps = false;  // a "dump" event 20 s into every title screen
+  std::string kinds;        // the course's GF_TIPOS.TXT; empty: the first course's kinds
+  // The answer given to blank `blank` (from 0) of exercise `exercise` (from
+  // 1) whose right answer is `right`; none: every answer right.
+  std::function<unsigned char(int exercise, std::size_t blank, unsigned char right)> answer;
 };
 
 struct Replay {

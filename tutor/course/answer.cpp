@@ -1,6 +1,7 @@
 // Answer entry: the pass over a page that stops at every blank (found on the
 // screen by its character or by its colours), the key loop at a blank, and
 // stepping back to the previous blank.
+#include <algorithm>
 #include <string_view>
 
 #include "tutor/course/course_state.h"
@@ -20,6 +21,9 @@ void Course::PrepareAnswerEntry() {
 }
 
 bool Course::IsAcceptedKey(std::uint8_t key) const {
+  // The signs of the second punctuation are more than its letters name.
+  if (Kind() == BlankKind::kPunctuation2) return IsSignKey(key);
+  if (Kind() == BlankKind::kForms) return false;
   const Text accepted = UpperSpanish(letters);
   return accepted.View().find(static_cast<char>(PlainUpper(key))) != std::string_view::npos;
 }
@@ -56,10 +60,28 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
     MarkScheme(1);
     SetCursorShape(1, 8);
     pc::GotoXY(position.Column(), position.Row());
-    Key key = ReadFullKey();
+    Key key;
+    if (Kind() == BlankKind::kForms) {
+      // The forms are offered at once; Enter on one of them answers.
+      const int n = position.Blank();
+      const std::uint8_t right = record.solution.At(static_cast<std::size_t>(std::max(n, 1)));
+      const std::uint8_t given = position.AnswerOf(n);
+      const bool sameGroup = position.Answered(n) && &forms.GroupOf(given) == &forms.GroupOf(right);
+      const FormChoice choice = ChooseForm(forms.GroupOf(right), sameGroup ? FormGroups::FormIndex(given) : 0);
+      if (choice.form >= 0) {
+        if (pc::Millis() < titleKeysUntilMs) continue;
+        Tone(170, 10);
+        accepted = FormGroups::CodeInGroupOf(right, choice.form);
+        return true;
+      }
+      key = choice.key;
+    } else {
+      key = ReadFullKey();
+    }
     if (!key.extended && Kind() == BlankKind::kAccents) key.code = AccentKeyOf(key.code, cellLetter);
-    const bool answers =
-        !key.extended && (IsAcceptedKey(key.code) || (key.code == 13 && !finder.ByCharacterMark()));
+    // Enter answers in a correction pass, and "no h" in every pass.
+    const bool enterAnswers = !finder.ByCharacterMark() || Kind() == BlankKind::kHNone;
+    const bool answers = !key.extended && (IsAcceptedKey(key.code) || (key.code == 13 && enterAnswers));
     // An answer this soon after the title screen is the title's second press.
     if (answers && pc::Millis() < titleKeysUntilMs) continue;
     Tone(170, 10);

@@ -31,6 +31,8 @@ class AnswerPosition {
   // The answer of blank `blank`; a blank never answered reads as ' '.
   std::uint8_t AnswerOf(int blank) const;
   void SetAnswer(int blank, std::uint8_t code);
+  // True once blank `blank` has been given an answer in this attempt.
+  bool Answered(int blank) const;
 
  private:
   int blank_ = 0;
@@ -38,6 +40,7 @@ class AnswerPosition {
   std::uint8_t column_ = 5;
   std::uint8_t row_ = 6;
   std::vector<std::uint8_t> answers_ = std::vector<std::uint8_t>(256, ' ');
+  std::vector<bool> answered_ = std::vector<bool>(256, false);
 };
 
 }  // namespace tutor

@@ -1,7 +1,8 @@
 // The answer step of an exercise: an accepted key becomes the answer of the
 // current blank, is shown on the page as the blank's kind shows it (double
 // letters, accents, capitals, question and exclamation marks, the capital
-// after a full stop) and is checked against the exercise's solution.
+// after a full stop; an h or none, a written form, the signs of pairs and the
+// ellipsis) and is checked against the exercise's solution.
 #include "tutor/course/course_state.h"
 #include "tutor/rules/blank.h"
 #include "tutor/rules/page.h"
@@ -15,8 +16,9 @@ void Course::ApplyAnswer(std::uint8_t k) {
   const int c = position.Column();
   const int r = position.Row();
   const std::uint8_t previous = position.AnswerOf(n);
+  const int previousCells = AnswerCells(n);
   if (k != 13) position.SetAnswer(n, k);
-  if (PlainUpper(k) == 'R' && ChooseDoubleR()) position.SetAnswer(n, kDoubleR);
+  if (Kind() == BlankKind::kLetters && PlainUpper(k) == 'R' && ChooseDoubleR()) position.SetAnswer(n, kDoubleR);
   MarkScheme(1);
   SetCursorShape(1, 8);
 
@@ -54,10 +56,30 @@ void Course::ApplyAnswer(std::uint8_t k) {
       if (answer == '.') CapitaliseNextLetter(c, r);
       break;
     }
+    case BlankKind::kHNone:
+      // Enter and the space bar answer "no h".
+      if (k == 13) position.SetAnswer(n, ' ');
+      ShowSpanAnswer(c, r, previousCells, ShownAnswer(Kind(), position.AnswerOf(n), forms, false));
+      break;
+    case BlankKind::kForms: ShowSpanAnswer(c, r, previousCells, ShownAnswer(Kind(), answer, forms, false)); break;
+    case BlankKind::kPunctuation2: {
+      std::uint8_t code = k == 13 ? previous : SignCode(k);
+      if (k == '.' && ChooseEllipsis()) code = kEllipsis;
+      // The full stop of an abbreviation is typed as any other: it is the
+      // word before it that makes it one, and no capital follows it.
+      if (code == '.' && n >= 1 && static_cast<std::size_t>(n) <= record.solution.Length() &&
+          record.solution.At(static_cast<std::size_t>(n)) == kAbbreviationStop) {
+        code = kAbbreviationStop;
+      }
+      position.SetAnswer(n, code);
+      ShowSpanAnswer(c, r, previousCells, ShownAnswer(Kind(), code, forms, SignOpens(code, AnswersBefore(n))));
+      if (code == '.') CapitaliseNextLetter(c, r);
+      break;
+    }
   }
 
   const bool known = n >= 1 && static_cast<std::size_t>(n) <= record.solution.Length();
-  if (!known || PlainUpper(record.solution.At(static_cast<std::size_t>(n))) != PlainUpper(position.AnswerOf(n))) {
+  if (!known || !AnswersMatch(Kind(), position.AnswerOf(n), record.solution.At(static_cast<std::size_t>(n)))) {
     errors.Add(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(r), n);
   }
 }
@@ -101,8 +123,36 @@ int Course::ShowSolution(std::uint8_t column, std::uint8_t row, int blank) {
       if (right == '.') CapitaliseNextLetter(column, row);
       return 0;
     }
+    case BlankKind::kHNone:
+    case BlankKind::kForms:
+    case BlankKind::kPunctuation2: {
+      Text rights;
+      for (int k = 1; k < blank; ++k) rights += record.solution.At(static_cast<std::size_t>(k));
+      const int moved =
+          ShowSpanAnswer(column, row, AnswerCells(blank), ShownAnswer(Kind(), right, forms, SignOpens(right, rights)));
+      if (Kind() == BlankKind::kPunctuation2 && right == '.') CapitaliseNextLetter(column, row);
+      return moved;
+    }
   }
   return 0;
+}
+
+int Course::AnswerCells(int blank) const {
+  if (!position.Answered(blank)) return 1;
+  const std::uint8_t answer = position.AnswerOf(blank);
+  switch (Kind()) {
+    case BlankKind::kLetters: return IsDoubleLetter(answer) ? 2 : 1;
+    case BlankKind::kHNone:
+    case BlankKind::kForms:
+    case BlankKind::kPunctuation2: return static_cast<int>(ShownAnswer(Kind(), answer, forms, false).Length());
+    default: return 1;
+  }
+}
+
+Text Course::AnswersBefore(int blank) const {
+  Text before;
+  for (int k = 1; k < blank; ++k) before += position.AnswerOf(k);
+  return before;
 }
 
 }  // namespace tutor

@@ -54,7 +54,7 @@ void SetTitleTextStyle(int lessOnColour) {
 
 }  // namespace
 
-void RunCourse(const ExerciseKinds& kinds) {
+void RunCourse(const ExerciseKinds& kinds, const FormGroups& forms, const ExerciseStages& stages) {
   Course course;
   const pc::CourseOptions& options = pc::GetCourseOptions();
   if (options.exercise >= 1 && options.exercise <= kExerciseCount) {
@@ -63,6 +63,8 @@ void RunCourse(const ExerciseKinds& kinds) {
   course.showAnswers = options.showAnswers;
   course.keepRecord = !options.learner.empty();
   course.kinds = kinds;
+  course.forms = forms;
+  course.stages = stages;
   course.Run();
 }
 
@@ -138,7 +140,8 @@ void Course::ShowTitleScreen() {
   pages.Save(1);
   EnterGraphics();
   SetTitleTextStyle(2);
-  const Text upper = UpperSpanish(letters);
+  const Text& use = Stage().use;
+  const Text upper = use.Empty() ? UpperSpanish(letters) : use;
   TitleScreen(UpperSpanish(TrimSpaces(letters)),
               Text("Conteste el siguiente ejercicio || usando: ") + upper +
                   Cp("| | según convenga|") +

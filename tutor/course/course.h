@@ -7,6 +7,6 @@
 
 namespace tutor {
 
-void RunCourse(const ExerciseKinds& kinds);
+void RunCourse(const ExerciseKinds& kinds, const FormGroups& forms, const ExerciseStages& stages);
 
 }  // namespace tutor

@@ -20,6 +20,7 @@ void AnswerPosition::Reset() {
   blank_ = 0;
   pageStart_ = 0;
   answers_.assign(256, ' ');
+  answered_.assign(256, false);
 }
 
 void AnswerPosition::Advance(int column, int row) {
@@ -43,6 +44,12 @@ void AnswerPosition::SetAnswer(int blank, std::uint8_t code) {
   if (blank < 0) return;
   if (answers_.size() <= static_cast<std::size_t>(blank)) answers_.resize(static_cast<std::size_t>(blank) + 1, ' ');
   answers_[static_cast<std::size_t>(blank)] = code;
+  if (answered_.size() < answers_.size()) answered_.resize(answers_.size(), false);
+  answered_[static_cast<std::size_t>(blank)] = true;
+}
+
+bool AnswerPosition::Answered(int blank) const {
+  return blank >= 0 && static_cast<std::size_t>(blank) < answered_.size() && answered_[static_cast<std::size_t>(blank)];
 }
 
 }  // namespace tutor

@@ -32,6 +32,8 @@ class Course {
   // ------------------------------------------------------------ fields
   std::uint8_t exerciseIndex = 0;
   ExerciseKinds kinds = FirstCourseKinds();
+  FormGroups forms;         // the course's written forms (tutor/rules/forms.h)
+  ExerciseStages stages;    // the course's title and stage texts, or empty ones
   ExerciseRecord record;
   BoundedText<40> letters;  // the record's letters in the form the current step needs
   Text line;                // what is left of the paragraph being written
@@ -60,6 +62,7 @@ class Course {
   pc::TextReader exerciseText;
 
   BlankKind Kind() const { return kinds[exerciseIndex < kExerciseCount ? exerciseIndex : 0]; }
+  const StageTexts& Stage() const { return stages[exerciseIndex < kExerciseCount ? exerciseIndex : 0]; }
 
   // ------------------------------------------------------------ the course
   void Run();
@@ -90,8 +93,13 @@ class Course {
   void ApplyAnswer(std::uint8_t k);
   // Writes the solution of blank `blank` over the answer shown at (column,
   // row), in the mark colours, opening or closing the row for a double
-  // letter; returns how many cells the row moved right (-1, 0 or 1).
+  // letter, a form or an ellipsis; returns how many cells the row moved right.
   int ShowSolution(std::uint8_t column, std::uint8_t row, int blank);
+  // The cells the answer of blank `blank` takes on the page: one for a
+  // blank not yet answered.
+  int AnswerCells(int blank) const;
+  // The answers of the blanks before `blank`, in order.
+  Text AnswersBefore(int blank) const;
 
   // ------------------------------------------------------------ saved exercise
   void SaveExercise();

@@ -44,7 +44,8 @@ bool ParseLine(std::string_view line, ExerciseKinds& kinds, std::array<bool, kEx
   if (number.size() != 2 || number[0] < '0' || number[0] > '9' || number[1] < '0' || number[1] > '9') return false;
   const int exercise = (number[0] - '0') * 10 + (number[1] - '0');
   if (exercise < 1 || exercise > kExerciseCount || named[static_cast<std::size_t>(exercise - 1)]) return false;
-  for (const BlankKind kind : {BlankKind::kLetters, BlankKind::kAccents, BlankKind::kCapitals, BlankKind::kPunctuation}) {
+  for (const BlankKind kind : {BlankKind::kLetters, BlankKind::kAccents, BlankKind::kCapitals, BlankKind::kPunctuation,
+                               BlankKind::kHNone, BlankKind::kForms, BlankKind::kPunctuation2}) {
     if (name != KindName(kind)) continue;
     if ((kind == BlankKind::kLetters) != !items.empty()) return false;
     if (kind == BlankKind::kLetters && !AreLetterItems(items)) return false;
@@ -78,6 +79,17 @@ int ParseExerciseKinds(std::string_view text, ExerciseKinds& kinds) {
   return 0;
 }
 
+namespace {
+
+void ReportProblem(std::string_view file, int badLine) {
+  Text problem = Text("Problema ") + Text(file);
+  problem += badLine > 0 ? Cp(": línea ") + IntToText(static_cast<std::int16_t>(std::min(badLine, 9999))) + Cp(" no válida")
+                         : Text(": no se puede leer");
+  MessageDialog(0, 12, problem, "Ok", "", false);
+}
+
+}  // namespace
+
 bool LoadExerciseKinds(ExerciseKinds& kinds) {
   kinds = FirstCourseKinds();
   if (!pc::FileExists(kKindsFile)) return true;
@@ -88,10 +100,58 @@ bool LoadExerciseKinds(ExerciseKinds& kinds) {
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kinds);
   }
   if (badLine == 0) return true;
-  Text problem = Text("Problema ") + Text(kKindsFile);
-  problem += badLine > 0 ? Cp(": línea ") + IntToText(static_cast<std::int16_t>(std::min(badLine, 9999))) + Cp(" no válida")
-                         : Text(": no se puede leer");
-  MessageDialog(0, 12, problem, "Ok", "", false);
+  ReportProblem(kKindsFile, badLine);
+  return false;
+}
+
+bool LoadFormGroups(const ExerciseKinds& kinds, FormGroups& forms) {
+  forms = FormGroups();
+  if (std::find(kinds.begin(), kinds.end(), BlankKind::kForms) == kinds.end()) return true;
+  std::vector<std::uint8_t> bytes;
+  int badLine = -1;
+  if (pc::FileExists(kFormsFile) && pc::ReadWholeFile(kFormsFile, bytes) == pc::kOk &&
+      !forms.Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), badLine)) {
+    if (badLine == 0) badLine = static_cast<int>(kMostFormGroups) + 1;
+  }
+  if (!forms.Empty()) return true;
+  ReportProblem(kFormsFile, badLine);
+  return false;
+}
+
+int ParseExerciseStages(std::string_view text, ExerciseStages& stages) {
+  stages = ExerciseStages{};
+  int lineNumber = 0;
+  std::size_t exercise = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t bar = line.find('|');
+    // A text for the title and the stage's picture: one line of each.
+    if (exercise >= stages.size() || bar == 0 || bar == std::string_view::npos || bar + 1 == line.size() ||
+        line.size() > 120) {
+      stages = ExerciseStages{};
+      return lineNumber;
+    }
+    stages[exercise].use = Text(line.substr(0, bar));
+    stages[exercise].stage = Text(line.substr(bar + 1));
+    ++exercise;
+  }
+  return 0;
+}
+
+bool LoadExerciseStages(ExerciseStages& stages) {
+  stages = ExerciseStages{};
+  if (!pc::FileExists(kStagesFile)) return true;
+  std::vector<std::uint8_t> bytes;
+  int badLine = -1;
+  if (pc::ReadWholeFile(kStagesFile, bytes) == pc::kOk) {
+    badLine = ParseExerciseStages(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), stages);
+  }
+  if (badLine == 0) return true;
+  ReportProblem(kStagesFile, badLine);
   return false;
 }
 

@@ -97,8 +97,12 @@ void Course::ShowStageEnd() {
     }
   }
   FlushKeyboard();
-  PictureScreen(Text("| Felicidades. | | | | | | |Ha terminado la") + StageWord(exerciseIndex) +
-                    " etapa de las letras: | | " + UpperSpanish(named) + " | | Presione <Enter> | ",
+  // A course that names its stages says the stage on a line of its own.
+  const Text& stage = Stage().stage;
+  PictureScreen(stage.Empty() ? Text("| Felicidades. | | | | | | |Ha terminado la") + StageWord(exerciseIndex) +
+                                    " etapa de las letras: | | " + UpperSpanish(named) + " | | Presione <Enter> | "
+                              : Text("| Felicidades. | | | | | | |Ha terminado la | | ") + stage +
+                                    " | | Presione <Enter> | ",
                 1);
   PlayTune(4);
   PlayTune(2);

@@ -8,7 +8,7 @@ namespace {
 
 RuleExercise RuleExerciseOf(const Course& course) {
   return RuleExercise{course.record.letters, course.record.ruleCodes, course.Kind(),
-                      HelpFileName(course.exerciseIndex)};
+                      HelpFileName(course.exerciseIndex), &course.forms};
 }
 
 }  // namespace

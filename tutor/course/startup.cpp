@@ -44,6 +44,10 @@ int TutorMain() {
   // missing file does, once its problem dialog has been answered.
   ExerciseKinds kinds;
   if (!LoadExerciseKinds(kinds)) return 0;
+  FormGroups forms;
+  if (!LoadFormGroups(kinds, forms)) return 0;
+  ExerciseStages stages;
+  if (!LoadExerciseStages(stages)) return 0;
 
   ResetProgram();
   Program().graphicsOpen = false;
@@ -52,7 +56,7 @@ int TutorMain() {
   pc::ClearScreen();
   pc::SetVideoMode(3);
 
-  RunCourse(kinds);
+  RunCourse(kinds, forms, stages);
 
   PaperScheme(1);
   pc::ClearScreen();

@@ -22,11 +22,20 @@ std::string_view KindName(BlankKind kind) {
     case BlankKind::kAccents: return "accents";
     case BlankKind::kCapitals: return "capitals";
     case BlankKind::kPunctuation: return "punctuation";
+    case BlankKind::kHNone: return "hnone";
+    case BlankKind::kForms: return "forms";
+    case BlankKind::kPunctuation2: return "punctuation2";
   }
   return {};
 }
 
-bool FindsByCharacter(BlankKind kind) { return kind == BlankKind::kLetters; }
+bool FindsByCharacter(BlankKind kind) {
+  return kind == BlankKind::kLetters || kind == BlankKind::kHNone || kind == BlankKind::kForms;
+}
+
+bool AnswersMatch(BlankKind kind, std::uint8_t given, std::uint8_t right) {
+  return kind == BlankKind::kForms ? given == right : PlainUpper(given) == PlainUpper(right);
+}
 
 bool IsDoubleLetter(std::uint8_t code) { return code == kDoubleR || code == 'l' || code == 'L'; }
 
@@ -73,7 +82,10 @@ std::uint8_t AccentKeyOf(std::uint8_t typed, std::uint8_t letter) {
   return typed;
 }
 
-bool ShowsRefusedKey(BlankKind kind) { return kind != BlankKind::kAccents; }
+bool ShowsRefusedKey(BlankKind kind) {
+  // An h blank that closed up shows the next letter of its word.
+  return kind != BlankKind::kAccents && kind != BlankKind::kForms && kind != BlankKind::kHNone;
+}
 
 bool ChooseDoubleR() {
   PaperScheme(1);
@@ -99,6 +111,72 @@ void ShowLetterAnswer(int column, int row, std::uint8_t previous, std::uint8_t a
   } else {
     WriteChar(column, row, answer);
   }
+}
+
+bool IsSignKey(std::uint8_t key) { return key != 0 && std::string_view("?!.,:;\"() ").find(static_cast<char>(key)) != std::string_view::npos; }
+
+std::uint8_t SignCode(std::uint8_t key) { return key == ')' ? '(' : key; }
+
+bool SignOpens(std::uint8_t code, const Text& before) {
+  const auto turn = [](std::uint8_t c) { return c == '!' ? '?' : c; };
+  if (code != '?' && code != '!' && code != '"' && code != '(') return false;
+  bool opens = true;
+  for (std::size_t i = 0; i < before.Length(); ++i) {
+    if (turn(before[i]) == turn(code)) opens = !opens;
+  }
+  return opens;
+}
+
+Text SignText(std::uint8_t code, bool opens) {
+  switch (code) {
+    case '?': return Text(std::string_view(opens ? "\xA8" : "?"));
+    case '!': return Text(std::string_view(opens ? "\xAD" : "!"));
+    case '"': return Text(std::string_view(opens ? "\xAE" : "\xAF"));
+    case '(': return Text(std::string_view(opens ? "(" : ")"));
+    case kEllipsis: return Text("...");
+    case kAbbreviationStop: return Text(".");
+    default: {
+      const char byte = static_cast<char>(code);
+      return Text(std::string_view(&byte, 1));
+    }
+  }
+}
+
+bool ChooseEllipsis() {
+  PaperScheme(1);
+  WriteAt(1, kPromptRow,
+          Cp("¿ Es punto o puntos suspensivos ?:      Use ← o → y <Enter> ◄─┘ para responder"));
+  SetOptionSlot(1, Text("3525. "));
+  SetOptionSlot(2, Text("3825..."));
+  const std::uint8_t choice = ChooseOption(1, 2, 1, false);
+  PaperScheme(1);
+  ClearPromptRow();
+  return choice == 2;
+}
+
+int ShowSpanAnswer(int column, int row, int previousCells, const Text& shown) {
+  const int cells = static_cast<int>(shown.Length());
+  const int moved = cells - previousCells;
+  const bool wasClosed = previousCells == 0;
+  for (int i = 0; i < moved; ++i) ShiftLineRight(column, row);
+  for (int i = 0; i < -moved; ++i) ShiftLineLeft(column, row);
+  // A blank that was closed up left its marked cell at `column`; the answer
+  // pushed it on to `column + moved`, where it is plain text again.
+  if (wasClosed && moved > 0) {
+    PaperScheme(1);
+    WriteChar(column + moved, row, ReadCell(column + moved, row, kCharacter));
+  }
+  if (cells == 0) {
+    MarkScheme(1);
+    WriteChar(column, row, ReadCell(column, row, kCharacter));
+    return moved;
+  }
+  MarkScheme(1);
+  WriteChar(column, row, shown[0]);
+  PaperScheme(1);
+  for (int i = 1; i < cells; ++i) WriteChar(column + i, row, shown[static_cast<std::size_t>(i)]);
+  MarkScheme(1);
+  return moved;
 }
 
 }  // namespace tutor

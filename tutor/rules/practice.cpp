@@ -3,6 +3,7 @@
 // section's answer key; wrong words blink afterwards.
 #include "tutor/rules/practice.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +54,12 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
   std::vector<std::pair<int, int>> errorCells;
   const BlankFinder byColour = BlankFinder::ByColour(MarkAttribute());
   const bool byCharacter = FindsByCharacter(exercise.kind);
-  const bool accentOrCapital = !byCharacter;
+  const bool accentOrCapital = exercise.kind == BlankKind::kAccents || exercise.kind == BlankKind::kCapitals;
+  // The kinds whose answers take several cells, or none, on the page.
+  const bool spans = exercise.kind == BlankKind::kHNone || exercise.kind == BlankKind::kForms ||
+                     exercise.kind == BlankKind::kPunctuation2;
+  const FormGroups noForms;
+  const FormGroups& forms = exercise.forms != nullptr ? *exercise.forms : noForms;
   const BlankFinder finder = byCharacter ? BlankFinder::ByCharacter() : byColour;
   Text allowed;
   for (std::size_t i = 0; i < exercise.letters.Length(); ++i) {
@@ -63,7 +69,12 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
   const auto isAllowed = [&](std::uint8_t code) {
     // In the accent and capital practices Enter and the space bar answer
     // "none of these", as they do in the exercises themselves.
-    if (accentOrCapital && (code == 13 || code == ' ')) return true;
+    if ((accentOrCapital || exercise.kind == BlankKind::kHNone || exercise.kind == BlankKind::kPunctuation2) &&
+        (code == 13 || code == ' ')) {
+      return true;
+    }
+    if (exercise.kind == BlankKind::kPunctuation2) return IsSignKey(code);
+    if (exercise.kind == BlankKind::kForms) return false;
     return allowed.View().find(static_cast<char>(PlainUpper(code))) != std::string_view::npos;
   };
 
@@ -87,7 +98,21 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
       MarkScheme(1);
       SetCursorShape(1, 8);
       pc::GotoXY(x, y);
-      Key pressed = ReadFullKey();
+      const std::size_t slot = static_cast<std::size_t>(blankCount - 1);
+      Key pressed;
+      if (exercise.kind == BlankKind::kForms) {
+        const std::uint8_t right = answerKey.At(static_cast<std::size_t>(blankCount));
+        const std::uint8_t given = slot < typed.size() ? static_cast<std::uint8_t>(typed[slot]) : ' ';
+        const bool sameGroup = slot < typed.size() && &forms.GroupOf(given) == &forms.GroupOf(right);
+        const FormChoice choice = ChooseForm(forms.GroupOf(right), sameGroup ? FormGroups::FormIndex(given) : 0);
+        if (choice.form >= 0) {
+          key = FormGroups::CodeInGroupOf(right, choice.form);
+          break;
+        }
+        pressed = choice.key;
+      } else {
+        pressed = ReadFullKey();
+      }
       if (!pressed.extended && exercise.kind == BlankKind::kAccents) {
         pressed.code = AccentKeyOf(pressed.code, cellLetter);
       }
@@ -130,7 +155,25 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
     std::uint8_t answer = key;
     const std::size_t slot = static_cast<std::size_t>(blankCount - 1);
     const std::uint8_t previous = slot < typed.size() ? static_cast<std::uint8_t>(typed[slot]) : ' ';
-    if (accentOrCapital) {
+    if (spans) {
+      const auto cellsOf = [&](std::uint8_t code) {
+        return static_cast<int>(ShownAnswer(exercise.kind, code, forms, false).Length());
+      };
+      const int previousCells = slot < typed.size() ? cellsOf(previous) : 1;
+      if (exercise.kind == BlankKind::kPunctuation2) {
+        answer = key == 13 ? ' ' : SignCode(key);
+        if (key == '.' && ChooseEllipsis()) answer = kEllipsis;
+        if (answer == '.' && answerKey.At(static_cast<std::size_t>(blankCount)) == kAbbreviationStop) {
+          answer = kAbbreviationStop;
+        }
+      } else if (exercise.kind == BlankKind::kHNone && key == 13) {
+        answer = ' ';
+      }
+      const Text before(std::string_view(typed).substr(0, std::min(slot, typed.size())));
+      ShowSpanAnswer(x, y, previousCells, ShownAnswer(exercise.kind, answer, forms, SignOpens(answer, before)));
+      if (answer == '.') CapitaliseNextLetter(x, y);
+      SetCursorShape(1, 8);
+    } else if (accentOrCapital) {
       const std::uint8_t letter = cellLetter;
       WriteChar(x, y, AccentedLetter(key, letter));
       if (key == '+') {
@@ -153,7 +196,7 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
     typed[slot] = static_cast<char>(answer);
     // A key shorter than the blanks counts the missing answers as wrong.
     const bool known = static_cast<std::size_t>(blankCount) <= answerKey.Length();
-    if (!known || PlainUpper(answerKey.At(static_cast<std::size_t>(blankCount))) != PlainUpper(answer)) {
+    if (!known || !AnswersMatch(exercise.kind, answer, answerKey.At(static_cast<std::size_t>(blankCount)))) {
       errorCells.emplace_back(x, y);
     }
   }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "tutor/rules/blank.h"
+#include "tutor/rules/forms.h"
 #include "tutor/rules/ladder.h"
 #include "tutor/text/bounded_text.h"
 
@@ -40,6 +41,7 @@ struct RuleExercise {
   Text ruleCodes;           // three characters of rule code per blank
   BlankKind kind = BlankKind::kLetters;
   Text helpFile;            // the exercise's help file, for F1
+  const FormGroups* forms = nullptr;  // the course's forms, for a forms practice
 };
 
 // The card of blank `blankNumber` (from 1) over the exercise area; with
