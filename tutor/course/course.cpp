@@ -62,15 +62,18 @@ void RunCourse(const ExerciseKinds& kinds) {
   }
   course.showAnswers = options.showAnswers;
   course.keepRecord = !options.learner.empty();
+  course.reviewFirst = options.review && course.keepRecord;
+  course.courseNumber = options.course;
   course.kinds = kinds;
   course.Run();
 }
 
 void Course::Run() {
-  Welcome();
+  if (!reviewFirst) Welcome();
   if (const int rc = catalogue.Open("GF_EXA.DAT", kExerciseRecordSize); rc != pc::kOk) {
     pc::RunError(rc);
   }
+  OfferRuleReview();
   exerciseIndex = firstExercise < kExerciseCount ? firstExercise : 0;
   while (exerciseIndex < kExerciseCount) {
     ReadExerciseRecord(exerciseIndex);
