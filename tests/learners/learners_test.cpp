@@ -915,4 +915,84 @@ TEST_F(LearnersTest, ARuleMissedComesBackOnTheDayItFallsDueAndMovesByThePractice
   }
 }
 
+TEST_F(LearnersTest, TheReviewOfTheRulesDueItsWarningItsEscAndItsOption) {
+  const Exercise e = LoadExercise(course_, 0);
+  const std::string rule = e.Code(0), other = e.Code(1);
+  ASSERT_NE(rule, other);
+  const std::string key = PracticeKey(course_, other);
+  // Two rules due on the 5th, `other` missed a day earlier; a line cut short by a crash.
+  const std::string log = "2027-01-03T10:00:00,1," + other + ",1\n2027-01-04T10:00:00,1," + rule +
+                          ",1\n2027-01-04T10:0";
+  for (const char* name : {"Ana", "Bob", "Cai", "Dan"}) {
+    fs::create_directories(Learner(name));
+    WriteFile(Learner(name) / "Reviews.csv", log);
+  }
+  Script welcome;
+  welcome.Key("Enter");
+  struct Case {
+    const char* learner;
+    bool review;       // --review
+    std::string keys;  // after the welcome, or from the start with --review
+    std::string shown;
+    std::string added;  // what the log gains
+  };
+  std::string wrongKeys, rightKeys;
+  for (const char k : key) {
+    const char right = static_cast<char>(std::tolower(static_cast<unsigned char>(k)));
+    rightKeys += right;
+    wrongKeys += right == 'b' ? 'v' : 'b';
+  }
+  const Case cases[] = {
+      // The warning, then the offer of both rules.
+      {"Ana", false, "", "Reviews.csv no se tiene en cuenta", ""},
+      {"Ana", false, "E", "Tiene 2 reglas para repasar", ""},
+      // The most overdue first; Esc on its card leaves the review for the exercises.
+      {"Ana", false, "EE", "Repaso : regla 1 de 2", ""},
+      {"Ana", false, "EEX", "Ejercicio # 1 correspondiente", ""},
+      {"Bob", false, "E>E", "Ejercicio # 1 correspondiente", ""},  // "Ejercicios"
+      // --review: the warning, then the first card at once.
+      {"Cai", true, "E", "Regla # " + other, ""},
+      // A practice wrong, then right on the card shown again: hard.
+      {"Dan", true, "EE" + wrongKeys + "EEE" + rightKeys + "E", "Repaso : regla 2 de 2", other + ",2"},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    if (!c.review) s.Key("Enter");
+    for (const char k : c.keys) {
+      if (k == 'E') {
+        s.Key("Enter");
+      } else if (k == 'X') {
+        s.Key("Esc");
+      } else if (k == '>') {
+        s.Key("Right");
+      } else {
+        s.Letter(k);
+      }
+    }
+    std::vector<std::string> args = {"--learner=" + std::string(c.learner), "--date=2027-01-05"};
+    if (c.review) args.push_back("--review");
+    const fs::path dumps = root_ / (std::string(c.learner) + "-" + std::to_string(runs_));
+    EXPECT_EQ(Tutor(args, s.Text(), dumps).status, pc::kExitScriptEnded) << c.learner << " " << c.keys;
+    const std::vector<std::string> screen = LastDump(dumps);
+    EXPECT_TRUE(Shows(screen, c.shown)) << c.learner << " " << c.keys << ": " << c.shown;
+    const std::string now = ReadFile(Learner(c.learner) / "Reviews.csv");
+    ASSERT_EQ(now.rfind(log, 0), 0u) << now;
+    const std::string added = now.substr(log.size());
+    if (c.added.empty()) {
+      EXPECT_EQ(added, "") << c.learner << " " << c.keys;
+    } else {
+      // The cut line ended first, so the review stands whole on its own.
+      EXPECT_TRUE(std::regex_match(added, std::regex("\n2027-01-05T\\d\\d:\\d\\d:\\d\\d,1," + c.added + "\n")))
+          << added;
+    }
+  }
+  // With nothing due, --review says so and goes on to the exercises.
+  fs::create_directories(Learner("Eva"));
+  WriteFile(Learner("Eva") / "Reviews.csv", "2027-01-04T10:00:00,1," + rule + ",3\n");
+  const fs::path none = root_ / "none";
+  EXPECT_EQ(Tutor({"--learner=Eva", "--date=2027-01-05", "--review"}, "wait 100000000\n", none).status,
+            pc::kExitScriptEnded);
+  EXPECT_TRUE(Shows(LastDump(none), "No tiene reglas para repasar hoy"));
+}
+
 }  // namespace

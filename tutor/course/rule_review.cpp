@@ -146,11 +146,13 @@ void Course::OfferRuleReview() {
     return;
   }
   if (!reviewFirst) {
-    const Text count = IntToText(static_cast<std::int16_t>(due.size()));
-    if (!MessageDialog(0, 12,
-                       Text("Tiene ") + count + (due.size() == 1 ? " regla" : " reglas") +
-                           Cp(" para repasar|Use ← → y  ◄─┘ <Enter> para responder"),
-                       Text("Repasar"), Text("Ejercicios"), false)) {
+    const Text offer = Text("Tiene ") + IntToText(static_cast<std::int16_t>(due.size())) +
+                       (due.size() == 1 ? " regla" : " reglas") + " para repasar";
+    // Centred over the line of how to answer, which sets the box's width.
+    const Text how = Cp("Use ← → y  ◄─┘ <Enter> para responder");
+    const std::size_t pad = how.Length() + 4 > offer.Length() ? (how.Length() + 4 - offer.Length()) / 2 : 0;
+    const Text side = RepeatText(static_cast<std::uint8_t>(pad), " ");
+    if (!MessageDialog(0, 12, side + offer + side + "|" + how, Text("Repasar"), Text("Ejercicios"), false)) {
       return;
     }
   }
