@@ -60,7 +60,7 @@ soak: build-asan
 install: build
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX))
 
-package: build
+package: web
 	cd build && cpack -G DEB
 
 clean:

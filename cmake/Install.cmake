@@ -3,6 +3,8 @@
 # fonts' acknowledgement, and a .deb through CPack. Included at the end of the
 # top-level CMakeLists, once every target exists.
 include(GNUInstallDirs)
+# Two packages: the tutor (grafolin) and the class server (grafolin-server).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME tutor)
 
 set(GRAFOLIN_DATADIR "" CACHE PATH
   "Absolute folder of the installed course, for layouts where it is not ../${CMAKE_INSTALL_DATADIR}/grafolin beside the binaries (empty: that relative folder only)")
@@ -67,12 +69,35 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/grafolin.desktop DESTINATION ${CMAKE
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/grafolin.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# ---------------------------------------------------------------- class server
+# The server with the web page's files (the web build's, made by `make web`
+# before `make package`), the rule cards it quotes, and a systemd unit that
+# the package does not enable.
+if(TARGET grafolin-server)
+  set(grafolin_server_data ${CMAKE_INSTALL_DATADIR}/grafolin-server)
+  install(TARGETS grafolin-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+  foreach(web_file index.html tutor.js tutor.wasm tutor.data)
+    install(FILES ${CMAKE_BINARY_DIR}/web/${web_file} DESTINATION ${grafolin_server_data}/web COMPONENT server OPTIONAL)
+  endforeach()
+  foreach(course course course2)
+    install(DIRECTORY ${CMAKE_BINARY_DIR}/${course}/ DESTINATION ${grafolin_server_data}/${course}
+      COMPONENT server OPTIONAL FILES_MATCHING PATTERN REGLAS.DAT)
+  endforeach()
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/grafolin-server/grafolin-server.service DESTINATION lib/systemd/system COMPONENT server)
+  install(FILES ${CMAKE_SOURCE_DIR}/server/API.md ${CMAKE_SOURCE_DIR}/README.md
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/grafolin-server COMPONENT server)
+endif()
+
 # ---------------------------------------------------------------- package
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME grafolin)
 set(CPACK_PACKAGE_VENDOR "Grafolin team")
 set(CPACK_PACKAGE_CONTACT "Grafolin team")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Spanish spelling tutor for the text screen")
+set(grafolin_tutor_summary "Spanish spelling tutor for the text screen")
+# Each package's first line of description is its own: CPack puts the
+# project's summary before every component's description unless the summary
+# is its default, so it is left at that.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CPACK_PACKAGE_NAME} built using CMake")
 set(CPACK_PACKAGE_DESCRIPTION [=[Grafolin is a spelling tutor for Spanish: twelve exercises of Spanish
 texts in which the learner fills every blank with the right letter, with
 grades, rule cards and practices. It runs in a terminal or in its own
@@ -86,6 +111,25 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL2 (the window, and sound where ALSA has no device) and ALSA's libasound
 # (the sound) are opened at run time: not shared library dependencies, but
 # wanted beside the terminal.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libasound2")
+set(CPACK_DEBIAN_TUTOR_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libasound2")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL tutor)
+set(CPACK_DEBIAN_TUTOR_PACKAGE_NAME grafolin)
+set(CPACK_DEBIAN_TUTOR_DESCRIPTION "${grafolin_tutor_summary}\n${CPACK_PACKAGE_DESCRIPTION}")
+if(TARGET grafolin-server)
+  list(APPEND CPACK_COMPONENTS_ALL server)
+  set(CPACK_DEBIAN_SERVER_PACKAGE_NAME grafolin-server)
+  set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION education)
+  set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "passwd")
+  set(CPACK_DEBIAN_SERVER_PACKAGE_SUGGESTS "postgresql")
+  set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/grafolin-server/postinst)
+  set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_DEBIAN_SERVER_DESCRIPTION [=[Grafolin class server for a school
+grafolin-server serves the Grafolin spelling tutor's web page to every
+tablet and computer of a school and gathers every learner's work for the
+teacher: a class roster, a class table, each learner's attempts and the
+spelling rules the class misses most. SQLite by default, PostgreSQL for
+several schools.]=])
+endif()
 include(CPack)

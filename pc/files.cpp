@@ -172,9 +172,10 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& path) 
 }
 
 // Tells the front end that a learner's file was written, where a machine runs
-// (a front end that keeps the files elsewhere stores them now).
-void FilesWritten() {
-  if (Machine::HasCurrent()) Machine::Current().Front().FilesWritten();
+// (a front end that keeps the files elsewhere stores them now); kNone, or
+// why it could not keep them.
+SaveFault FilesWritten() {
+  return Machine::HasCurrent() ? Machine::Current().Front().FilesWritten() : SaveFault::kNone;
 }
 
 }  // namespace
@@ -310,7 +311,7 @@ int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, Save
     ::close(dirFd);
   }
   RemoveStaleTemporaries(folder, path);
-  FilesWritten();
+  if (const SaveFault kept = FilesWritten(); kept != SaveFault::kNone) return fail(kept);
   return kOk;
 }
 
@@ -413,7 +414,7 @@ int AppendLine(std::string_view name, std::string_view line) {
       ::close(dirFd);
     }
   }
-  FilesWritten();
+  if (FilesWritten() != SaveFault::kNone) return kDiskWriteError;
   return kOk;
 }
 

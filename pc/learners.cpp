@@ -129,6 +129,8 @@ std::vector<LearnerFolder> ReportFolders(const std::vector<std::string>& paths, 
 int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
                    const std::function<void(std::string_view)>& piece) {
   if (folder.file.empty()) return ReadRegularFileInPieces(folder.path + "/" + std::string(name), piece);
+  // A file named on the command line is of the first course.
+  if (name.find('/') != std::string_view::npos) return kFileNotFound;
   // A file named on the command line is the review log when it is named
   // so, and the record of grades under any other name.
   const bool reviews = SameLetters(BaseName(folder.file), "Reviews.csv");
@@ -139,8 +141,7 @@ int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
 void WriteOutput(std::string_view text) { PagedWrite(text); }
 
 void WriteWarning(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  if (!text.empty()) PagedWarning(text);
 }
 
 }  // namespace pc

@@ -62,8 +62,9 @@ class FrontEnd {
   // A file of the working folder was just written and synced (a save, a
   // line of the record). A front end that keeps the learner's files
   // elsewhere (the web page's browser storage) stores them before the
-  // program goes on.
-  virtual void FilesWritten() {}
+  // program goes on; when that fails it has put the folder's files back as
+  // they are kept and says why, and the write counts as failed.
+  [[nodiscard]] virtual SaveFault FilesWritten() { return SaveFault::kNone; }
 
   // Hands the display back before the process ends. With keepScreen the last
   // text screen stays visible (the goodbye) and the cursor stands where the

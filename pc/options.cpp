@@ -16,16 +16,16 @@ constexpr std::array<OptionSpec, 20> kOptions = {{
     {"exercise", "N", "start at exercise N (1 to 12) after the welcome", true},
     {"show-answers", "", "in the review, show each wrong word spelled right", true},
     {"review", "", "with --learner: begin with the rules due for review", true},
-    {"report", "", "print the learners' grades and exit (also of FOLDER/FILE args)", true},
+    {"report", "", "print the learners' grades and exit", true},
     {"format", "text|csv", "the report: text (80 columns) or CSV (default text)", true},
-    {"rules", "", "the CSV report: a row for each learner's rule reviewed", true},
+    {"rules", "", "the CSV report: one row a learner's rule", true},
     {"display", "terminal|window|headless", "where to show it (default: terminal in one)"},
     {"adapter", "vga|ega|cga|herc", "the graphics adapter found (default vga)"},
     {"graphics", "auto|sixel|kitty|symbols", "graphic screens in a terminal (default auto)"},
     {"script", "FILE", "headless: the keys to type, one event a line"},
     {"dump", "DIR", "headless: screen dumps at each wait for a key"},
     {"time", "HH:MM:SS.hh", "headless: time of day at start (12:00:00.00)"},
-    {"date", "YYYY-MM-DD", "headless and the report: today's date (the host's)"},
+    {"date", "YYYY-MM-DD", "headless, report: today's date (the host's)"},
     {"wav", "FILE", "headless: write what sounded as a WAV file"},
     {"tones", "FILE", "headless: write the tones (Hz, start, length)"},
     {"verbose", "", "without a sound device, also what the audio libraries said"},
@@ -53,6 +53,9 @@ std::span<const OptionSpec> OptionTable() { return kOptions; }
 
 std::string HelpText(std::string_view program) {
   std::string out = "Usage: " + std::string(program) + " [OPTION]...\n";
+  if (program != "navhint") {
+    out += "       " + std::string(program) + " --report [OPTION]... [FOLDER|FILE]...\n";
+  }
   out += program == "navhint" ? "Grafolin's navigation banner over your shell.\n"
                               : "Grafolin, a Spanish spelling tutor.\n";
   // The course's options first; navhint has none of them.
@@ -70,6 +73,11 @@ std::string HelpText(std::string_view program) {
       }
       out += left + std::string(o.help) + "\n";
     }
+  }
+  if (program != "navhint") {
+    out += "\nThe report reads the learners' folders, or the learners' folders, folders\n"
+           "of them and Grades.csv or Reviews.csv files given (copies from other\n"
+           "computers), learners matched by name whatever its case.\n";
   }
   out += "\nWithout options it behaves as designed, with its files in the working\n"
          "directory. A script line is \"keys TEXT\", \"key NAME\", \"wait MS\"\n"

@@ -134,6 +134,17 @@ void PagedWrite(std::string_view text) {
   }
 }
 
+void PagedWarning(std::string_view text) {
+  Pager& p = ThePager();
+  if (p.state == State::kUndecided) Decide(p);
+  if ((p.state == State::kHolding || p.state == State::kPaging) && ::isatty(STDERR_FILENO) == 1) {
+    PagedWrite(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 void EndPagedOutput() {
   Pager& p = ThePager();
   if (p.state == State::kHolding) {

@@ -9,6 +9,11 @@ namespace pc {
 // longer than the screen, through the pager.
 void PagedWrite(std::string_view text);
 
+// Writes warnings: to standard error, or, while standard output goes to
+// the same terminal and may be paged, along with it, so that they neither
+// scribble over the pager nor are lost behind it.
+void PagedWarning(std::string_view text);
+
 // Writes what is held back, or closes the pager's input and waits for the
 // learner to leave it. Called once the program has printed all.
 void EndPagedOutput();

@@ -272,7 +272,8 @@ struct LearnerFolder {
 std::vector<LearnerFolder> ReportFolders(const std::vector<std::string>& paths, std::string& warnings);
 
 // Reads the file `name` of the folder piece by piece, in order (so a file
-// of any size is read in bounded memory). kOk, kFileNotFound when the folder
+// of any size is read in bounded memory); `name` may be in a subfolder
+// ("course2/Grades.csv"). kOk, kFileNotFound when the folder
 // has none (or another file was named), or an IoError.
 int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
                    const std::function<void(std::string_view)>& piece);

@@ -170,13 +170,15 @@ std::string Duration(long seconds) {
 std::string NoLearnersText() { return "No hay alumnos con calificaciones anotadas (tutor --learner=NOMBRE).\n"; }
 
 std::string LearnerText(const LearnerSummary& learner, const RuleTitles& titles) {
-  if (learner.exercises.empty()) return learner.name + ": sin calificaciones anotadas\n";
+  const std::string heading = learner.course == 1 ? learner.name
+                                                  : learner.name + " (curso " + std::to_string(learner.course) + ")";
+  if (learner.exercises.empty()) return heading + ": sin calificaciones anotadas\n";
   long attempts = 0, seconds = 0;
   for (const auto& [number, exercise] : learner.exercises) {
     attempts += exercise.attempts;
     seconds += exercise.seconds;
   }
-  std::string out = learner.name + ": " + Counted(static_cast<long>(learner.exercises.size()), "ejercicio") + ", " +
+  std::string out = heading + ": " + Counted(static_cast<long>(learner.exercises.size()), "ejercicio") + ", " +
                     Counted(attempts, "intento") + ", " + Duration(seconds) + "\n";
   out += "  Ejercicio  Intentos  Última  Mejor      Tiempo  Última calificación\n";
   for (const auto& [number, exercise] : learner.exercises) {
@@ -222,7 +224,9 @@ std::string CsvField(std::string_view text) {
   return out;
 }
 
-std::string CsvHeader() { return "learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules\n"; }
+std::string CsvHeader() {
+  return "learner,course,exercise,attempts,last_grade,best_grade,seconds,missed_rules\n";
+}
 
 std::string LearnerCsv(const LearnerSummary& learner, const RuleTitles& titles) {
   std::string out, missed;
@@ -234,7 +238,8 @@ std::string LearnerCsv(const LearnerSummary& learner, const RuleTitles& titles) 
       missed.append(code).append(" (").append(std::to_string(count)).append(")");
       if (const auto title = titles.find(code); title != titles.end()) missed.append(": ").append(title->second);
     }
-    out.append(name).append(",").append(std::to_string(number)).append(",");
+    out.append(name).append(",").append(std::to_string(learner.course)).append(",");
+    out.append(std::to_string(number)).append(",");
     out.append(std::to_string(exercise.attempts)).append(",").append(std::to_string(exercise.last)).append(",");
     out.append(std::to_string(exercise.best)).append(",").append(std::to_string(exercise.seconds)).append(",");
     out.append(CsvField(missed)).append("\n");

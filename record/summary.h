@@ -43,6 +43,7 @@ struct ExerciseSummary {
 
 struct LearnerSummary {
   std::string name;
+  int course = 1;  // the course the grades are of (a learner keeps a record per course)
   std::map<int, ExerciseSummary> exercises;  // by exercise number
   RuleCounts missed;
 };

@@ -14,6 +14,9 @@ packages=(
   tmux xvfb xauth xterm imagemagick xdotool
   dpkg-dev file groff-base desktop-file-utils valgrind
   unicode-data bzip2
+  # The class server, and the PostgreSQL its tests start for themselves.
+  libcpp-httplib-dev libsqlite3-dev libpq-dev libsodium-dev libssl-dev nlohmann-json3-dev
+  zlib1g-dev libbrotli-dev postgresql curl openssl
 )
 # The web build and its browser tests; installed without their recommends
 # (Chromium's would bring a desktop). npm comes with some builds of nodejs.

@@ -15,15 +15,17 @@ mergeInto(LibraryManager.library, {
       GrafolinPage.wait(timeoutMs).then(function () { GrafolinPage.resume(wakeUp); });
     });
   },
+  // 0: stored; 1: the storage is full; 2: it failed otherwise.
   grafolin_web_store: function () {
     return Asyncify.handleSleep(function (wakeUp) {
-      GrafolinPage.persist().then(function () { GrafolinPage.resume(wakeUp); });
+      GrafolinPage.store().then(function (code) { GrafolinPage.resume(wakeUp, code); });
     });
   },
+  // 0, or 64 when the page refused the course asked for (and said why).
   grafolin_web_folders: function (learner, report) {
     var name = UTF8ToString(learner);
     return Asyncify.handleSleep(function (wakeUp) {
-      GrafolinPage.folders(name, report !== 0).then(function () { GrafolinPage.resume(wakeUp); });
+      GrafolinPage.folders(name, report !== 0).then(function (code) { GrafolinPage.resume(wakeUp, code); });
     });
   },
   grafolin_web_next_input: function () {

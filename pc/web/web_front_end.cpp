@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -33,8 +34,8 @@ void grafolin_web_text(const char* utf8);
 void grafolin_web_graphic_text(const char* moving, const char* still);
 void grafolin_web_speaker(int hz, double stampMicros);
 void grafolin_web_shutdown();
-void grafolin_web_store();
-void grafolin_web_folders(const char* learner, int report);
+int grafolin_web_store();
+int grafolin_web_folders(const char* learner, int report);
 }
 
 namespace pc {
@@ -45,6 +46,12 @@ using window::Rect;
 // An input of the page: a typed character (its Unicode code point) or a PC
 // key (kPcKey + code * 256 + scan code); -1 when none is waiting.
 constexpr int kPcKey = 0x1000000;
+// What the page's store of the learner's files answers (library.js).
+constexpr int kStored = 0;
+constexpr int kStorageFull = 1;
+// The page refused the folders asked for (a course it does not hold) and
+// said why.
+constexpr int kFoldersRefused = 64;
 // As the machine's join of back-to-back delays (pc/machine.cpp).
 constexpr std::uint64_t kDelayJoinMicros = 5000;
 
@@ -121,8 +128,15 @@ class WebFrontEnd final : public FrontEnd {
 
   // A save or a grade is in the browser's storage before the tutor goes on,
   // as it is on disk natively: a closed tab or a reload right after it
-  // loses nothing.
-  void FilesWritten() override { grafolin_web_store(); }
+  // loses nothing. A store that failed (a full quota, storage the browser
+  // refuses) is a failed write, which the tutor reports.
+  SaveFault FilesWritten() override {
+    switch (grafolin_web_store()) {
+      case kStored: return SaveFault::kNone;
+      case kStorageFull: return SaveFault::kDiskFull;
+      default: return SaveFault::kWriteError;
+    }
+  }
 
   // The goodbye stays on the canvas; the page adds its link to start again.
   void Shutdown(const Machine& machine, bool keepScreen) override {
@@ -289,7 +303,9 @@ class WebFrontEnd final : public FrontEnd {
 }  // namespace
 
 RunFolders PrepareWebFolders(const CourseOptions& course) {
-  grafolin_web_folders(course.report ? "" : course.learner.c_str(), course.report ? 1 : 0);
+  if (grafolin_web_folders(course.report ? "" : course.learner.c_str(), course.report ? 1 : 0) == kFoldersRefused) {
+    std::exit(kFoldersRefused);
+  }
   // The working folder is the page's current one.
   return RunFolders{"", "/learners"};
 }

@@ -326,7 +326,7 @@ TEST_F(LearnersTest, SigkillDuringTheAppendsNeverBreaksAnEarlierLine) {
               grew, lines);
   const Result report = Tutor({"--report", "--learner=Kill", "--format=csv"});
   EXPECT_EQ(report.err, "");
-  EXPECT_NE(report.out.find("\nKill,1," + std::to_string(lines) + ","), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\nKill,1,1," + std::to_string(lines) + ","), std::string::npos) << report.out;
 }
 
 // The statement of a rule card as the report shows it: marks out, UTF-8.
@@ -395,17 +395,17 @@ TEST_F(LearnersTest, TheReportOfSeveralLearnersInTextAndCsv) {
   EXPECT_EQ(csv.status, 0);
   const std::vector<std::string> rows = Lines(csv.out);
   ASSERT_EQ(rows.size(), 4u) << csv.out;
-  EXPECT_EQ(rows[0], "learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules");
+  EXPECT_EQ(rows[0], "learner,course,exercise,attempts,last_grade,best_grade,seconds,missed_rules");
   auto quoted = [](std::string s) {
     std::string out;
     for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out;
   };
   auto title = [&](int record) { return quoted(pc::Utf8FromCp437(Statement(course_, record))); };
-  EXPECT_EQ(rows[1], "Ana,1,3,90,95,740,\"12 (5): " + title(12) + "; 17 (2): " + title(17) +
+  EXPECT_EQ(rows[1], "Ana,1,1,3,90,95,740,\"12 (5): " + title(12) + "; 17 (2): " + title(17) +
                          "; 18c (1): " + title(20) + "; 20 (1): " + title(27) + "\"");
-  EXPECT_EQ(rows[2].substr(0, 22), "Ana,3,1,88,88,3700,\"17");
-  EXPECT_EQ(rows[3], "Bob,2,1,100,100,50,");
+  EXPECT_EQ(rows[2].substr(0, 24), "Ana,1,3,1,88,88,3700,\"17");
+  EXPECT_EQ(rows[3], "Bob,1,2,1,100,100,50,");
 
   // One learner alone.
   const Result bob = Tutor({"--report", "--learner=Bob", "--format=csv"});
@@ -419,7 +419,7 @@ TEST_F(LearnersTest, ABrokenLastLineIsSkippedWithAWarningAndTheNextGradeStaysWho
   Result report = Tutor({"--report", "--format=csv"});
   EXPECT_EQ(report.status, 0);
   EXPECT_EQ(report.err, "tutor: Dora/Grades.csv line 3: cut short, skipped\n");
-  EXPECT_NE(report.out.find("\nDora,1,2,95,95,480,"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\nDora,1,1,2,95,95,480,"), std::string::npos) << report.out;
 
   // The next grade ends the broken line first, so it stays whole itself.
   const Exercise e = LoadExercise(course_, 0);
@@ -432,7 +432,7 @@ TEST_F(LearnersTest, ABrokenLastLineIsSkippedWithAWarningAndTheNextGradeStaysWho
   EXPECT_TRUE(std::regex_match(lines[3], kGradeLine)) << lines[3];
   report = Tutor({"--report", "--format=csv"});
   EXPECT_EQ(report.err, "tutor: Dora/Grades.csv line 3: not a grade line, skipped\n");
-  EXPECT_NE(report.out.find("\nDora,1,3,100,100,"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("\nDora,1,1,3,100,100,"), std::string::npos) << report.out;
 }
 
 TEST_F(LearnersTest, ExerciseSevenOpensAfterTheWelcome) {
@@ -557,10 +557,10 @@ TEST_F(LearnersTest, OneLearnerWhateverTheCaseOrTheFormOfTheName) {
   EXPECT_EQ(csv.err, "");
   const std::vector<std::string> rows = Lines(csv.out);
   ASSERT_EQ(rows.size(), 5u) << csv.out;
-  EXPECT_EQ(rows[1].substr(0, 8), "Ana,1,3,") << csv.out;
-  EXPECT_EQ(rows[2].substr(0, 8), "Bob,1,1,") << csv.out;
-  EXPECT_EQ(rows[3], "Bob,2,1,60,60,50,") << csv.out;
-  EXPECT_EQ(rows[4].substr(0, composed.size() + 5), composed + ",1,4,") << csv.out;
+  EXPECT_EQ(rows[1].substr(0, 10), "Ana,1,1,3,") << csv.out;
+  EXPECT_EQ(rows[2].substr(0, 10), "Bob,1,1,1,") << csv.out;
+  EXPECT_EQ(rows[3], "Bob,1,2,1,60,60,50,") << csv.out;
+  EXPECT_EQ(rows[4].substr(0, composed.size() + 7), composed + ",1,1,4,") << csv.out;
   const Result one = Tutor({"--report", "--format=csv", "--learner=jos\xC3\xA9"});
   EXPECT_EQ(Lines(one.out).size(), 2u) << one.out;
 }
@@ -603,8 +603,8 @@ TEST_F(LearnersTest, ARecordThatCannotBeReadOrIsHugeAndEmptyLeavesTheOthersRepor
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> rows = Lines(r.out);
   ASSERT_EQ(rows.size(), 3u) << r.out;
-  EXPECT_EQ(rows[1].substr(0, 12), "Ana,1,1,95,9");
-  EXPECT_EQ(rows[2].substr(0, 12), "Dan,1,2,95,9");
+  EXPECT_EQ(rows[1].substr(0, 14), "Ana,1,1,1,95,9");
+  EXPECT_EQ(rows[2].substr(0, 14), "Dan,1,1,2,95,9");
   const std::vector<std::string> warnings = Lines(r.err);
   ASSERT_EQ(warnings.size(), 7u) << r.err;
   EXPECT_EQ(warnings[0], "tutor: Bea/Grades.csv line 1: not a grade line, skipped");
@@ -661,6 +661,8 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
     fs::create_directories(Learner(name));
     WriteFile(Learner(name) / "Grades.csv", "2026-12-01T10:00:00,1,95,1,20,240,12\n");
   }
+  // A warning on the same terminal goes into the pager with the report.
+  WriteFile(Learner("Bob") / "Grades.csv", "2026-12-01T10:00:00,1,95,1,20,240,12\nbroken\n");
   // A pager that keeps what it was given and says how it was started.
   const fs::path bin = root_ / "bin", paged = root_ / "paged.txt";
   fs::create_directories(bin);
@@ -672,7 +674,7 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
                                                                  {"PATH", path}, {"TERM", "xterm"}};
   const Result whole = Tutor({"--report"});
   ASSERT_EQ(whole.status, 0);
-  const std::size_t lines = Lines(whole.out).size();
+  const std::size_t lines = Lines(whole.out).size() + Lines(whole.err).size();
   ASSERT_GT(lines, 12u);
   struct Case {
     const char* what;
@@ -695,7 +697,10 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
     EXPECT_EQ(status, 0) << c.what;
     EXPECT_EQ(fs::exists(paged), c.paged) << c.what << ":\n" << shown;
     if (c.paged) {
-      EXPECT_EQ(ReadFile(paged), whole.out) << c.what;
+      EXPECT_EQ(ReadFile(paged).find(whole.err), whole.out.find("\nBob:")) << c.what << ": " << ReadFile(paged);
+      std::string report = ReadFile(paged);
+      report.erase(report.find(whole.err), whole.err.size());
+      EXPECT_EQ(report, whole.out) << c.what;
       EXPECT_EQ(shown.find("Ana:"), std::string::npos) << c.what << ": written past the pager";
       EXPECT_EQ(fs::exists(root_ / "less-args"), c.pager.empty()) << c.what;
       if (c.pager.empty()) {
@@ -716,6 +721,25 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
   fs::remove(paged);
   EXPECT_EQ(Tutor({"--report"}).status, 0);
   EXPECT_FALSE(fs::exists(paged)) << "paged into a file";
+}
+
+TEST_F(LearnersTest, TheReportSaysTheCourseOfEachLine) {
+  fs::create_directories(Learner("Ana") / "course2");
+  fs::create_directories(Learner("Bob") / "course2");
+  WriteFile(Learner("Ana") / "Grades.csv", "2026-12-01T10:00:00,1,95,1,20,240,12\n");
+  WriteFile(Learner("Ana") / "course2" / "Grades.csv", "2026-12-02T10:00:00,3,80,2,10,60,4 4\n");
+  WriteFile(Learner("Bob") / "course2" / "Grades.csv", "2026-12-02T11:00:00,1,100,0,10,30,\n");
+  const Result csv = Tutor({"--report", "--format=csv"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), 4u) << csv.out;
+  EXPECT_EQ(rows[1].substr(0, 14), "Ana,1,1,1,95,9");
+  EXPECT_EQ(rows[2], "Ana,2,3,1,80,80,60,4 (2)") << "course 2's codes, without the first course's titles";
+  EXPECT_EQ(rows[3], "Bob,2,1,1,100,100,30,");
+  const Result text = Tutor({"--report"});
+  EXPECT_NE(text.out.find("\nAna (curso 2): 1 ejercicio, 1 intento, 1 min\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Bob: sin calificaciones anotadas\n\nBob (curso 2): 1 ejercicio"), std::string::npos)
+      << text.out;
 }
 
 TEST_F(LearnersTest, TheReportMergesFoldersAndFilesFromSeveralComputers) {
@@ -740,8 +764,8 @@ TEST_F(LearnersTest, TheReportMergesFoldersAndFilesFromSeveralComputers) {
   const std::vector<std::string> rows = Lines(r.out);
   ASSERT_EQ(rows.size(), 3u) << r.out;
   // Three attempts once each, the last the latest by date: 90, 40, 50.
-  EXPECT_EQ(rows[1].substr(0, rows[1].find(",\"")), "Ana,1,3,50,90,300") << rows[1];
-  EXPECT_EQ(rows[2], "Bob,2,1,100,100,50,");
+  EXPECT_EQ(rows[1].substr(0, rows[1].find(",\"")), "Ana,1,1,3,50,90,300") << rows[1];
+  EXPECT_EQ(rows[2], "Bob,1,2,1,100,100,50,");
 
   // A path that is no folder or file is said; the others are reported.
   const Result missing = Tutor({"--report", (usb / "pc9").string(), (usb / "pc2").string()});

@@ -158,7 +158,7 @@ TEST(Summary, CsvFieldsAreQuotedAndFormulasNeutralised) {
   ASSERT_TRUE(record::ParseGradeEntry("2026-03-09T07:05:02,1,50,1,6,75,12", entry));
   record::AddGrade(learner, entry);
   EXPECT_EQ(record::LearnerCsv(learner, {{"12", "Se escriben con b; no con v"}}),
-            "Ana,1,1,50,50,75,\"12 (1): Se escriben con b; no con v\"\n");
+            "Ana,1,1,1,50,50,75,\"12 (1): Se escriben con b; no con v\"\n");
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST(BundledCourse, CourseFolderHoldsEveryFileTheTutorOpens) {
     second.insert(name);
   }
   for (const char* name : names) EXPECT_TRUE(second.count(name)) << name << " is missing from " << Course2Dir();
-  for (const char* name : {"GF_TIPOS.TXT", "GF_FORM.TXT"}) {
+  for (const char* name : {"GF_TIPOS.TXT", "GF_FORM.TXT", "GF_ETAPA.TXT"}) {
     EXPECT_TRUE(second.count(name)) << name << " is missing from " << Course2Dir();
   }
 }

@@ -749,3 +749,46 @@ TEST(SecondCourseKinds, FilesOfTheNewKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace coursec_test;
+
+// stages.txt: the title screen's "usando: ..." and the stage's end, one
+// line of GF_ETAPA.TXT each in exercise order; a broken line is said.
+TEST(SecondCourseKinds, StagesGiveTheTitleAndStageTexts) {
+  std::string stages = "# texts\n";
+  for (int i = 12; i >= 1; --i) {
+    stages += (i < 10 ? "0" : "") + std::to_string(i) + " uso " + std::to_string(i) + " | etapa " +
+              std::to_string(i) + "\n";
+  }
+  stages.replace(stages.find("01 uso 1 | etapa 1"), 18, "01 h o nada | última etapa de la h");
+  TempDir dir;
+  CopyFixture(dir.path());
+  WriteFile(dir.path() / "stages.txt", stages);
+  Diagnostics d;
+  coursec::Course course = coursec::ReadCourse(dir.path(), d);
+  coursec::CheckCourse(course, d);
+  ASSERT_FALSE(d.HasErrors());
+  const std::string compiled = coursec::CompileCourse(course)["GF_ETAPA.TXT"];
+  EXPECT_EQ(compiled.substr(0, compiled.find("\r\n", compiled.find("\r\n") + 2) + 2),
+            "h o nada|\xA3ltima etapa de la h\r\nuso 2|etapa 2\r\n");
+
+  const std::vector<std::pair<std::string, std::string>> broken = {
+      {"13 uso | etapa\n", "stages.txt:1: a line is \"NN USE | STAGE\" with NN from 01 to 12"},
+      {"01 uso sin etapa\n", "stages.txt:1: a line is \"NN USE | STAGE\" with NN from 01 to 12"},
+      {"01 a | b\n01 c | d\n", "stages.txt:2: exercise 01 has its texts already (line 1)"},
+      {"01 a | b\n", "stages.txt:0: exercise 2 has no texts"},
+      {"01 " + std::string(31, 'u') + " | b\n", "stages.txt:1: the use takes 1 to 30 characters and the stage 1 to 60"},
+  };
+  for (const auto& [text, expected] : broken) {
+    WriteFile(dir.path() / "stages.txt", text);
+    Diagnostics faults;
+    coursec::ReadCourse(dir.path(), faults);
+    std::vector<std::string> lines;
+    for (const auto& f : faults.All()) lines.push_back(f.Format());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << text;
+  }
+}
+
+}  // namespace

@@ -5,29 +5,19 @@
 // screens read out; named learners, the record and the report from the
 // page's address.
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { idle, launch, openPage, press, replay, screenText, scriptEvents, serve, waitForText } from './harness.mjs';
+import { idle, openPage, press, replay, rowWith, screenText, scriptEvents, suiteBrowser, waitForText, welcome } from './harness.mjs';
 
 const webDir = path.resolve(process.env.GRAFOLIN_WEB_DIR || 'build/web');
 const nativeBin = path.resolve(process.env.GRAFOLIN_NATIVE_BIN || 'build/bin');
 const courseDir = path.join(nativeBin, '..', 'course');
 
-let server, chromium;
-
-before(async () => {
-  server = await serve(webDir);
-  chromium = await launch();
-  assert.ok(chromium, 'no Chromium on PATH (set GRAFOLIN_CHROMIUM)');
-});
-after(async () => {
-  if (chromium) await chromium.close();
-  if (server) await server.close();
-});
+const suite = suiteBrowser(webDir);
 
 // Pixel colours of the canvas, as 'rrggbb' -> count.
 async function canvasColours(page) {
@@ -43,34 +33,9 @@ async function canvasColours(page) {
   });
 }
 
-// From the welcome title screens to the first page of exercise `exercise`.
-// Each screen takes its Enter once its animation is over (keys typed before
-// are dropped), so Enter is pressed again until the exercise page is there.
-async function welcome(page, exercise = 1) {
-  const header = `Ejercicio # ${exercise} `;
-  for (let i = 0; i < 10; i++) {
-    await press(page, 'Enter');
-    try {
-      await page.waitForFunction((h) => window.grafolin.screenText().includes(h), { timeout: 1500, polling: 50 }, header);
-      break;
-    } catch (e) {
-      // still on a title screen
-    }
-  }
-  await waitForText(page, header, 1000);
-  await idle(page);
-  // An answer within 0.75 s of the title screen counts as its second Enter.
-  await new Promise((r) => setTimeout(r, 800));
-}
-
-// The row of the screen that holds `text`.
-async function rowWith(page, text) {
-  return (await screenText(page)).split('\n').find((row) => row.includes(text)) || '';
-}
-
 // A page whose live region's announcements are logged from the start.
 async function openLogged(url) {
-  const page = await chromium.browser.newPage();
+  const page = await suite.browser.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   await page.setViewport({ width: 1280, height: 960 });
@@ -115,7 +80,7 @@ describe('the tutor in a browser', () => {
   }
 
   test('welcome, answers, help, save, reload, restore and goodbye', async () => {
-    const page = await openPage(chromium.browser, server.url);
+    const page = await openPage(suite.browser, suite.url);
     // The title screen is a graphic screen: the canvas holds the adapter's 640x480.
     assert.equal((await canvasColours(page)).height, 480);
     assert.equal(await page.$eval('#touchkeys', (el) => el.hidden), true, 'touch buttons without a touch screen');
@@ -210,7 +175,7 @@ describe('the tutor in a browser', () => {
   test('the saved exercise number survives a reload: exercise 2 comes back', async () => {
     const keys = execFileSync(path.join(nativeBin, 'course_replay_script'), [courseDir], { encoding: 'utf8' });
     const events = scriptEvents(keys);
-    const page = await openPage(chromium.browser, server.url);
+    const page = await openPage(suite.browser, suite.url);
     await welcome(page);
     // Exercise 1 answered right, up to the first page of exercise 2 (the
     // first event is the welcome's Enter).
@@ -226,7 +191,7 @@ describe('the tutor in a browser', () => {
   });
 
   test('the cursor blinks while the page is in sight, rests after 10 s without a key, and nothing runs while it is hidden', async () => {
-    const page = await openPage(chromium.browser, server.url);
+    const page = await openPage(suite.browser, suite.url);
     await welcome(page);
     const blinks = () => page.evaluate(() => window.grafolin.stats().blinks);
     const opacity = () => page.$eval('#cursor', (el) => el.style.opacity);
@@ -236,7 +201,7 @@ describe('the tutor in a browser', () => {
     assert.ok((await blinks()) - first >= 2, 'the cursor did not blink at the blank');
 
     // Another tab in front hides the page: its blink timer stops.
-    const other = await chromium.browser.newPage();
+    const other = await suite.browser.newPage();
     await other.goto('about:blank');
     await other.bringToFront();
     for (let i = 0; i < 50 && !(await page.evaluate(() => document.hidden)); i++) await pause(100);
@@ -269,7 +234,7 @@ describe('the tutor in a browser', () => {
   });
 
   test('the adapter named in the address: CGA, 640x200 in two colours', async () => {
-    const page = await openPage(chromium.browser, server.url + '?adapter=cga');
+    const page = await openPage(suite.browser, suite.url + '?adapter=cga');
     const title = await canvasColours(page);
     assert.deepEqual([title.width, title.height], [640, 200]);
     assert.deepEqual(Object.keys(title.counts).sort(), ['000000', 'ffffff']);
@@ -277,7 +242,7 @@ describe('the tutor in a browser', () => {
   });
 
   test('on a touch screen: buttons for the keys, letters from the on-screen keyboard', async () => {
-    const page = await openPage(chromium.browser, server.url, { width: 1024, height: 768, hasTouch: true, isMobile: true });
+    const page = await openPage(suite.browser, suite.url, { width: 1024, height: 768, hasTouch: true, isMobile: true });
     assert.equal(await page.$eval('#touchkeys', (el) => el.hidden), false, 'no buttons on a touch screen');
     for (let i = 0; i < 10 && !(await rowWith(page, 'Ejercicio # 1')); i++) {
       await page.tap('button[data-key="Enter"]');
@@ -305,7 +270,7 @@ describe('the tutor in a browser', () => {
   test('tones sound in the order and lengths of the headless front end', async () => {
     // A wrong answer and a right one in exercise 1, in both front ends.
     const typed = ['Enter', 'b', 'v'];
-    const page = await openPage(chromium.browser, server.url);
+    const page = await openPage(suite.browser, suite.url);
     await welcome(page);
     for (const key of typed.slice(1)) {
       await press(page, key);
@@ -337,7 +302,7 @@ describe('the tutor in a browser', () => {
     }
   });
   test('graphic screens are read out once they settle: the welcome, a title and its circle letters', async () => {
-    const page = await openLogged(server.url);
+    const page = await openLogged(suite.url);
     await waitForSpoken(page, 'Bienvenidos a');
     // The circles' letters in the order of the word, then the lines of the
     // message from the top.
@@ -366,31 +331,49 @@ describe('the tutor in a browser', () => {
 
   test('options from the address are refused with the tutor\'s own message', async () => {
     const cases = [
-      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x'"],
+      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x' (U+002E)"],
       ['?learner=%20Ana', "tutor: option '--learner': a learner's name cannot begin or end with a space"],
       ['?exercise=13', "tutor: option '--exercise' takes a number from 1 to 12, not '13'"],
       ['?report&exercise=2', "tutor: option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"],
       ['?report&format=xml', "tutor: option '--format' takes text|csv, not 'xml'"],
       ['?show-answers=1&utm_source=mail', "tutor: option '--show-answers' takes no value"],
+      ['?course=9', 'Esta página no tiene el curso 9.'],
+      ['?course=x&learner=Ana', 'Esta página no tiene el curso x.'],
     ];
     for (const [query, message] of cases) {
-      const page = await openLogged(server.url + query);
+      const page = await openLogged(suite.url + query);
       assert.equal(await exitOf(page), 64, query);
       assert.equal(await page.$eval('#status', (el) => el.hidden ? '' : el.textContent), message, query);
       // The link starts the page again without the refused options.
       assert.equal(await page.$eval('#again', (a) => [a.hidden, new URL(a.href).search].join()), 'false,', query);
       // Nothing was kept for a refused name.
       const names = await page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name));
-      assert.ok(!names.some((n) => n.includes('..') || n.includes(' Ana')), `${query}: ${names}`);
+      assert.ok(!names.some((n) => n.includes('..') || n.includes('Ana')), `${query}: ${names}`);
       await page.close();
     }
   });
 
+  test('?course=1 is the first course, with the files of the page without it', async () => {
+    const page = await openPage(suite.browser, `${suite.url}?course=1&learner=Uno`);
+    await welcome(page);
+    await press(page, 'F2');
+    await waitForText(page, 'Ejercicio exitosamente grabado');
+    await press(page, 'Enter');
+    await idle(page);
+    await page.goto(`${suite.url}?learner=Uno`);
+    await page.evaluate(() => window.grafolin.ready);
+    await welcome(page);
+    await press(page, 'F3');
+    await page.waitForFunction(() => window.grafolin.graphics(), { timeout: 20000 });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('named learners keep their own saved exercise across a reload', async () => {
-    const page = await openLogged(server.url);
+    const page = await openLogged(suite.url);
     // Ana saves exercise 2, Ben exercise 3 (started there by the address).
     for (const [learner, exercise] of [['Ana', 2], ['Ben', 3]]) {
-      await page.goto(`${server.url}?learner=${learner}&exercise=${exercise}`);
+      await page.goto(`${suite.url}?learner=${learner}&exercise=${exercise}`);
       await page.evaluate(() => window.grafolin.ready);
       await welcome(page, exercise);
       await press(page, 'F2');
@@ -401,7 +384,7 @@ describe('the tutor in a browser', () => {
     }
     // Each finds their own after a reload; a new learner finds none.
     for (const [learner, exercise] of [['Ana', 2], ['Ben', 3], ['Cruz', 0]]) {
-      await page.goto(`${server.url}?learner=${learner}`);
+      await page.goto(`${suite.url}?learner=${learner}`);
       await page.evaluate(() => window.grafolin.ready);
       await welcome(page);
       await press(page, 'F3');
@@ -421,7 +404,7 @@ describe('the tutor in a browser', () => {
     const keys = execFileSync(path.join(nativeBin, 'course_replay_script'), [courseDir], { encoding: 'utf8' });
     const events = scriptEvents(keys).slice(1);
     const learner = 'María José';
-    let page = await openLogged(`${server.url}?learner=${encodeURIComponent(learner)}`);
+    let page = await openLogged(`${suite.url}?learner=${encodeURIComponent(learner)}`);
     await welcome(page);
     // Exercise 1 answered right, up to the grade: the tab is closed while
     // the grade's bar fills, before the tutor waits for a key again.
@@ -441,7 +424,7 @@ describe('the tutor in a browser', () => {
     assert.ok(await page.evaluate(grading), 'the grade was never shown');
     await page.close();
 
-    page = await openLogged(`${server.url}?report`);
+    page = await openLogged(`${suite.url}?report`);
     assert.equal(await exitOf(page), 0);
     await page.waitForFunction(() => !document.getElementById('download').hidden, { timeout: 30000 });
     const shown = await page.$eval('#report-text', (el) => el.textContent);
@@ -456,8 +439,8 @@ describe('the tutor in a browser', () => {
       const file = path.join(downloads, 'grafolin-calificaciones.csv');
       for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
       const csv = fs.readFileSync(file, 'utf8').split('\n');
-      assert.equal(csv[0], 'learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules');
-      assert.ok(csv.some((line) => /^María José,1,1,100,100,\d+,$/.test(line)), csv.join('\n'));
+      assert.equal(csv[0], 'learner,course,exercise,attempts,last_grade,best_grade,seconds,missed_rules');
+      assert.ok(csv.some((line) => /^María José,1,1,1,100,100,\d+,$/.test(line)), csv.join('\n'));
     } finally {
       fs.rmSync(downloads, { recursive: true, force: true });
     }

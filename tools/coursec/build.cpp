@@ -561,6 +561,11 @@ FileMap CompileCourse(const Course& course) {
     }
     files["GF_TIPOS.TXT"] = Crlf(kinds);
   }
+  if (course.hasStages) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 12; ++i) lines.push_back(course.uses[i] + "|" + course.stages[i]);
+    files["GF_ETAPA.TXT"] = Crlf(lines);
+  }
   if (!groups.empty()) {
     std::vector<std::string> lines;
     for (const std::vector<std::string>& g : groups) {

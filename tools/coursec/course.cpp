@@ -59,6 +59,8 @@ int Blank::WidestCells() const {
   return widest;
 }
 
+namespace {
+
 // Rows that a form or an ellipsis would push past the right edge are broken
 // earlier: the compiler lays such texts out for their longest answers.
 void FitRows(Kind kind, Paragraph& paragraph) {
@@ -67,6 +69,8 @@ void FitRows(Kind kind, Paragraph& paragraph) {
   for (const Blank& b : paragraph.blanks) extras.push_back(b.WidestCells() - 1);
   paragraph.bytes = FitRowsToAnswers(paragraph.bytes, extras);
 }
+
+}  // namespace
 
 int Exercise::BlankCount() const {
   int n = 0;
@@ -982,6 +986,51 @@ void ReadKinds(const fs::path& src, Course& course, std::array<std::string, 12>&
   }
 }
 
+// stages.txt: "NN USE | STAGE" a line, one for each exercise 01 to 12.
+void ReadStages(const fs::path& src, Course& course, Diagnostics& d) {
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(src / "stages.txt", &why);
+  if (!text) {
+    if (!why.empty()) d.Error("stages.txt", 0, why);
+    return;
+  }
+  course.hasStages = true;
+  std::array<int, 12> seen{};
+  const std::vector<std::string> lines = SplitLines(*text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const int line = static_cast<int>(n + 1);
+    const std::string_view l = Trim(lines[n]);
+    if (l.empty() || StartsWith(l, "#")) continue;
+    const std::size_t bar = l.find('|');
+    const bool numbered = l.size() > 3 && std::isdigit(static_cast<unsigned char>(l[0])) &&
+                          std::isdigit(static_cast<unsigned char>(l[1])) && l[2] == ' ';
+    const int index = numbered ? (l[0] - '0') * 10 + (l[1] - '0') - 1 : -1;
+    if (index < 0 || index > 11 || bar == std::string_view::npos) {
+      d.Error("stages.txt", line, "a line is \"NN USE | STAGE\" with NN from 01 to 12");
+      continue;
+    }
+    if (seen[index] != 0) {
+      d.Error("stages.txt", line,
+              "exercise " + std::string(l.substr(0, 2)) + " has its texts already (line " +
+                  std::to_string(seen[index]) + ")");
+      continue;
+    }
+    seen[index] = line;
+    const Paragraph use = ParseText(Trim(l.substr(3, bar - 3)), line, "stages.txt", {}, d);
+    const Paragraph stage = ParseText(Trim(l.substr(bar + 1)), line, "stages.txt", {}, d);
+    // The title screen's line and the stage's message are drawn in a
+    // graphic font on one line each.
+    if (use.bytes.empty() || use.bytes.size() > 30 || stage.bytes.empty() || stage.bytes.size() > 60) {
+      d.Error("stages.txt", line, "the use takes 1 to 30 characters and the stage 1 to 60");
+    }
+    course.uses[static_cast<std::size_t>(index)] = use.bytes;
+    course.stages[static_cast<std::size_t>(index)] = stage.bytes;
+  }
+  for (int i = 0; i < 12; ++i) {
+    if (seen[i] == 0) d.Error("stages.txt", 0, "exercise " + std::to_string(i + 1) + " has no texts");
+  }
+}
+
 }  // namespace
 
 Course ReadCourse(const fs::path& src, Diagnostics& d) {
@@ -994,6 +1043,7 @@ Course ReadCourse(const fs::path& src, Diagnostics& d) {
   std::array<std::string, 12> items;
   for (int i = 0; i < 12; ++i) course.exercises[i].kind = KindOfExercise(i);
   ReadKinds(src, course, items, d);
+  ReadStages(src, course, d);
   for (int i = 0; i < 12; ++i) {
     Exercise& e = course.exercises[i];
     ReadExercise(src, i, e, d);

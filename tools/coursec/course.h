@@ -108,6 +108,10 @@ struct Course {
   // kinds.txt: each exercise's kind, written as GF_TIPOS.TXT. Without it
   // the course is the first course's twelve, by exercise number.
   bool hasKinds = false;
+  // stages.txt: what each exercise's title screen says it is answered with
+  // and what the end of its stage names (code page 437), as GF_ETAPA.TXT.
+  bool hasStages = false;
+  std::array<std::string, 12> uses, stages;
   std::array<Exercise, 12> exercises;
   std::vector<Card> cards;
   std::vector<HelpPage> help;

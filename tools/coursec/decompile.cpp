@@ -120,6 +120,11 @@ bool AnswerText(Kind kind, char code, char cell, bool* open, std::string* answer
         *answer = Character(static_cast<std::uint8_t>(code));
       }
       return true;
+    // Compiled files say nothing of a second course's kinds: decompiling
+    // reads the first course's.
+    case Kind::kHNone:
+    case Kind::kForms:
+    case Kind::kPunctuation2: return false;
   }
   return false;
 }

@@ -155,27 +155,39 @@ int PrintReport() {
   if (csv) pc::WriteOutput(rules ? record::RulesCsvHeader() : record::CsvHeader());
   if (learners.empty() && !csv) pc::WriteOutput(record::NoLearnersText());
   bool first = true;
+  // The rule cards are the first course's (the folder the report runs in);
+  // another course's rules are shown by code alone.
+  const record::RuleTitles none;
   for (const LearnerFolders& group : learners) {
-    record::LearnerSummary learner;
-    learner.name = record::EscapedText(group.folders.front().name);
-    ReadLearnerFiles<record::GradeReader, record::GradeEntry>(
-        group, named, record::kRecordFile, record::ParseGradeEntry,
-        [&](const record::GradeEntry& entry) { record::AddGrade(learner, entry); });
-    record::RuleSchedule schedule;
-    ReadLearnerFiles<record::ReviewReader, record::ReviewEntry>(
-        group, named, record::kReviewFile, record::ParseReviewEntry,
-        [&](const record::ReviewEntry& review) { schedule.Add(review); });
-    cards.Look(learner.missed);
-    if (rules) {
-      for (const auto& [key, state] : schedule.Rules()) cards.Look(state.rule);
-      pc::WriteOutput(record::RulesCsv(learner.name, schedule, today, cards.titles));
-    } else if (csv) {
-      pc::WriteOutput(record::LearnerCsv(learner, cards.titles));
-    } else {
-      pc::WriteOutput((first ? "" : "\n") + record::LearnerText(learner, cards.titles) +
-                      record::RulesText(record::ReportRules(schedule, today)));
+    for (int course = 1; course <= pc::kCourseCount; ++course) {
+      // A course's files lie in its subfolder of the learner's folder.
+      const std::string folder = course == 1 ? "" : "course" + std::to_string(course) + "/";
+      record::LearnerSummary learner;
+      learner.name = record::EscapedText(group.folders.front().name);
+      learner.course = course;
+      ReadLearnerFiles<record::GradeReader, record::GradeEntry>(
+          group, named, folder + std::string(record::kRecordFile), record::ParseGradeEntry,
+          [&](const record::GradeEntry& entry) { record::AddGrade(learner, entry); });
+      record::RuleSchedule schedule;
+      ReadLearnerFiles<record::ReviewReader, record::ReviewEntry>(
+          group, named, folder + std::string(record::kReviewFile), record::ParseReviewEntry,
+          [&](const record::ReviewEntry& review) { schedule.Add(review); });
+      if (course > 1 && learner.exercises.empty() && schedule.Rules().empty()) continue;
+      if (course == 1) {
+        cards.Look(learner.missed);
+        for (const auto& [key, state] : schedule.Rules()) cards.Look(state.rule);
+      }
+      const record::RuleTitles& titles = course == 1 ? cards.titles : none;
+      if (rules) {
+        pc::WriteOutput(record::RulesCsv(learner.name, schedule, today, titles));
+      } else if (csv) {
+        pc::WriteOutput(record::LearnerCsv(learner, titles));
+      } else {
+        pc::WriteOutput((first ? "" : "\n") + record::LearnerText(learner, titles) +
+                        record::RulesText(record::ReportRules(schedule, today)));
+      }
+      first = false;
     }
-    first = false;
   }
   return status;
 }

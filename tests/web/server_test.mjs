@@ -1,0 +1,221 @@
+// The page's class mode on the real grafolin-server, in headless Chromium
+// with a browser context a tablet and one for the teacher: two learners of a
+// class answer exercise 1, one goes on at another tablet after F2, and the
+// teacher's table shows both with their grades beside the learner who has
+// not started; the server stopped in the middle of an exercise, its grade
+// arrives once the server is back, once; a SIGKILL right after a grade was
+// answered loses nothing. On SQLite, and on a PostgreSQL the test starts
+// itself with two server processes on it (the tablets on one, the other
+// tablet and the teacher on the other).
+// Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { idle, press, replay, scriptEvents, suiteBrowser, waitForText, welcome } from './harness.mjs';
+
+const webDir = path.resolve(process.env.GRAFOLIN_WEB_DIR || 'build/web');
+const nativeBin = path.resolve(process.env.GRAFOLIN_NATIVE_BIN || 'build/bin');
+const serverProgram = path.join(nativeBin, 'grafolin-server');
+const courseDir = path.join(nativeBin, '..', 'course');
+const kPassword = 'caballo-correcto';
+const asRoot = process.getuid && process.getuid() === 0;
+
+// A private PostgreSQL: initdb into a temporary folder, a Unix socket only,
+// as the postgres user when the tests run as root.
+function startPostgres() {
+  const versions = fs.readdirSync('/usr/lib/postgresql').sort((a, b) => Number(a) - Number(b));
+  assert.ok(versions.length, 'PostgreSQL is not installed (scripts/install-deps.sh installs it)');
+  const bin = `/usr/lib/postgresql/${versions.at(-1)}/bin`;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-pg-e2e-'));
+  const run = (program, args) => (asRoot
+    ? execFileSync('runuser', ['-u', 'postgres', '--', `${bin}/${program}`, ...args], { stdio: 'pipe' })
+    : execFileSync(`${bin}/${program}`, args, { stdio: 'pipe' }));
+  if (asRoot) execFileSync('chown', ['postgres', dir]);
+  run('initdb', ['-D', `${dir}/data`, '-A', 'trust', '-U', 'postgres', '-E', 'UTF8', '--locale=C.UTF-8', '--no-sync']);
+  run('pg_ctl', ['-D', `${dir}/data`, '-w', '-l', `${dir}/log`, '-o', `-k ${dir} -c listen_addresses='' -c fsync=off`, 'start']);
+  return {
+    url: `host=${dir} user=postgres dbname=postgres`,
+    stop: () => {
+      run('pg_ctl', ['-D', `${dir}/data`, '-m', 'immediate', '-w', 'stop']);
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// One grafolin-server process on 127.0.0.1 (a free port at first, the same
+// port when started again, so that the page's origin stays).
+async function startServer(common, port = 0) {
+  const proc = spawn(serverProgram, [...common, `--listen=127.0.0.1:${port}`, `--web=${webDir}`,
+    `--courses=${path.dirname(courseDir)}`], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let log = '';
+  proc.stderr.on('data', (d) => { log += d; });
+  const bound = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`the server did not start:\n${log}`)), 20000);
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = /listening on http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(Number(m[1]));
+      }
+    });
+    proc.on('exit', (code) => reject(new Error(`the server ended (${code}):\n${log}`)));
+  });
+  const ended = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
+  return {
+    port: bound, base: `http://127.0.0.1:${bound}/`, log: () => log,
+    stop: () => { proc.kill('SIGTERM'); return ended; },
+    kill: () => { proc.kill('SIGKILL'); return ended; },
+  };
+}
+
+const outbox = (page) => page.evaluate(() => window.grafolin.outbox());
+
+async function until(what, check, timeoutMs = 60000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > end) assert.fail(`${what} never happened`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+// A child at a tablet: the class code typed on the start page (or the
+// roster's link), then their name picked; the tutor in class mode, ready.
+async function joinAs(context, server, code, name, { typeCode = false } = {}) {
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.setViewport({ width: 1280, height: 960 });
+  if (typeCode) {
+    await page.goto(server.base);
+    await page.type('#code', code.toLowerCase());
+    await Promise.all([page.waitForNavigation(), page.click('button[type=submit]')]);
+  } else {
+    await page.goto(`${server.base}join?code=${code}`);
+  }
+  await Promise.all([page.waitForNavigation(), page.evaluate((n) => {
+    [...document.querySelectorAll('button.learner')].find((b) => b.textContent === n).click();
+  }, name)]);
+  assert.equal(new URL(page.url()).pathname, '/app/');
+  await page.waitForFunction(() => Boolean(window.grafolin && window.grafolin.ready), { timeout: 20000 });
+  await page.evaluate(() => window.grafolin.ready);
+  return page;
+}
+
+async function save(page) {
+  await press(page, 'F2');
+  await waitForText(page, 'Ejercicio exitosamente grabado');
+  await press(page, 'Enter');
+  await idle(page);
+}
+
+// The class's figures as the command line exports them.
+function exported(common) {
+  const table = JSON.parse(execFileSync(serverProgram, [...common, 'export', '4ºB', '--format=json'], { encoding: 'utf8' }));
+  return Object.fromEntries(table.learners.map((l) => [l.learner, l]));
+}
+
+function classScenario(kind) {
+  describe(`a class on ${kind}`, () => {
+    const suite = suiteBrowser();
+    let postgres = null, common = [], code = '', servers = [];
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-e2e-'));
+    before(async () => {
+      if (kind === 'PostgreSQL') postgres = startPostgres();
+      common = [`--data=${data}`, ...(postgres ? [`--database=${postgres.url}`] : [])];
+      const admin = (args, input) => execFileSync(serverProgram, [...common, ...args], { encoding: 'utf8', input });
+      admin(['teacher', 'add', 'Ana Pérez'], `${kPassword}\n`);
+      code = admin(['class', 'add', '4ºB', '--teacher=Ana Pérez']).trim();
+      for (const name of ['María José', 'Luis', 'Nadie']) admin(['learner', 'add', '4ºB', name]);
+      servers.push(await startServer(common));
+      // Two processes share one PostgreSQL; SQLite has one.
+      servers.push(postgres ? await startServer(common) : servers[0]);
+    });
+    after(async () => {
+      for (const s of new Set(servers)) await s.stop();
+      if (postgres) postgres.stop();
+      fs.rmSync(data, { recursive: true, force: true });
+    });
+
+    test('two learners, another tablet, the teacher\'s table, a server away and a SIGKILL', async () => {
+      const events = scriptEvents(execFileSync(path.join(nativeBin, 'course_replay_script'), [courseDir], { encoding: 'utf8' })).slice(1);
+      const toExercise2 = (text) => text.includes('Ejercicio # 2');
+
+      // María answers exercise 1 at the first tablet and saves at exercise 2.
+      const tablet1 = await suite.browser.createBrowserContext();
+      const maria = await joinAs(tablet1, servers[0], code, 'María José', { typeCode: true });
+      assert.equal(await maria.title(), 'Grafolin: María José');
+      await welcome(maria);
+      await replay(maria, events, toExercise2);
+      await waitForText(maria, 'Ejercicio # 2');
+      await save(maria);
+      await until('María\'s grade and save committed', async () => (await outbox(maria)).length === 0);
+
+      // Luis at the second tablet: the server goes away in the middle of
+      // exercise 1 and comes back; his grade arrives once.
+      const tablet2 = await suite.browser.createBrowserContext();
+      const luisServer = servers[1];
+      const luis = await joinAs(tablet2, luisServer, code, 'Luis');
+      await welcome(luis);
+      const typed = await replay(luis, events.slice(0, 10));
+      assert.equal(typed, 10);
+      const stopped = await luisServer.stop();
+      assert.equal(stopped.code, 0, luisServer.log());
+      await replay(luis, events.slice(10), toExercise2);
+      await waitForText(luis, 'Ejercicio # 2');
+      await until('the grade kept in the outbox', async () => (await outbox(luis)).length === 1);
+      await new Promise((r) => setTimeout(r, 1000));
+      assert.equal((await outbox(luis)).length, 1);
+      const back = await startServer(common, luisServer.port);
+      servers = servers.map((s) => (s === luisServer ? back : s));
+      await until('Luis\'s grade committed once the server is back', async () => (await outbox(luis)).length === 0);
+      assert.equal(exported(common)['Luis'].exercises[0].attempts, 1);
+
+      // Answered, then SIGKILL: nothing of it is lost.
+      const killed = await back.kill();
+      assert.equal(killed.signal, 'SIGKILL');
+      const again = await startServer(common, back.port);
+      servers = servers.map((s) => (s === back ? again : s));
+      const figures = exported(common);
+      assert.equal(figures['María José'].exercises[0].attempts, 1);
+      assert.equal(figures['Luis'].exercises[0].attempts, 1);
+      assert.equal(figures['María José'].current_exercise, 2);
+
+      // María goes on at the second tablet (the other process on PostgreSQL):
+      // F3 brings back exercise 2.
+      await luis.close();
+      const maria2 = await joinAs(tablet2, servers[1], code, 'María José');
+      await welcome(maria2);
+      await press(maria2, 'F3');
+      await maria2.waitForFunction(() => window.grafolin.graphics(), { timeout: 20000 });
+      await welcome(maria2, 2);
+      assert.deepEqual([...maria.errors, ...maria2.errors], []);
+
+      // The teacher's table: both with their grades, and who has not started.
+      const desk = await suite.browser.createBrowserContext();
+      const teacher = await desk.newPage();
+      await teacher.goto(`${servers[0].base}teacher/login`);
+      await teacher.type('#name', 'Ana Pérez');
+      await teacher.type('#password', kPassword);
+      await Promise.all([teacher.waitForNavigation(), teacher.click('button[type=submit]')]);
+      await Promise.all([teacher.waitForNavigation(), teacher.click('a[href^="/teacher/class/"]')]);
+      const rows = await teacher.$$eval('tbody tr', (trs) => trs.map((tr) => [...tr.children].map((c) => c.textContent)));
+      const byName = Object.fromEntries(rows.map((r) => [r[0], r]));
+      for (const name of ['María José', 'Luis']) {
+        assert.match(byName[name][2], /^\d+ \/ \d+$/, `${name}: ${byName[name]}`);
+        assert.equal(byName[name][14], '1', `${name}'s attempts: ${byName[name]}`);
+      }
+      assert.equal(byName['María José'][1], '2');
+      assert.equal(byName['Nadie'][1], 'sin empezar');
+      for (const c of [tablet1, tablet2, desk]) await c.close();
+    });
+  });
+}
+
+classScenario('SQLite');
+classScenario('PostgreSQL');
