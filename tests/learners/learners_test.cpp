@@ -21,6 +21,7 @@
 #include <iterator>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1017,6 +1018,30 @@ TEST_F(LearnersTest, TheReviewOfTheRulesDueItsWarningItsEscAndItsOption) {
   EXPECT_EQ(Tutor({"--learner=Eva", "--date=2027-01-05", "--review"}, "wait 100000000\n", none).status,
             pc::kExitScriptEnded);
   EXPECT_TRUE(Shows(LastDump(none), "No tiene reglas para repasar hoy"));
+
+  // Every rule of exercise 1 due: all are counted, ten reviewed at a time.
+  std::set<std::string> rules;
+  for (std::size_t b = 0; b < e.solution.size(); ++b) rules.insert(e.Code(b));
+  ASSERT_GT(rules.size(), 10u);
+  std::string many;
+  for (const std::string& r : rules) many += "2027-01-04T10:00:00,1," + r + ",1\n";
+  fs::create_directories(Learner("Fer"));
+  WriteFile(Learner("Fer") / "Reviews.csv", many);
+  Script twice = welcome;
+  twice.Key("Enter");
+  const fs::path lots = root_ / "lots";
+  EXPECT_EQ(Tutor({"--learner=Fer", "--date=2027-01-05"}, twice.Text(), lots).status, pc::kExitScriptEnded);
+  const std::vector<std::string> dumps = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(lots)) {
+      if (entry.path().extension() == ".txt") names.push_back(entry.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }();
+  ASSERT_GE(dumps.size(), 2u);
+  EXPECT_TRUE(Shows(Lines(ReadFile(dumps[dumps.size() - 2])), "Tiene " + std::to_string(rules.size()) + " reglas"));
+  EXPECT_TRUE(Shows(LastDump(lots), "Repaso : regla 1 de 10"));
 }
 
 }  // namespace

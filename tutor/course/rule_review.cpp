@@ -125,7 +125,7 @@ void Course::OfferRuleReview() {
   }
   std::vector<DueRule> due;
   for (const record::RuleState& state : record::DueRules(schedule, Today())) {
-    if (state.course != courseNumber || due.size() == kRulesAtATime) continue;
+    if (state.course != courseNumber) continue;
     bool found = false;
     for (std::uint8_t e = 0; e < kExerciseCount && !found; ++e) {
       if (!OffersPractice(kinds[e])) continue;
@@ -146,8 +146,9 @@ void Course::OfferRuleReview() {
     return;
   }
   if (!reviewFirst) {
-    const Text offer = Text("Tiene ") + IntToText(static_cast<std::int16_t>(due.size())) +
-                       (due.size() == 1 ? " regla" : " reglas") + " para repasar";
+    const std::size_t count = std::min<std::size_t>(due.size(), 9999);
+    const Text offer = Text("Tiene ") + IntToText(static_cast<std::int16_t>(count)) +
+                       (count == 1 ? " regla" : " reglas") + " para repasar";
     // Centred over the line of how to answer, which sets the box's width.
     const Text how = Cp("Use ← → y  ◄─┘ <Enter> para responder");
     const std::size_t pad = how.Length() + 4 > offer.Length() ? (how.Length() + 4 - offer.Length()) / 2 : 0;
@@ -157,6 +158,8 @@ void Course::OfferRuleReview() {
     }
   }
 
+  // The most overdue of them, the rest on a later start.
+  if (due.size() > kRulesAtATime) due.resize(kRulesAtATime);
   for (std::size_t i = 0; i < due.size(); ++i) {
     const ExerciseRecord& exercise = exercises[due[i].exercise];
     frame();
