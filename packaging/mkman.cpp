@@ -84,10 +84,13 @@ packaging::ManPage TutorPage(const std::string& dataDir) {
                      "read-only file or folder, a full disk), F2 says why and nothing is lost"},
       {"$XDG_STATE_HOME/grafolin/learners/NAME",
        "the working directory of the learner named with --learner, installed or not: links to the "
-       "course, the learner's Paused.Dat and Grades.csv"},
+       "course, the learner's Paused.Dat, Grades.csv and Reviews.csv"},
       {"Grades.csv", "a named learner's record: one line a grade, date and time (YYYY-MM-DDTHH:MM:SS), "
                      "exercise, grade, errors, blanks, seconds spent, and the rule code of each wrong "
                      "blank separated by spaces"},
+      {"Reviews.csv", "a named learner's review log: one line a review of a rule, date and time, course, "
+                      "rule code and rating (1 again, 2 hard, 3 good); the rules due are worked out from it "
+                      "and offered after the welcome"},
   };
   page.environment = {
       {"XDG_STATE_HOME", "where the per-user working directory is made; ignored unless it is an "

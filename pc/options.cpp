@@ -10,11 +10,12 @@
 namespace pc {
 namespace {
 
-constexpr std::array<OptionSpec, 19> kOptions = {{
+constexpr std::array<OptionSpec, 20> kOptions = {{
     {"course", "N", "the course: 1 (the default) or 2", true},
     {"learner", "NAME", "the learner's own folder: saved exercise and record", true},
     {"exercise", "N", "start at exercise N (1 to 12) after the welcome", true},
     {"show-answers", "", "in the review, show each wrong word spelled right", true},
+    {"review", "", "with --learner: begin with the rules due for review", true},
     {"report", "", "print the learners' grades and exit", true},
     {"format", "text|csv", "the report: text (80 columns) or CSV (default text)", true},
     {"rules", "", "the CSV report: one row a learner's rule", true},
@@ -176,6 +177,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
         return parsed;
       }
     } else if (name == "show-answers") o.course.showAnswers = true;
+    else if (name == "review") o.course.review = true;
     else if (name == "report") o.course.report = true;
     else if (name == "format") {
       o.course.reportFormat = value;
@@ -202,6 +204,9 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
   if (formatGiven && !course.report) parsed.error = "option '--format' goes with '--report'";
   if (course.reportRules && course.reportFormat != "csv") {
     parsed.error = "option '--rules' goes with '--report --format=csv'";
+  }
+  if (course.review && (course.report || course.learner.empty())) {
+    parsed.error = "option '--review' goes with '--learner', not with '--report'";
   }
   if (course.report && (course.exercise != 0 || course.showAnswers)) {
     parsed.error = "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'";

@@ -240,6 +240,7 @@ struct CourseOptions {
   std::string learner;                // --learner: a checked name (UTF-8); empty: the single learner
   int exercise = 0;                   // --exercise: 1 to 12; 0: from the first
   bool showAnswers = false;           // --show-answers
+  bool review = false;                // --review: the rules due first, before the welcome
   bool report = false;                // --report
   std::string reportFormat = "text";  // --format: "text" or "csv"
   bool reportRules = false;           // --rules: the CSV report's table of rules

@@ -1094,12 +1094,12 @@ var GrafolinPage = (function () {
   // ------------------------------------------------------------ the start
 
   // The tutor's options from the page's address, checked by the tutor as on
-  // a command line: ?learner=NAME&exercise=N&show-answers, ?report (and
+  // a command line: ?learner=NAME&exercise=N&show-answers&review, ?report (and
   // &format=csv), and ?adapter=ega of the machine layer. Other names in the
   // address are left alone.
   var kClassLearner = 'clase';
   var kValued = { learner: true, exercise: true, format: true, adapter: true };
-  var kFlags = { 'show-answers': true, report: true };
+  var kFlags = { 'show-answers': true, review: true, report: true };
 
   function argumentsOfAddress() {
     // In class mode the session says who learns, and the page keeps their

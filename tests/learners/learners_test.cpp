@@ -21,6 +21,7 @@
 #include <iterator>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +29,8 @@
 
 #include "tests/built_tutor.h"
 #include "pc/pc.h"
+#include "record/review_log.h"
+#include "tutor/rules/ladder.h"
 #include "tools/coursec/pages.h"
 
 namespace {
@@ -812,6 +815,237 @@ TEST_F(LearnersTest, TheReportSaysEachLearnersRulesFromTheirReviewLog) {
   // --rules is the CSV's.
   EXPECT_EQ(Tutor({"--report", "--rules"}).status, 64);
   EXPECT_EQ(Tutor({"--report", "--date=2027-02-30"}).status, 64);
+}
+
+// The answer key of the practice of rule `code` ("19e"): the first line of
+// its section of GF_PRAC.TXT, the sections parted by empty lines.
+std::string PracticeKey(const fs::path& course, const std::string& code) {
+  const int record = tutor::RuleToRecord(std::stoi(code)) + (std::isalpha(static_cast<unsigned char>(code.back())) ? code.back() - 'a' : 0);
+  std::istringstream in(ReadFile(course / "GF_PRAC.TXT"));
+  int section = 1;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) {
+      ++section;
+    } else if (section == record) {
+      return line;
+    }
+  }
+  return "";
+}
+
+// The review log's schedule of one learner's rules.
+record::RuleSchedule ScheduleOf(const fs::path& folder) {
+  record::FileWarnings warnings("Reviews.csv");
+  return record::ReadSchedule(ReadFile(folder / "Reviews.csv"), warnings);
+}
+
+long DueDay(const record::RuleSchedule& schedule, const std::string& rule) {
+  const auto found = schedule.Rules().find({1, rule});
+  return found == schedule.Rules().end() ? -1 : record::DayNumber(found->second.due);
+}
+
+bool Shows(const std::vector<std::string>& screen, const std::string& text) {
+  return std::any_of(screen.begin(), screen.begin() + std::min<std::size_t>(25, screen.size()),
+                     [&](const std::string& row) { return row.find(text) != std::string::npos; });
+}
+
+TEST_F(LearnersTest, ARuleMissedComesBackOnTheDayItFallsDueAndMovesByThePractice) {
+  const Exercise e = LoadExercise(course_, 0);
+  ASSERT_EQ(e.solution[0], 'v');  // "vivía", written "vibía"
+  const std::string rule = e.Code(0);
+  const std::string key = PracticeKey(course_, rule);
+  ASSERT_FALSE(key.empty()) << rule;
+  record::Date day1;
+  ASSERT_TRUE(record::ParseDate("2027-01-04", day1));
+  const auto date = [&](long days) { return "--date=" + record::FormatDate(record::DateOfDay(record::DayNumber(day1) + days)); };
+
+  // Day 1: Ana and Bob write "vibía" and every other blank right.
+  Script first;
+  first.Key("Enter").AnswerPages(e, e.blanksOfPage.size(), {true});
+  for (const char* name : {"Ana", "Bob"}) {
+    EXPECT_EQ(Tutor({"--learner=" + std::string(name), date(0)}, first.Text()).status, pc::kExitScriptEnded);
+    const record::RuleSchedule schedule = ScheduleOf(Learner(name));
+    ASSERT_EQ(DueDay(schedule, rule), record::DayNumber(day1) + 1) << name << ": again, due the next day";
+    EXPECT_EQ(schedule.Rules().at({1, rule}).lapses, 0);
+    for (const auto& [id, state] : schedule.Rules()) {
+      if (id.second != rule) EXPECT_GT(record::DayNumber(state.due), record::DayNumber(day1) + 1) << id.second;
+    }
+  }
+  EXPECT_FALSE(fs::exists(course_ / "Reviews.csv"));
+
+  // Started again that day, the tutor goes straight to the exercise.
+  Script welcome;
+  welcome.Key("Enter");
+  const fs::path sameDay = root_ / "same-day";
+  EXPECT_EQ(Tutor({"--learner=Ana", date(0)}, welcome.Text(), sameDay).status, pc::kExitScriptEnded);
+  std::vector<std::string> screen = LastDump(sameDay);
+  EXPECT_TRUE(Shows(screen, "Ejercicio # 1 correspondiente")) << screen[2];
+  EXPECT_FALSE(Shows(screen, "para repasar"));
+
+  // The next day the rule is offered; its card, then its practice: Ana
+  // answers it right, Bob wrong.
+  struct Case {
+    const char* learner;
+    bool right;
+  };
+  for (const Case c : {Case{"Ana", true}, Case{"Bob", false}}) {
+    const fs::path offer = root_ / (std::string(c.learner) + "-offer");
+    EXPECT_EQ(Tutor({"--learner=" + std::string(c.learner), date(1)}, welcome.Text(), offer).status,
+              pc::kExitScriptEnded);
+    screen = LastDump(offer);
+    EXPECT_TRUE(Shows(screen, "Tiene 1 regla para repasar")) << c.learner;
+
+    Script review = welcome;
+    review.Key("Enter");  // "Repasar"
+    const fs::path card = root_ / (std::string(c.learner) + "-card");
+    EXPECT_EQ(Tutor({"--learner=" + std::string(c.learner), date(1)}, review.Text(), card).status,
+              pc::kExitScriptEnded);
+    screen = LastDump(card);
+    EXPECT_TRUE(Shows(screen, "Regla # " + rule)) << c.learner;
+    EXPECT_TRUE(Shows(screen, "Repaso : regla 1 de 1")) << c.learner;
+    EXPECT_TRUE(Shows(screen, "realizar una pr")) << c.learner;
+
+    review.Key("Enter");  // into the practice
+    for (const char k : key) {
+      const char right = static_cast<char>(std::tolower(static_cast<unsigned char>(k)));
+      review.Letter(c.right ? right : (right == 'b' ? 'v' : 'b'));
+    }
+    review.Key("Enter");  // the practice's result
+    if (!c.right) review.Key("Enter").Key("Esc");  // the errors shown, the card left
+    review.Key("Enter");  // the title of exercise 1
+    const fs::path after = root_ / (std::string(c.learner) + "-after");
+    EXPECT_EQ(Tutor({"--learner=" + std::string(c.learner), date(1)}, review.Text(), after).status,
+              pc::kExitScriptEnded);
+    screen = LastDump(after);
+    EXPECT_TRUE(Shows(screen, "Ejercicio # 1 correspondiente")) << c.learner << ": on to the exercises";
+
+    const record::RuleSchedule schedule = ScheduleOf(Learner(c.learner));
+    const long next = DueDay(schedule, rule) - (record::DayNumber(day1) + 1);
+    if (c.right) {
+      EXPECT_GT(next, 1) << "further ahead than the first interval";
+    } else {
+      EXPECT_EQ(next, 1) << "sooner";
+      EXPECT_EQ(schedule.Rules().at({1, rule}).lapses, 1);
+    }
+  }
+  // Each learner's log holds only their own reviews: day 1's, then one practice.
+  const auto lines = [&](const char* name) { return Lines(ReadFile(Learner(name) / "Reviews.csv")); };
+  ASSERT_EQ(lines("Ana").size(), lines("Bob").size());
+  EXPECT_EQ(lines("Ana").back().substr(lines("Ana").back().size() - rule.size() - 2), rule + ",3");
+  EXPECT_EQ(lines("Bob").back().substr(lines("Bob").back().size() - rule.size() - 2), rule + ",1");
+
+  // On the third day only Bob's rule is due again.
+  for (const Case c : {Case{"Ana", true}, Case{"Bob", false}}) {
+    const fs::path third = root_ / (std::string(c.learner) + "-third");
+    EXPECT_EQ(Tutor({"--learner=" + std::string(c.learner), date(2)}, welcome.Text(), third).status,
+              pc::kExitScriptEnded);
+    EXPECT_EQ(Shows(LastDump(third), "Tiene 1 regla para repasar"), !c.right) << c.learner;
+  }
+}
+
+TEST_F(LearnersTest, TheReviewOfTheRulesDueItsWarningItsEscAndItsOption) {
+  const Exercise e = LoadExercise(course_, 0);
+  const std::string rule = e.Code(0), other = e.Code(1);
+  ASSERT_NE(rule, other);
+  const std::string key = PracticeKey(course_, other);
+  // Two rules due on the 5th, `other` missed a day earlier; a line cut short by a crash.
+  const std::string log = "2027-01-03T10:00:00,1," + other + ",1\n2027-01-04T10:00:00,1," + rule +
+                          ",1\n2027-01-04T10:0";
+  for (const char* name : {"Ana", "Bob", "Cai", "Dan"}) {
+    fs::create_directories(Learner(name));
+    WriteFile(Learner(name) / "Reviews.csv", log);
+  }
+  Script welcome;
+  welcome.Key("Enter");
+  struct Case {
+    const char* learner;
+    bool review;       // --review
+    std::string keys;  // after the welcome, or from the start with --review
+    std::string shown;
+    std::string added;  // what the log gains
+  };
+  std::string wrongKeys, rightKeys;
+  for (const char k : key) {
+    const char right = static_cast<char>(std::tolower(static_cast<unsigned char>(k)));
+    rightKeys += right;
+    wrongKeys += right == 'b' ? 'v' : 'b';
+  }
+  const Case cases[] = {
+      // The warning, then the offer of both rules.
+      {"Ana", false, "", "Reviews.csv no se tiene en cuenta", ""},
+      {"Ana", false, "E", "Tiene 2 reglas para repasar", ""},
+      // The most overdue first; Esc on its card leaves the review for the exercises.
+      {"Ana", false, "EE", "Repaso : regla 1 de 2", ""},
+      {"Ana", false, "EEX", "Ejercicio # 1 correspondiente", ""},
+      {"Bob", false, "E>E", "Ejercicio # 1 correspondiente", ""},  // "Ejercicios"
+      // --review: the warning, then the first card at once.
+      {"Cai", true, "E", "Regla # " + other, ""},
+      // A practice wrong, then right on the card shown again: hard.
+      {"Dan", true, "EE" + wrongKeys + "EEE" + rightKeys + "E", "Repaso : regla 2 de 2", other + ",2"},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    if (!c.review) s.Key("Enter");
+    for (const char k : c.keys) {
+      if (k == 'E') {
+        s.Key("Enter");
+      } else if (k == 'X') {
+        s.Key("Esc");
+      } else if (k == '>') {
+        s.Key("Right");
+      } else {
+        s.Letter(k);
+      }
+    }
+    std::vector<std::string> args = {"--learner=" + std::string(c.learner), "--date=2027-01-05"};
+    if (c.review) args.push_back("--review");
+    const fs::path dumps = root_ / (std::string(c.learner) + "-" + std::to_string(runs_));
+    EXPECT_EQ(Tutor(args, s.Text(), dumps).status, pc::kExitScriptEnded) << c.learner << " " << c.keys;
+    const std::vector<std::string> screen = LastDump(dumps);
+    EXPECT_TRUE(Shows(screen, c.shown)) << c.learner << " " << c.keys << ": " << c.shown;
+    const std::string now = ReadFile(Learner(c.learner) / "Reviews.csv");
+    ASSERT_EQ(now.rfind(log, 0), 0u) << now;
+    const std::string added = now.substr(log.size());
+    if (c.added.empty()) {
+      EXPECT_EQ(added, "") << c.learner << " " << c.keys;
+    } else {
+      // The cut line ended first, so the review stands whole on its own.
+      EXPECT_TRUE(std::regex_match(added, std::regex("\n2027-01-05T\\d\\d:\\d\\d:\\d\\d,1," + c.added + "\n")))
+          << added;
+    }
+  }
+  // With nothing due, --review says so and goes on to the exercises.
+  fs::create_directories(Learner("Eva"));
+  WriteFile(Learner("Eva") / "Reviews.csv", "2027-01-04T10:00:00,1," + rule + ",3\n");
+  const fs::path none = root_ / "none";
+  EXPECT_EQ(Tutor({"--learner=Eva", "--date=2027-01-05", "--review"}, "wait 100000000\n", none).status,
+            pc::kExitScriptEnded);
+  EXPECT_TRUE(Shows(LastDump(none), "No tiene reglas para repasar hoy"));
+
+  // Every rule of exercise 1 due: all are counted, ten reviewed at a time.
+  std::set<std::string> rules;
+  for (std::size_t b = 0; b < e.solution.size(); ++b) rules.insert(e.Code(b));
+  ASSERT_GT(rules.size(), 10u);
+  std::string many;
+  for (const std::string& r : rules) many += "2027-01-04T10:00:00,1," + r + ",1\n";
+  fs::create_directories(Learner("Fer"));
+  WriteFile(Learner("Fer") / "Reviews.csv", many);
+  Script twice = welcome;
+  twice.Key("Enter");
+  const fs::path lots = root_ / "lots";
+  EXPECT_EQ(Tutor({"--learner=Fer", "--date=2027-01-05"}, twice.Text(), lots).status, pc::kExitScriptEnded);
+  const std::vector<std::string> dumps = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(lots)) {
+      if (entry.path().extension() == ".txt") names.push_back(entry.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }();
+  ASSERT_GE(dumps.size(), 2u);
+  EXPECT_TRUE(Shows(Lines(ReadFile(dumps[dumps.size() - 2])), "Tiene " + std::to_string(rules.size()) + " reglas"));
+  EXPECT_TRUE(Shows(LastDump(lots), "Repaso : regla 1 de 10"));
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ TEST(Options, TheCourseOptions) {
   EXPECT_FALSE(p.options.course.report);
   EXPECT_EQ(p.options.course.course, 1);
   EXPECT_EQ(Parse({"--course=2"}).options.course.course, 2);
+  EXPECT_FALSE(p.options.course.review);
+  EXPECT_TRUE(Parse({"--learner=Ana", "--review"}).options.course.review);
   for (const char* bad : {"--course=0", "--course=3", "--course=two"}) {
     EXPECT_EQ(Parse({bad}).error, "option '--course' takes 1 or 2, not '" + std::string(bad + 9) + "'") << bad;
   }
@@ -79,6 +81,8 @@ TEST(Options, TheCourseOptions) {
       {{"--format=csv"}, "option '--format' goes with '--report'"},
       {{"--report", "--exercise=2"}, "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"},
       {{"--exercise=12x"}, "option '--exercise' takes a number from 1 to 12, not '12x'"},
+      {{"--review"}, "option '--review' goes with '--learner', not with '--report'"},
+      {{"--review", "--learner=Ana", "--report"}, "option '--review' goes with '--learner', not with '--report'"},
       {{"--learner=a.b"}, "option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not 'a.b' (U+002E)"},
   };
   for (const auto& c : faults) EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];

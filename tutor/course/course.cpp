@@ -62,6 +62,8 @@ void RunCourse(const ExerciseKinds& kinds, const FormGroups& forms, const Exerci
   }
   course.showAnswers = options.showAnswers;
   course.keepRecord = !options.learner.empty();
+  course.reviewFirst = options.review && course.keepRecord;
+  course.courseNumber = options.course;
   course.kinds = kinds;
   course.forms = forms;
   course.stages = stages;
@@ -69,10 +71,11 @@ void RunCourse(const ExerciseKinds& kinds, const FormGroups& forms, const Exerci
 }
 
 void Course::Run() {
-  Welcome();
+  if (!reviewFirst) Welcome();
   if (const int rc = catalogue.Open("GF_EXA.DAT", kExerciseRecordSize); rc != pc::kOk) {
     pc::RunError(rc);
   }
+  OfferRuleReview();
   exerciseIndex = firstExercise < kExerciseCount ? firstExercise : 0;
   while (exerciseIndex < kExerciseCount) {
     ReadExerciseRecord(exerciseIndex);

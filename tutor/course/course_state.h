@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
 #include "pc/pc.h"
+#include "record/review_log.h"
 #include "tutor/course/answer_position.h"
 #include "tutor/course/attempt_progress.h"
 #include "tutor/course/catalogue.h"
@@ -16,6 +19,7 @@
 #include "tutor/course/page_set.h"
 #include "tutor/rules/blank.h"
 #include "tutor/rules/page.h"
+#include "tutor/rules/rulecard.h"
 #include "tutor/screen/screen.h"
 #include "tutor/text/bounded_text.h"
 
@@ -54,6 +58,8 @@ class Course {
   std::uint8_t firstExercise = 0;  // the exercise the course starts at
   bool showAnswers = false;        // the review shows each wrong word spelled right
   bool keepRecord = false;         // a named learner: every grade goes to the record
+  bool reviewFirst = false;        // the rules due are reviewed before the welcome
+  int courseNumber = 1;            // the course the reviews are of
   std::uint64_t attemptStartMs = 0;
   // A key that would answer a blank, read before this (pc::Millis), is the
   // title screen's second press and is dropped.
@@ -121,6 +127,19 @@ class Course {
   // practice of its rule (tutor/rules/rulecard.h).
   void RuleCard(int blankNumber, bool offerPractice);
   bool RulePractice(int recordNumber);
+  // Whether the cards of a kind of blank offer a practice.
+  static bool OffersPractice(BlankKind kind);
+
+  // ------------------------------------------------------------ rules to review
+  // (tutor/course/rule_review.cpp; a named learner only)
+  // The reviews of the rules the graded attempt met, appended to the log.
+  void RecordReviews();
+  // The review that a card's practices give the rule of blank `blankNumber`.
+  void RecordPractices(const Text& ruleCodes, int blankNumber, const CardPractices& practices);
+  void AppendReviews(const std::vector<record::ReviewEntry>& reviews);
+  // The rules due today: offered (or, with reviewFirst, begun at once), each
+  // shown with its card and practice, most overdue first.
+  void OfferRuleReview();
 };
 
 // The grade of an exercise: the whole percentage of correct blanks, never

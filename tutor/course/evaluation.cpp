@@ -51,7 +51,10 @@ void Course::GradeExercise() {
   errorCount = errors.ErrorCount();
   grade = ComputeGrade(total, errorCount);
   // On disk before anything of the grade is shown.
-  if (keepRecord) RecordGrade();
+  if (keepRecord) {
+    RecordGrade();
+    RecordReviews();
+  }
 
   const Text twenty = RepeatText(20, " ");
   MessageDialog(0, 6, twenty + "Evaluando... " + twenty, Text(), Text(), true);

@@ -70,7 +70,7 @@ void Course::Review() {
         FlushKeyboard();
         WaitForKey();
         SaveScreen(page);
-        RuleCard(entry.blank, Kind() != BlankKind::kPunctuation);
+        RuleCard(entry.blank, OffersPractice(Kind()));
         RestoreScreen(page);
       }
       MarkWord(entry.column, entry.row, false);

@@ -14,7 +14,9 @@ RuleExercise RuleExerciseOf(const Course& course) {
 }  // namespace
 
 void Course::RuleCard(int blankNumber, bool offerPractice) {
-  ShowRuleCard(RuleExerciseOf(*this), blankNumber, offerPractice);
+  CardPractices practices;
+  ShowRuleCard(RuleExerciseOf(*this), blankNumber, offerPractice, &practices);
+  RecordPractices(record.ruleCodes, blankNumber, practices);
 }
 
 bool Course::RulePractice(int recordNumber) { return PracticeRule(RuleExerciseOf(*this), recordNumber); }

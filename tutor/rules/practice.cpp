@@ -22,7 +22,10 @@
 
 namespace tutor {
 
-bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
+bool PracticeRule(const RuleExercise& exercise, int recordNumber, PracticeResult* result) {
+  PracticeResult given = PracticeResult::kGivenUp;
+  if (result == nullptr) result = &given;
+  *result = PracticeResult::kGivenUp;
   ClearPromptRow();
   pc::TextReader file;
   if (const int rc = file.Open(kPracticeFile); rc != pc::kOk) pc::RunError(rc);
@@ -201,6 +204,7 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
     }
   }
 
+  *result = errorCells.empty() ? PracticeResult::kRight : PracticeResult::kWrong;
   if (errorCells.empty()) {
     PlayTune(2);
     PlayTune(3);

@@ -62,7 +62,9 @@ RuleRecord ParseRuleRecord(std::span<const std::uint8_t> bytes) {
   return rule;
 }
 
-void ShowRuleCard(const RuleExercise& exercise, int blankNumber, bool offerPractice) {
+void ShowRuleCard(const RuleExercise& exercise, int blankNumber, bool offerPractice, CardPractices* practices) {
+  CardPractices gathered;
+  if (practices == nullptr) practices = &gathered;
   for (;;) {
     const RuleCode code = ReadRuleCode(exercise.ruleCodes, blankNumber);
     const int recordNumber = code.RecordNumber();
@@ -115,12 +117,25 @@ void ShowRuleCard(const RuleExercise& exercise, int blankNumber, bool offerPract
                 (practice ? Cp("realizar una práctica de esta regla") : Text("continuar")));
     FlushKeyboard();
     const Key key = ReadFullKey();
-    if (!key.extended && key.code == 27) return;
+    if (!key.extended && key.code == 27) {
+      practices->leftWithEsc = true;
+      return;
+    }
     if (key.extended && key.code == pc::scan::F1) {
       ShowHelpFile(Text(kPracticeHelpFile), 5, 5, 62, 12);
     }
     if (!practice) return;
-    if (PracticeRule(exercise, recordNumber)) return;
+    PracticeResult result = PracticeResult::kGivenUp;
+    const bool ends = PracticeRule(exercise, recordNumber, &result);
+    if (result != PracticeResult::kGivenUp) {
+      const bool right = result == PracticeResult::kRight;
+      if (practices->answered++ == 0) {
+        practices->firstRight = right;
+      } else if (right) {
+        practices->laterRight = true;
+      }
+    }
+    if (ends) return;
   }
 }
 

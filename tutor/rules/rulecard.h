@@ -44,14 +44,30 @@ struct RuleExercise {
   const FormGroups* forms = nullptr;  // the course's forms, for a forms practice
 };
 
+// What the practices made from one showing of a card gave: how many were
+// answered to their last blank, whether the first of them had every blank
+// right and whether a later one had, and whether the card was left with Esc
+// rather than ended by a practice answered right.
+struct CardPractices {
+  int answered = 0;
+  bool firstRight = false;
+  bool laterRight = false;
+  bool leftWithEsc = false;
+};
+
 // The card of blank `blankNumber` (from 1) over the exercise area; with
 // `offerPractice`, a card whose rule is found offers its practice, and is
-// shown again as the practice asks.
-void ShowRuleCard(const RuleExercise& exercise, int blankNumber, bool offerPractice);
+// shown again as the practice asks. `practices`, when given, gathers what
+// the practices gave.
+void ShowRuleCard(const RuleExercise& exercise, int blankNumber, bool offerPractice,
+                  CardPractices* practices = nullptr);
 
 // The practice of the rule of REGLAS.DAT record `recordNumber` (from 1),
 // answered with the exercise's keys: true when the card is to end, false
-// when it is to be shown again.
-bool PracticeRule(const RuleExercise& exercise, int recordNumber);
+// when it is to be shown again. `result`, when given, says whether the
+// practice was answered to its last blank with every blank right, with some
+// wrong, or given up with Esc.
+enum class PracticeResult { kGivenUp, kRight, kWrong };
+bool PracticeRule(const RuleExercise& exercise, int recordNumber, PracticeResult* result = nullptr);
 
 }  // namespace tutor
