@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 # Under CI warnings are errors (the ci preset builds into the same build/).
 PRESET ?= $(if $(CI),ci,dev)
-.PHONY: all deps build build-asan run test test-dev test-asan soak install package clean web serve-web test-web web-test-deps
+.PHONY: all deps format format-check build build-asan run test test-dev test-asan soak install package clean web serve-web test-web web-test-deps
 
 all: build
 
@@ -28,7 +28,7 @@ test-dev: build
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
-test: test-dev test-asan test-web
+test: format-check test-dev test-asan test-web
 
 # The tutor as a web page in build/web (WebAssembly, Debian's emscripten; its
 # JavaScript optimiser needs Debian's acorn, found through NODE_PATH). The
@@ -59,6 +59,15 @@ install: build
 
 package: build
 	cd build && cpack -G DEB
+
+# Layout as .clang-format says: `make format` applies it, `make format-check`
+# (part of `make test`) fails on any file that does not follow it.
+FORMAT_FILES = git ls-files -z '*.cpp' '*.h' '*.c'
+format:
+	$(FORMAT_FILES) | xargs -0 clang-format -i
+
+format-check:
+	$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf build build-asan

@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
     std::cerr << "course_replay_script: " << dir << ": " << error << "\n";
     return 1;
   }
-  std::cout << "# The whole course answered correctly: " << replay->blanks << " blanks.\n"
-            << replay->script;
+  std::cout << "# The whole course answered correctly: " << replay->blanks << " blanks.\n" << replay->script;
   return 0;
 }

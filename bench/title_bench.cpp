@@ -39,8 +39,7 @@ void BM_TitleScreenPasses(benchmark::State& state) {
     passes += trace.revolvePasses + trace.scatterPasses;
   }
   state.SetItemsProcessed(passes);
-  state.counters["passes/s"] =
-      benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsRate);
+  state.counters["passes/s"] = benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TitleScreenPasses)->Unit(benchmark::kMillisecond);
 

@@ -19,7 +19,8 @@ constexpr std::uint8_t kGrey = 0xE0;  // character code of the grey cursor keys
 constexpr std::array<std::uint8_t, 128> MakeScanTable() {
   std::array<std::uint8_t, 128> t{};
   auto row = [&t](const char* keys, std::uint8_t first) {
-    for (int i = 0; keys[i] != 0; ++i) t[static_cast<unsigned char>(keys[i])] = static_cast<std::uint8_t>(first + i);
+    for (int i = 0; keys[i] != 0; ++i)
+      t[static_cast<unsigned char>(keys[i])] = static_cast<std::uint8_t>(first + i);
   };
   row("1234567890-=", 0x02);
   row("!@#$%^&*()_+", 0x02);
@@ -82,18 +83,24 @@ bool CsiKey(std::span<const std::uint8_t> params, std::uint8_t final, BiosKey& k
   }
   if (final != '~') return FinalKey(final, key);
   switch (first) {
-    case 1: case 7: key = {kGrey, 0x47}; return true;
+    case 1:
+    case 7: key = {kGrey, 0x47}; return true;
     case 2: key = {kGrey, 0x52}; return true;
     case 3: key = {kGrey, 0x53}; return true;
-    case 4: case 8: key = {kGrey, 0x4F}; return true;
+    case 4:
+    case 8: key = {kGrey, 0x4F}; return true;
     case 5: key = {kGrey, 0x49}; return true;
     case 6: key = {kGrey, 0x51}; return true;
-    case 11: case 12: case 13: case 14: case 15:
-      key = {0x00, static_cast<std::uint8_t>(0x3B + first - 11)};
-      return true;
-    case 17: case 18: case 19: case 20: case 21:
-      key = {0x00, static_cast<std::uint8_t>(0x40 + first - 17)};
-      return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: key = {0x00, static_cast<std::uint8_t>(0x3B + first - 11)}; return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: key = {0x00, static_cast<std::uint8_t>(0x40 + first - 17)}; return true;
     case 23: key = {0x00, 0x85}; return true;
     case 24: key = {0x00, 0x86}; return true;
     default: return false;

@@ -128,7 +128,8 @@ void Boot(int argc, char** argv, std::string_view program) {
 #if defined(__EMSCRIPTEN__)
   RunFolders folders = PrepareWebFolders(course);
 #else
-  RunFolders folders = PrepareFolders(argc > 0 ? argv[0] : nullptr, program, course.report ? "" : course.learner);
+  RunFolders folders =
+      PrepareFolders(argc > 0 ? argv[0] : nullptr, program, course.report ? "" : course.learner);
 #endif
   // The report only prints: no display is opened for it.
   if (course.report) options.display = "headless";

@@ -71,7 +71,7 @@ std::string ExecutablePath(const char* argv0) {
 }
 
 std::string HomeFromPasswd() {
-  struct passwd entry{};
+  struct passwd entry {};
   struct passwd* found = nullptr;
   char buffer[4096];
   if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)

@@ -30,9 +30,10 @@ std::vector<std::string> LearnerNames() {
   if (dir == nullptr) return names;
   while (dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    struct stat st{};
+    struct stat st {};
     // Only folders whose names a learner could have been given.
-    if (LearnerNameFault(name).empty() && ::stat((root + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (LearnerNameFault(name).empty() && ::stat((root + "/" + name).c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode)) {
       names.push_back(name);
     }
   }
@@ -44,7 +45,8 @@ std::vector<std::string> LearnerNames() {
 int ReadLearnerFile(std::string_view learner, std::string_view name, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   const std::string& root = Machine::Current().learnersDir;
-  const bool plainName = !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+  const bool plainName = !name.empty() &&
+                         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
                          name.find("..") == std::string_view::npos;
   if (!LearnerNameFault(learner).empty() || !plainName) return kInvalidName;
   if (root.empty()) return kPathNotFound;

@@ -4,10 +4,9 @@
 // front end (no busy loop).
 #include "pc/machine.h"
 
-#include <ctime>
-
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "pc/frontends.h"
 #include "pc/testing.h"
@@ -186,18 +185,12 @@ void ConsoleWrite(std::string_view bytes) {
   for (char ch : bytes) {
     auto b = static_cast<std::uint8_t>(ch);
     switch (b) {
-      case 7:
-        Beep(m);
-        break;
+      case 7: Beep(m); break;
       case 8:
         if (m.cursorColumn > 1) --m.cursorColumn;
         break;
-      case 10:
-        NextRow(m);
-        break;
-      case 13:
-        m.cursorColumn = 1;
-        break;
+      case 10: NextRow(m); break;
+      case 13: m.cursorColumn = 1; break;
       default: {
         auto& mem = ShownMemory(m);
         std::size_t at = static_cast<std::size_t>((m.cursorRow - 1) * kColumns + (m.cursorColumn - 1)) * 2;

@@ -24,9 +24,9 @@ extern const std::array<std::uint32_t, 16> kVgaPalette;
 struct Framebuffer {
   int width = 0;
   int height = 0;
-  int maxColor = 15;  // 15 on 16-colour adapters, 1 on two-colour ones
+  int maxColor = 15;                 // 15 on 16-colour adapters, 1 on two-colour ones
   std::vector<std::uint8_t> pixels;  // width * height
-  DrawnText texts = {};  // the text drawn on it that still shows (pc/graphics/drawn_text.h)
+  DrawnText texts = {};              // the text drawn on it that still shows (pc/graphics/drawn_text.h)
 };
 
 struct GraphicsState;  // the BGI layer's own state (pc/graphics/)

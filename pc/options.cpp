@@ -64,9 +64,10 @@ std::string HelpText(std::string_view program) {
       out += left + std::string(o.help) + "\n";
     }
   }
-  out += "\nWithout options it behaves as designed, with its files in the working\n"
-         "directory. A script line is \"keys TEXT\", \"key NAME\", \"wait MS\"\n"
-         "or \"dump\" (a dump while the program runs on).\n";
+  out +=
+      "\nWithout options it behaves as designed, with its files in the working\n"
+      "directory. A script line is \"keys TEXT\", \"key NAME\", \"wait MS\"\n"
+      "or \"dump\" (a dump while the program runs on).\n";
   return out;
 }
 
@@ -92,7 +93,8 @@ std::string LearnerNameFault(std::string_view name) {
     i += length;
   }
   if (characters == 0) return "a learner's name cannot be empty";
-  if (characters > kMaxCharacters) return "a learner's name has at most 32 characters, not " + std::to_string(characters);
+  if (characters > kMaxCharacters)
+    return "a learner's name has at most 32 characters, not " + std::to_string(characters);
   if (name.front() == ' ' || name.back() == ' ') return "a learner's name cannot begin or end with a space";
   return "";
 }
@@ -182,8 +184,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
     else if (name == "format") {
       o.course.reportFormat = value;
       formatGiven = true;
-    }
-    else if (name == "verbose") o.verbose = true;
+    } else if (name == "verbose") o.verbose = true;
     else if (name == "help") parsed.help = true;
     else if (name == "version") parsed.version = true;
     else if (name == "time" && !ParseTimeOfDay(value, o.timeOfDay)) {

@@ -191,8 +191,8 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   int Open(std::string_view name);  // kOk or an IoError
   bool IsOpen() const { return open_; }
-  bool Eof() const;                 // true when no byte is left (or at byte 26)
-  std::string ReadLine();           // "" at the end of the file
+  bool Eof() const;        // true when no byte is left (or at byte 26)
+  std::string ReadLine();  // "" at the end of the file
   void Close();
 
  private:
@@ -277,10 +277,9 @@ void AppendUtf8(std::string& out, char32_t ch);
 
 // Scan codes of the extended keys.
 namespace scan {
-inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64,
-                              F7 = 65, F8 = 66, F9 = 67, F10 = 68, Home = 71, Up = 72,
-                              PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
-                              PgDn = 81, Ins = 82, Del = 83;
+inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67,
+                              F10 = 68, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79,
+                              Down = 80, PgDn = 81, Ins = 82, Del = 83;
 }  // namespace scan
 
 }  // namespace pc

@@ -12,7 +12,7 @@ packages=(
   hershey-fonts-data
   hunspell hunspell-es
   tmux xvfb xauth xterm imagemagick xdotool
-  dpkg-dev file groff-base desktop-file-utils valgrind
+  dpkg-dev file groff-base desktop-file-utils valgrind clang-format
 )
 # The web build and its browser tests; installed without their recommends
 # (Chromium's would bring a desktop). npm comes with some builds of nodejs.

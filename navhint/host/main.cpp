@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
   sigemptyset(&handled);
   sigemptyset(&ending);
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, s);
-  for (int s : {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&handled, s);
+  for (int s : {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT})
+    sigaddset(&handled, s);
   sigprocmask(SIG_BLOCK, &handled, &previous);
   signal(SIGPIPE, SIG_IGN);
 
@@ -202,8 +203,8 @@ int main(int argc, char** argv) {
   banner.Start();
 
   std::vector<char> buffer(kChunk);
-  std::string toPrograms;            // typed bytes and replies not yet written to the pty
-  std::vector<std::uint8_t> typed;   // typed bytes not yet decoded into keys
+  std::string toPrograms;           // typed bytes and replies not yet written to the pty
+  std::vector<std::uint8_t> typed;  // typed bytes not yet decoded into keys
   std::vector<navhint::BiosKey> keys;
   std::string out;
   bool stdinOpen = true;
@@ -371,20 +372,14 @@ int main(int argc, char** argv) {
             resetWriter();
             break;
           }
-          case SIGTSTP:
-            suspend();
-            break;
-          case SIGCONT:
-            resume();
-            break;
+          case SIGTSTP: suspend(); break;
+          case SIGCONT: resume(); break;
           case SIGCHLD: {
             int status = 0;
             if (waitpid(shellPid, &status, WNOHANG) == shellPid) shellEnded = true;
             break;
           }
-          default:
-            stop = true;
-            break;
+          default: stop = true; break;
         }
       }
     }

@@ -86,7 +86,8 @@ void SequenceGuard::Filter(const char* bytes, std::size_t length,
         // without ending it, DEL is ignored, and libvterm reads a "[" after
         // intermediate bytes or bytes above 0x7F as the start of a CSI too:
         // ESC NUL [, ESC $ [ and ESC 0xFB [ begin one.
-        if ((IsControl(c) && c != 0x18 && c != 0x1A) || c == 0x1B || (c >= 0x20 && c <= 0x2F) || c >= 0x80) break;
+        if ((IsControl(c) && c != 0x18 && c != 0x1A) || c == 0x1B || (c >= 0x20 && c <= 0x2F) || c >= 0x80)
+          break;
         if (c == '[') {
           state_ = State::Csi;
           separators_ = count_ = 0;

@@ -18,19 +18,20 @@ class SequenceGuard {
   // Passes `bytes` on to `write`, in pieces. `room` tells how many cells
   // the cursor has up to the end of its row, once the pieces before a
   // repeat are written.
-  void Filter(const char* bytes, std::size_t length, const std::function<void(const char*, std::size_t)>& write,
-              const std::function<int()>& room);
+  void Filter(const char* bytes, std::size_t length,
+              const std::function<void(const char*, std::size_t)>& write, const std::function<int()>& room);
 
   static constexpr int kMaxCsiArguments = 16;
 
  private:
   enum class State { Ground, Escape, Csi, String, StringEscape };
   void NoteGraphic(const char* from, const char* to);
-  void Repeat(int times, const std::function<void(const char*, std::size_t)>& write, const std::function<int()>& room);
+  void Repeat(int times, const std::function<void(const char*, std::size_t)>& write,
+              const std::function<int()>& room);
 
   State state_ = State::Ground;
   int separators_ = 0;
-  int count_ = 0;             // the first argument, while it is all digits
+  int count_ = 0;               // the first argument, while it is all digits
   bool plainArguments_ = true;  // no private marker, no intermediate byte
   // The character printed last, as libvterm would repeat it: 0 before any
   // (the model's own priming blank), kUnknown when it cannot be told.

@@ -43,9 +43,9 @@ inline std::string WriteDriver(const DriverDescription& d) {
   std::string out(kDriverMagic);
   out += "\r\ndriver " + d.name + "\r\n";
   for (const DriverMode& m : d.modes) {
-    out += "mode " + m.adapter + " " + std::to_string(m.driver) + " " + std::to_string(m.mode) +
-           " " + std::to_string(m.width) + " " + std::to_string(m.height) + " " +
-           std::to_string(m.colours) + "\r\n";
+    out += "mode " + m.adapter + " " + std::to_string(m.driver) + " " + std::to_string(m.mode) + " " +
+           std::to_string(m.width) + " " + std::to_string(m.height) + " " + std::to_string(m.colours) +
+           "\r\n";
   }
   out += '\x1a';
   return out;
@@ -194,8 +194,7 @@ inline bool ReadStrokedFont(std::span<const std::uint8_t> bytes, StrokedFontData
     std::size_t at = e[0] | (e[1] << 8);
     for (;;) {
       if (at + 3 > data.size()) return false;
-      Stroke s{data[at], static_cast<std::int8_t>(data[at + 1]),
-               static_cast<std::int8_t>(data[at + 2])};
+      Stroke s{data[at], static_cast<std::int8_t>(data[at + 1]), static_cast<std::int8_t>(data[at + 2])};
       at += 3;
       if (s.op == kEnd) break;
       if (s.op != kMove && s.op != kDraw) return false;

@@ -12,6 +12,7 @@
 namespace pc::sdl {
 
 // Every SDL function the machine layer calls.
+// clang-format off
 #define GRAFOLIN_SDL_FUNCTIONS(X)                                                          \
   X(GetError) X(SetHint) X(InitSubSystem) X(QuitSubSystem) X(GetDisplayUsableBounds)       \
   X(CreateWindow) X(DestroyWindow) X(GetWindowSurface) X(SetWindowMinimumSize)             \
@@ -20,6 +21,7 @@ namespace pc::sdl {
   X(WaitEventTimeout) X(CreateRGBSurfaceWithFormat) X(FreeSurface) X(LockSurface)          \
   X(UnlockSurface) X(FillRect) X(MapRGB) X(UpperBlit) X(OpenAudioDevice)                   \
   X(PauseAudioDevice) X(CloseAudioDevice) X(GetWindowWMInfo)
+// clang-format on
 
 struct Functions {
 #define GRAFOLIN_SDL_FIELD(name) decltype(&::SDL_##name) name = nullptr;

@@ -27,7 +27,7 @@ std::uint64_t SpeakerClock() {
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 

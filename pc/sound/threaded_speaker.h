@@ -69,7 +69,7 @@ class ThreadedSpeaker : public SpeakerDevice {
   // The thread: returns once stopping_ is set, waiting on wake_ meanwhile.
   virtual void Work() = 0;
 
-  std::string report_;  // what the last opening of the device printed
+  std::string report_;       // what the last opening of the device printed
   std::mutex controlMutex_;  // the device, silentSince_, stopping_
   std::condition_variable wake_;
   std::uint64_t silentSince_ = 0;  // when the speaker went off; 0 while it sounds

@@ -5,9 +5,6 @@
 // the size and the colour depth.
 #include "pc/terminal/graphics_view.h"
 
-#include "pc/graphics/angles.h"
-#include "pc/graphics/area_print.h"
-
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -21,6 +18,9 @@
 #include <map>
 #include <string_view>
 #include <vector>
+
+#include "pc/graphics/angles.h"
+#include "pc/graphics/area_print.h"
 
 #if GRAFOLIN_WITH_CHAFA
 // For the declarations only: libchafa is opened at run time.
@@ -54,15 +54,19 @@ GraphicsForm FormFor(const std::string& mode, const TerminalAbilities& abilities
   if (mode == "sixel") return GraphicsForm::kSixel;
   if (mode == "kitty") return GraphicsForm::kKitty;
   const std::string term = Env("TERM");
-  if (!Env("TMUX").empty() || StartsWith(term, "screen") || StartsWith(term, "tmux") || StartsWith(term, "linux")) {
+  if (!Env("TMUX").empty() || StartsWith(term, "screen") || StartsWith(term, "tmux") ||
+      StartsWith(term, "linux")) {
     return GraphicsForm::kSymbols;
   }
   if (abilities.answered) {
-    return abilities.kitty ? GraphicsForm::kKitty : abilities.sixel ? GraphicsForm::kSixel : GraphicsForm::kSymbols;
+    return abilities.kitty   ? GraphicsForm::kKitty
+           : abilities.sixel ? GraphicsForm::kSixel
+                             : GraphicsForm::kSymbols;
   }
   if (term == "xterm-kitty" || !Env("KITTY_WINDOW_ID").empty()) return GraphicsForm::kKitty;
   const std::string program = Env("TERM_PROGRAM");
-  if (program == "WezTerm" || StartsWith(term, "mlterm") || StartsWith(term, "foot") || !Env("KONSOLE_VERSION").empty()) {
+  if (program == "WezTerm" || StartsWith(term, "mlterm") || StartsWith(term, "foot") ||
+      !Env("KONSOLE_VERSION").empty()) {
     return GraphicsForm::kSixel;
   }
   return GraphicsForm::kSymbols;
@@ -104,9 +108,9 @@ void AppendUtf8(std::string& out, char32_t ch) {
 
 // The xterm 256-colour cube and grey ramp, for the nearest match.
 std::uint32_t Xterm256(int index) {
-  static constexpr std::uint32_t kBase[16] = {
-      0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
-      0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  static constexpr std::uint32_t kBase[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
+                                              0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                              0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
   if (index < 16) return kBase[index];
   if (index < 232) {
     static constexpr int kLevel[6] = {0, 95, 135, 175, 215, 255};
@@ -193,9 +197,9 @@ bool SameLook(const GridCell& a, const GridCell& b) {
 
 // The symbol that covers exactly the rest of the cell, where there is one.
 char32_t InverseSymbol(char32_t symbol) {
-  static constexpr std::pair<char32_t, char32_t> kPairs[] = {
-      {U' ', U'█'}, {U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
-      {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
+  static constexpr std::pair<char32_t, char32_t> kPairs[] = {{U' ', U'█'}, {U'▀', U'▄'}, {U'▌', U'▐'},
+                                                             {U'▘', U'▟'}, {U'▝', U'▙'}, {U'▖', U'▜'},
+                                                             {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
   for (const auto& [a, b] : kPairs) {
     if (symbol == a) return b;
     if (symbol == b) return a;
@@ -264,7 +268,9 @@ class CellEmitter {
       std::memcpy(text + size, part.data(), part.size());
       size += part.size();
     }
-    void Add(unsigned number) { size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, number).ptr - text); }
+    void Add(unsigned number) {
+      size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, number).ptr - text);
+    }
   };
 
   // The SGR sequence that gives the cell its colours from those the
@@ -365,8 +371,7 @@ class CellScreen {
 
 bool Usable(const Framebuffer& framebuffer) {
   return framebuffer.width > 0 && framebuffer.height > 0 &&
-         framebuffer.pixels.size() >=
-             static_cast<std::size_t>(framebuffer.width) * framebuffer.height;
+         framebuffer.pixels.size() >= static_cast<std::size_t>(framebuffer.width) * framebuffer.height;
 }
 
 // The symbols a cell may show, each as the part of the cell it covers on a
@@ -378,9 +383,7 @@ constexpr int kSampleRows = 16;
 
 struct SampleMask {
   std::uint64_t top = 0, bottom = 0;  // rows 0-7 and 8-15, 8 bits a row
-  void Set(int col, int row) {
-    (row < 8 ? top : bottom) |= std::uint64_t{1} << ((row & 7) * 8 + col);
-  }
+  void Set(int col, int row) { (row < 8 ? top : bottom) |= std::uint64_t{1} << ((row & 7) * 8 + col); }
 };
 
 // How badly a shape shows a cell's ink: a sample of ink left out costs more
@@ -515,7 +518,7 @@ constexpr int kMaxPatterns = 240;
 constexpr int kTile = 8;
 
 struct ClassedScreen {
-  std::vector<std::uint8_t> classes;  // one a pixel
+  std::vector<std::uint8_t> classes;   // one a pixel
   std::vector<std::uint32_t> colours;  // 0xRRGGBB of each class
   // The same for a terminal without 24-bit colour, where a pattern's average
   // would round to its darker colour (the blue background to black): a
@@ -545,7 +548,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
     std::memcpy(&screen.classes[next], &word, 8);
   }
   for (; next < screen.classes.size(); ++next) screen.classes[next] &= 0x0F;
-  for (int c = 0; c < kPaletteClasses; ++c) screen.colours.push_back(ColourOf(framebuffer, static_cast<std::uint8_t>(c)));
+  for (int c = 0; c < kPaletteClasses; ++c)
+    screen.colours.push_back(ColourOf(framebuffer, static_cast<std::uint8_t>(c)));
   screen.paletteColours = screen.colours;
   const int bw = w / kTile, bh = h / kTile;
   if (bw == 0 || bh == 0) return screen;
@@ -560,7 +564,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
   };
   auto tileAt = [&](std::size_t block) {
     Tile tile;
-    for (int y = 0; y < kTile; ++y) std::memcpy(&tile[static_cast<std::size_t>(y) * kTile], rowOf(block, y), kTile);
+    for (int y = 0; y < kTile; ++y)
+      std::memcpy(&tile[static_cast<std::size_t>(y) * kTile], rowOf(block, y), kTile);
     return tile;
   };
   auto sameBlocks = [&](std::size_t a, std::size_t b) {
@@ -647,7 +652,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
   // for everywhere, also in lettering too tall to have a patterned neighbour.
   std::vector<int> blocksOf(patterns.size() + 1, 0);
   for (int p : patternOf) ++blocksOf[p];
-  const int commonest = static_cast<int>(std::max_element(blocksOf.begin() + 1, blocksOf.end()) - blocksOf.begin());
+  const int commonest =
+      static_cast<int>(std::max_element(blocksOf.begin() + 1, blocksOf.end()) - blocksOf.begin());
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
       const std::size_t at = static_cast<std::size_t>(by) * bw + bx;
@@ -669,7 +675,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
       std::array<int, 10> candidates{};
       int count = 0;
       auto consider = [&](int p) {
-        if (p != 0 && std::find(candidates.begin(), candidates.begin() + count, p) == candidates.begin() + count) {
+        if (p != 0 &&
+            std::find(candidates.begin(), candidates.begin() + count, p) == candidates.begin() + count) {
           candidates[count++] = p;
         }
       };
@@ -677,7 +684,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = bx + dx, ny = by + dy;
-          if (nx >= 0 && ny >= 0 && nx < bw && ny < bh) consider(patternOf[static_cast<std::size_t>(ny) * bw + nx]);
+          if (nx >= 0 && ny >= 0 && nx < bw && ny < bh)
+            consider(patternOf[static_cast<std::size_t>(ny) * bw + nx]);
         }
       }
       consider(commonest);
@@ -692,7 +700,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
       for (int k = 0; k < count; ++k) {
         const Tile& pattern = *tileOf[candidates[k]];
         if (agreement(tile, pattern) * 4 < kTile * kTile) continue;
-        const std::uint64_t cls = 0x0101010101010101u * static_cast<std::uint64_t>(kPaletteClasses - 1 + candidates[k]);
+        const std::uint64_t cls =
+            0x0101010101010101u * static_cast<std::uint64_t>(kPaletteClasses - 1 + candidates[k]);
         for (int y = 0; y < kTile; ++y) {
           std::uint64_t a, b;
           std::memcpy(&a, &tile[static_cast<std::size_t>(y) * kTile], 8);
@@ -720,7 +729,8 @@ std::vector<std::vector<bool>> ShownGlyphs(const Framebuffer& framebuffer) {
   shown.reserve(framebuffer.texts.runs.size());
   for (const DrawnRun& run : framebuffer.texts.runs) {
     std::vector<bool>& flags = shown.emplace_back(run.glyphs.size());
-    for (std::size_t i = 0; i < run.glyphs.size(); ++i) flags[i] = GlyphShown(framebuffer, run, run.glyphs[i]);
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i)
+      flags[i] = GlyphShown(framebuffer, run, run.glyphs[i]);
   }
   return shown;
 }
@@ -733,9 +743,9 @@ std::vector<std::vector<bool>> ShownGlyphs(const Framebuffer& framebuffer) {
 std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
                                             const std::vector<std::vector<bool>>& shown,
                                             std::vector<std::uint64_t>& isText) {
-  std::vector<std::uint8_t> pixels(framebuffer.pixels.begin(),
-                                   framebuffer.pixels.begin() +
-                                       static_cast<std::ptrdiff_t>(framebuffer.width) * framebuffer.height);
+  std::vector<std::uint8_t> pixels(
+      framebuffer.pixels.begin(),
+      framebuffer.pixels.begin() + static_cast<std::ptrdiff_t>(framebuffer.width) * framebuffer.height);
   const auto& runs = framebuffer.texts.runs;
   isText.resize((pixels.size() + 63) / 64, 0);
   const std::size_t size = pixels.size();
@@ -748,7 +758,8 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
     for (std::size_t r = 0; r < runs.size(); ++r) {
       for (std::size_t g = 0; g < runs[r].glyphs.size(); ++g) {
         if (!shown[r][g]) continue;
-        for (std::uint32_t i = runs[r].glyphs[g].inkBegin; i < runs[r].glyphs[g].inkEnd; ++i) visit(runs[r].ink[i].at);
+        for (std::uint32_t i = runs[r].glyphs[g].inkBegin; i < runs[r].glyphs[g].inkEnd; ++i)
+          visit(runs[r].ink[i].at);
       }
     }
   };
@@ -758,7 +769,8 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
   const int w = framebuffer.width, h = framebuffer.height;
   eachInk([&](std::uint32_t at) {
     if (at >= size) return;
-    const int x = static_cast<int>(at % static_cast<std::uint32_t>(w)), y = static_cast<int>(at / static_cast<std::uint32_t>(w));
+    const int x = static_cast<int>(at % static_cast<std::uint32_t>(w)),
+              y = static_cast<int>(at / static_cast<std::uint32_t>(w));
     std::uint8_t colour = 0;
     bool found = false;
     for (int d = 8; d <= 64 && !found; d += 8) {
@@ -803,8 +815,8 @@ class BlockGraphics final : public TerminalGraphics {
     if (!Usable(framebuffer)) {
       const CellColour black = quantise_(0);
       blocks_.clear();
-      return screen_.Update(std::vector<GridCell>(static_cast<std::size_t>(cols) * rows, {U' ', black, black}),
-                            cols, rows);
+      return screen_.Update(
+          std::vector<GridCell>(static_cast<std::size_t>(cols) * rows, {U' ', black, black}), cols, rows);
     }
     const std::vector<std::vector<bool>> shown = ShownGlyphs(framebuffer);
     ClassedScreen classed = ClassifyPixels(framebuffer, PixelsWithoutText(framebuffer, shown, isText_));
@@ -859,8 +871,9 @@ class BlockGraphics final : public TerminalGraphics {
         const std::size_t cell = static_cast<std::size_t>(row) * cols + col;
         const int x0 = xs[col * kSampleCols], x1 = xe[(col + 1) * kSampleCols - 1];
         const int y0 = ys[row * kSampleRows], y1 = ye[(row + 1) * kSampleRows - 1];
-        const std::uint64_t print = AreaPrint(&screen.classes[static_cast<std::size_t>(y0) * w + x0],
-                                              static_cast<std::size_t>(w), static_cast<std::size_t>(x1 - x0), y1 - y0);
+        const std::uint64_t print =
+            AreaPrint(&screen.classes[static_cast<std::size_t>(y0) * w + x0], static_cast<std::size_t>(w),
+                      static_cast<std::size_t>(x1 - x0), y1 - y0);
         if (reuse && print == cellPrints_[cell]) continue;
         cellPrints_[cell] = print;
         // A cell of one class (a flat area, or one pattern) is a blank in
@@ -868,8 +881,8 @@ class BlockGraphics final : public TerminalGraphics {
         const std::uint8_t first = screen.classes[static_cast<std::size_t>(y0) * w + x0];
         bool uniform = true;
         for (int y = y0; y < y1 && uniform; ++y) {
-          uniform = AllAre(&screen.classes[static_cast<std::size_t>(y) * w + x0], static_cast<std::size_t>(x1 - x0),
-                           first);
+          uniform = AllAre(&screen.classes[static_cast<std::size_t>(y) * w + x0],
+                           static_cast<std::size_t>(x1 - x0), first);
         }
         if (uniform) {
           const CellColour colour = quantise_(screen.colours[first]);
@@ -893,7 +906,8 @@ class BlockGraphics final : public TerminalGraphics {
         int ink = paper;
         long long inkWeight = 0;
         for (int c : present) {
-          const long long weight = static_cast<long long>(counts[c]) * Distance(screen.colours[c], screen.colours[paper]);
+          const long long weight =
+              static_cast<long long>(counts[c]) * Distance(screen.colours[c], screen.colours[paper]);
           if (weight > inkWeight) {
             ink = c;
             inkWeight = weight;
@@ -951,7 +965,8 @@ class BlockGraphics final : public TerminalGraphics {
         const int inkSamples = CountBits(mask.top) + CountBits(mask.bottom);
         std::array<int, kSymbolCount> plainCost, inverseCost;
         for (std::size_t s = 0; s < symbols.size(); ++s) {
-          const int covered = CountBits(mask.top & symbols[s].mask.top) + CountBits(mask.bottom & symbols[s].mask.bottom);
+          const int covered =
+              CountBits(mask.top & symbols[s].mask.top) + CountBits(mask.bottom & symbols[s].mask.bottom);
           plainCost[s] = kMissedInkCost * (inkSamples - covered) + (symbols[s].samples - covered);
           inverseCost[s] = kMissedInkCost * covered + (kSamples - inkSamples - symbols[s].samples + covered);
         }
@@ -988,8 +1003,8 @@ class BlockGraphics final : public TerminalGraphics {
   // the column of its middle, reading upwards). A run that would share cells
   // with an earlier one that it does not touch on the screen (lines too
   // close for the rows) moves a row down, or up, if that is free.
-  void PlaceText(const Framebuffer& framebuffer, const std::vector<std::vector<bool>>& shown, int cols, int rows,
-                 std::vector<GridCell>& cells) {
+  void PlaceText(const Framebuffer& framebuffer, const std::vector<std::vector<bool>>& shown, int cols,
+                 int rows, std::vector<GridCell>& cells) {
     const auto& runs = framebuffer.texts.runs;
     std::vector<int> owner;
     for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -1001,7 +1016,9 @@ class BlockGraphics final : public TerminalGraphics {
       bool any = false;
       for (int i = 0; i < n; ++i) {
         if (!shown[r][static_cast<std::size_t>(i)]) {
-          if (run.glyphs[static_cast<std::size_t>(i)].inkBegin != run.glyphs[static_cast<std::size_t>(i)].inkEnd) last = -1;
+          if (run.glyphs[static_cast<std::size_t>(i)].inkBegin !=
+              run.glyphs[static_cast<std::size_t>(i)].inkEnd)
+            last = -1;
           continue;
         }
         if (last >= 0) {
@@ -1144,10 +1161,11 @@ struct ChafaLibrary {
            library.Bind(configSetPixelMode, "chafa_canvas_config_set_pixel_mode") &&
            library.Bind(configSetCellGeometry, "chafa_canvas_config_set_cell_geometry") &&
            library.Bind(configSetDitherMode, "chafa_canvas_config_set_dither_mode") &&
-           library.Bind(configUnref, "chafa_canvas_config_unref") && library.Bind(canvasNew, "chafa_canvas_new") &&
+           library.Bind(configUnref, "chafa_canvas_config_unref") &&
+           library.Bind(canvasNew, "chafa_canvas_new") &&
            library.Bind(canvasDrawAllPixels, "chafa_canvas_draw_all_pixels") &&
-           library.Bind(canvasPrint, "chafa_canvas_print") && library.Bind(canvasUnref, "chafa_canvas_unref") &&
-           library.Bind(stringFree, "g_string_free");
+           library.Bind(canvasPrint, "chafa_canvas_print") &&
+           library.Bind(canvasUnref, "chafa_canvas_unref") && library.Bind(stringFree, "g_string_free");
   }
 };
 
@@ -1213,12 +1231,13 @@ class ChafaImageGraphics final : public TerminalGraphics {
     ChafaCanvasConfig* config = chafa_.configNew();
     chafa_.configSetGeometry(config, cols, rows);
     chafa_.configSetCanvasMode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_.configSetPixelMode(config,
-                              form_ == GraphicsForm::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
+    chafa_.configSetPixelMode(
+        config, form_ == GraphicsForm::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
     chafa_.configSetCellGeometry(config, cellW, cellH);
     chafa_.configSetDitherMode(config, CHAFA_DITHER_MODE_NONE);
     ChafaCanvas* canvas = chafa_.canvasNew(config);
-    const std::vector<std::uint8_t> rgba = ScaledRgba(framebuffer, left, top, width, height, fullWidth, fullHeight);
+    const std::vector<std::uint8_t> rgba =
+        ScaledRgba(framebuffer, left, top, width, height, fullWidth, fullHeight);
     chafa_.canvasDrawAllPixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
     GString* printed = chafa_.canvasPrint(canvas, termInfo_);
     out.append(printed->str, printed->len);
@@ -1238,13 +1257,15 @@ class ChafaImageGraphics final : public TerminalGraphics {
 
 }  // namespace
 
-std::unique_ptr<TerminalGraphics> MakeTerminalGraphics(const std::string& mode, const TerminalAbilities& abilities) {
+std::unique_ptr<TerminalGraphics> MakeTerminalGraphics(const std::string& mode,
+                                                       const TerminalAbilities& abilities) {
   const ColourDepth depth = DepthFromEnvironment();
   const GraphicsForm form = FormFor(mode, abilities);
 #if GRAFOLIN_WITH_CHAFA
   if (form != GraphicsForm::kSymbols) {
     if (const ChafaLibrary* chafa = Chafa()) {
-      return std::make_unique<ChafaImageGraphics>(*chafa, form, depth, abilities.cellWidth, abilities.cellHeight);
+      return std::make_unique<ChafaImageGraphics>(*chafa, form, depth, abilities.cellWidth,
+                                                  abilities.cellHeight);
     }
   }
 #endif

@@ -53,10 +53,12 @@ char KeypadCharacter(char final) {
 // The scan code of "CSI n ~" (vt220 and xterm numbering); 0 if none.
 std::uint8_t ScanOfTilde(int n) {
   switch (n) {
-    case 1: case 7: return scan::Home;
+    case 1:
+    case 7: return scan::Home;
     case 2: return scan::Ins;
     case 3: return scan::Del;
-    case 4: case 8: return scan::End;
+    case 4:
+    case 8: return scan::End;
     case 5: return scan::PgUp;
     case 6: return scan::PgDn;
     case 11: return scan::F1;
@@ -114,7 +116,8 @@ std::size_t EscapeSequence(std::string_view s, std::string& out) {
     }
     ++i;
   }
-  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x2F) ++i;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x2F)
+    ++i;
   if (i >= s.size()) return 0;
   auto final = static_cast<unsigned char>(s[i]);
   if (final < 0x40 || final > 0x7E) return i;  // not a sequence: drop what was read
@@ -163,11 +166,11 @@ const KeySequence* TableSequence(std::string_view s, const KeyTable& table, bool
 
 std::span<const KeyCapability> KeyCapabilities() {
   static constexpr KeyCapability kCapabilities[] = {
-      {"kcuu1", scan::Up},    {"kcud1", scan::Down}, {"kcub1", scan::Left}, {"kcuf1", scan::Right},
-      {"kpp", scan::PgUp},    {"knp", scan::PgDn},   {"khome", scan::Home}, {"kend", scan::End},
-      {"kich1", scan::Ins},   {"kdch1", scan::Del},  {"kf1", scan::F1},     {"kf2", scan::F2},
-      {"kf3", scan::F3},      {"kf4", scan::F4},     {"kf5", scan::F5},     {"kf6", scan::F6},
-      {"kf7", scan::F7},      {"kf8", scan::F8},     {"kf9", scan::F9},     {"kf10", scan::F10},
+      {"kcuu1", scan::Up},  {"kcud1", scan::Down}, {"kcub1", scan::Left}, {"kcuf1", scan::Right},
+      {"kpp", scan::PgUp},  {"knp", scan::PgDn},   {"khome", scan::Home}, {"kend", scan::End},
+      {"kich1", scan::Ins}, {"kdch1", scan::Del},  {"kf1", scan::F1},     {"kf2", scan::F2},
+      {"kf3", scan::F3},    {"kf4", scan::F4},     {"kf5", scan::F5},     {"kf6", scan::F6},
+      {"kf7", scan::F7},    {"kf8", scan::F8},     {"kf9", scan::F9},     {"kf10", scan::F10},
       {"kcbt", kShiftTab},
   };
   return kCapabilities;

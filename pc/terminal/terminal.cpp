@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -219,7 +219,8 @@ class TerminalFrontEnd final : public FrontEnd {
     if (::tcgetattr(STDIN_FILENO, &savedTermios) != 0) return false;
     rawTermios = savedTermios;
     // Keys one by one, no echo; signals stay on so Ctrl+C ends the program.
-    rawTermios.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    rawTermios.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     rawTermios.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     rawTermios.c_cflag |= CS8;
     rawTermios.c_cc[VMIN] = 1;
@@ -294,9 +295,13 @@ class TerminalFrontEnd final : public FrontEnd {
       std::uint64_t wake = std::max(deadline, now);
       if (!pending_.empty()) wake = std::min(wake, escDeadline_);
       if (probing_) wake = std::min(wake, probeDeadline_);
-      if (blinking_ && !tooSmall_ && !inGraphics_) wake = std::min(wake, (now / kBlinkHalfMicros + 1) * kBlinkHalfMicros);
+      if (blinking_ && !tooSmall_ && !inGraphics_)
+        wake = std::min(wake, (now / kBlinkHalfMicros + 1) * kBlinkHalfMicros);
       if (graphicsPending_) wake = std::min(wake, lastGraphics_ + kGraphicsFrameMicros);
-      int waitMs = wake == kNever ? -1 : static_cast<int>(std::min<std::uint64_t>((wake - std::min(wake, now) + 999) / 1000, 1 << 30));
+      int waitMs =
+          wake == kNever
+              ? -1
+              : static_cast<int>(std::min<std::uint64_t>((wake - std::min(wake, now) + 999) / 1000, 1 << 30));
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
       int ready = ::poll(fds, 2, waitMs);
       if (ready < 0 && errno != EINTR) return;
@@ -324,7 +329,8 @@ class TerminalFrontEnd final : public FrontEnd {
         lastBlinkPhase_ = now / kBlinkHalfMicros;
         Present(machine);
       }
-      if (graphicsPending_ && machine.graphicsShown && now >= lastGraphics_ + kGraphicsFrameMicros && !tooSmall_) {
+      if (graphicsPending_ && machine.graphicsShown && now >= lastGraphics_ + kGraphicsFrameMicros &&
+          !tooSmall_) {
         std::string out = DrawGraphics(machine, true);
         WriteFd(STDOUT_FILENO, out.data(), out.size());
       }
@@ -333,7 +339,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
   std::uint64_t NowMicros() override {
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+            .count());
   }
 
   void SleepUntil(std::uint64_t micros) override {
@@ -463,7 +470,8 @@ class TerminalFrontEnd final : public FrontEnd {
   // and --graphics leaves it open; the answers come in with the keys.
   void AskAboutPictures() {
     const char* term = std::getenv("TERM");
-    if (options_.graphics != "auto" || !terminal::WorthAsking(term ? term : "", std::getenv("TMUX") != nullptr)) {
+    if (options_.graphics != "auto" ||
+        !terminal::WorthAsking(term ? term : "", std::getenv("TMUX") != nullptr)) {
       return;
     }
     const std::string queries = terminal::GraphicsQueries();

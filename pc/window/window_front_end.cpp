@@ -72,9 +72,8 @@ class WindowFrontEnd final : public FrontEnd {
       // Leave room for the window's title bar.
       scale = std::max(1, std::min(usable.w / baseW, (usable.h - 48) / baseH));
     }
-    window_ = sdl_->CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               baseW * scale, baseH * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = sdl_->CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseW * scale,
+                                 baseH * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
       std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), sdl_->GetError());
       Close();
@@ -146,9 +145,9 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   std::uint64_t NowMicros() override {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now() - start_)
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+            .count());
   }
 
   // Exact to the microsecond's neighbourhood: the window stays alive in SDL's
@@ -223,16 +222,10 @@ class WindowFrontEnd final : public FrontEnd {
 
   void Handle(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT:
-        quit_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        dirty_ = true;
-        break;
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_WINDOWEVENT: dirty_ = true; break;
       case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        dirty_ = true;
-        break;
+      case SDL_RENDER_DEVICE_RESET: dirty_ = true; break;
       case SDL_KEYDOWN: {
         const SDL_Keycode key = event.key.keysym.sym;
         const std::uint16_t mod = event.key.keysym.mod;
@@ -249,8 +242,7 @@ class WindowFrontEnd final : public FrontEnd {
           pending_.push_back(static_cast<std::uint8_t>(byte));
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -397,9 +389,9 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
   bool speakerTried_ = false;
   std::unique_ptr<SpeakerDevice> speaker_;
-  PixelSnapshot shownPixels_;       // the framebuffer shown
+  PixelSnapshot shownPixels_;  // the framebuffer shown
   int shownMaxColor_ = 15;
-  int frameW_ = 0, frameH_ = 0;        // the size of the frame on the window
+  int frameW_ = 0, frameH_ = 0;     // the size of the frame on the window
   SDL_Surface* surface_ = nullptr;  // the window surface it was drawn on
   int surfaceW_ = 0, surfaceH_ = 0;
   std::deque<std::uint8_t> pending_;  // keys that came in outside Pump

@@ -17,15 +17,20 @@ TEST_F(AnswerTest, KeysAtABlankOfBV) {
   struct Case {
     std::string keys;  // what is typed (extended keys as 0, scan code)
     bool accepted;
-    char shown;        // the blank's character afterwards
+    char shown;  // the blank's character afterwards
   };
   const Case cases[] = {
-      {"b", true, 'b'},  {"B", true, 'B'},     {"v", true, 'v'},
-      {"V", true, 'V'},  {" ", true, ' '},     {"x", false, 'x'},
-      {"\r", false, '_'}, {std::string("\0M", 2), false, '_'},  // Right
-      {std::string("\0P", 2), false, '_'},                       // Down
-      {std::string("\0G", 2), false, '_'},                       // Home
-      {std::string("\0R", 2), false, '_'},                       // Ins
+      {"b", true, 'b'},
+      {"B", true, 'B'},
+      {"v", true, 'v'},
+      {"V", true, 'V'},
+      {" ", true, ' '},
+      {"x", false, 'x'},
+      {"\r", false, '_'},
+      {std::string("\0M", 2), false, '_'},  // Right
+      {std::string("\0P", 2), false, '_'},  // Down
+      {std::string("\0G", 2), false, '_'},  // Home
+      {std::string("\0R", 2), false, '_'},  // Ins
   };
   for (const Case& c : cases) {
     ShowPage(0, kBV, {"_a"});
@@ -70,10 +75,10 @@ TEST_F(AnswerTest, EscShowsTheLeaveQuestion) {
 TEST_F(AnswerTest, SteppingBackCrossesRowsAndWithdrawsTheError) {
   // Blank 1 in column 76 of row 8, blank 2 in column 6 of row 9.
   ShowPage(0, kBV, {"", "", std::string(70, 'a') + "_", "_"});
-  Left();      // at the first blank: nothing to go back to
-  Type("v");   // wrong
-  Left();      // from blank 2 back to blank 1
-  Type("b");   // now right
+  Left();     // at the first blank: nothing to go back to
+  Type("v");  // wrong
+  Left();     // from blank 2 back to blank 1
+  Type("b");  // now right
   Type("v");
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
   EXPECT_EQ(machine.Char(76, 8), 'b');
@@ -101,11 +106,18 @@ TEST_F(AnswerTest, DoubleRMovesTheRowOnlyWhenTheWidthChanges) {
   const std::string row = "pe_o ca_o " + std::string(60, 'x') + "Z";
   ASSERT_EQ(row.size(), 71u);
   ShowPage(4, Exercise{"r|rr", "\xFCr", ""}, {row});
-  const auto chooseR = [&] { Type("r"); Enter(); };
-  const auto chooseRR = [&] { Type("r"); Right(); Enter(); };
+  const auto chooseR = [&] {
+    Type("r");
+    Enter();
+  };
+  const auto chooseRR = [&] {
+    Type("r");
+    Right();
+    Enter();
+  };
   chooseRR();  // "perro", the row moves right
   Left();
-  chooseR();   // back to "pero", the row moves back
+  chooseR();  // back to "pero", the row moves back
   Left();
   chooseRR();
   Left();
@@ -115,7 +127,7 @@ TEST_F(AnswerTest, DoubleRMovesTheRowOnlyWhenTheWidthChanges) {
   EXPECT_EQ(Cells(6, 6, 10), "perro caro");
   EXPECT_EQ(machine.Attr(8, 6), 0x74);
   EXPECT_EQ(machine.Attr(9, 6), 0x1F);  // the second r is paper
-  EXPECT_EQ(machine.Char(76, 6), 'x');   // the lost last cell
+  EXPECT_EQ(machine.Char(76, 6), 'x');  // the lost last cell
   EXPECT_EQ(course.AnswerOf(1), 0xFC);
   EXPECT_EQ(course.errorPos, 0u);
   EXPECT_EQ(Row(25), "");
@@ -153,7 +165,10 @@ TEST_F(AnswerTest, LShowsTheDoubleLetter) {
 
 TEST_F(AnswerTest, AccentKeysAndTheirConfirmation) {
   // é (accent), a (none), ü (diaeresis).
-  ShowPage(8, Exercise{"'|^", "' ^", ""}, {"caf\xFD" "e\xFD \xFD" "a\xFDrbol ping\xFDu\xFDino"});
+  ShowPage(8, Exercise{"'|^", "' ^", ""},
+           {"caf\xFD"
+            "e\xFD \xFD"
+            "a\xFDrbol ping\xFDu\xFDino"});
   Type("'");
   Enter();
   Type("^");
@@ -169,14 +184,21 @@ TEST_F(AnswerTest, AccentKeysAndTheirConfirmation) {
   Enter();
   Enter();
   Enter();
-  ASSERT_TRUE(RunUntilKeysEnd([&] { ASSERT_TRUE(course.OfferCorrection()); course.AnswerPass(); }));
+  ASSERT_TRUE(RunUntilKeysEnd([&] {
+    ASSERT_TRUE(course.OfferCorrection());
+    course.AnswerPass();
+  }));
   EXPECT_EQ(Cells(6, 6, 19), Cp("café arbol pingüino"));
   EXPECT_EQ(course.AnswerOf(3), '^');
   EXPECT_EQ(course.errorPos, 0u);
 }
 
 TEST_F(AnswerTest, CapitalKeys) {
-  ShowPage(10, Exercise{"+", "++ ", ""}, {"\xFD" "a\xFDna \xFDM\xFD" "adrid \xFDm\xFD" "esa"});
+  ShowPage(10, Exercise{"+", "++ ", ""},
+           {"\xFD"
+            "a\xFDna \xFDM\xFD"
+            "adrid \xFDm\xFD"
+            "esa"});
   Type("+");
   Enter();
   Enter();
@@ -199,8 +221,24 @@ TEST_F(AnswerTest, ARefusedKeyGivesWayToTheLetterWhenSteppingBack) {
     std::string shown;
   };
   const Case cases[] = {
-      {8, {"'|^", "' ", ""}, "caf\xFD" "e\xFD \xFD" "a\xFDrbol", "'", "\r", Cp("café arbol")},
-      {10, {"+", "++", ""}, "\xFD" "m\xFD" "adrid y \xFD" "p\xFD" "aris", "+", "+", "Madrid y Paris"},
+      {8,
+       {"'|^", "' ", ""},
+       "caf\xFD"
+       "e\xFD \xFD"
+       "a\xFDrbol",
+       "'",
+       "\r",
+       Cp("café arbol")},
+      {10,
+       {"+", "++", ""},
+       "\xFD"
+       "m\xFD"
+       "adrid y \xFD"
+       "p\xFD"
+       "aris",
+       "+",
+       "+",
+       "Madrid y Paris"},
   };
   for (const Case& c : cases) {
     ShowPage(c.index, c.exercise, {c.page});
@@ -247,7 +285,7 @@ TEST_F(AnswerTest, NoSignIsAnAnswerOfThePunctuationExercise) {
     std::size_t errors;
   };
   const Case cases[] = {
-      {" ", "", "yo  bajamos", 0}, {"\r", "", "yo  bajamos", 0}, {",", "", "yo, bajamos", 1},
+      {" ", "", "yo  bajamos", 0},  {"\r", "", "yo  bajamos", 0},  {",", "", "yo, bajamos", 1},
       {",", " ", "yo  bajamos", 0}, {",", "\r", "yo, bajamos", 1}, {" ", ",", "yo, bajamos", 1},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,12 @@
 // The record of grades: the line a grade gives, the lines that are refused,
 // and the append of a graded attempt by the course.
+#include "tutor/course/record.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "course_fixture.h"
-#include "tutor/course/record.h"
 #include "tutor/course/report.h"
 
 namespace coursetest {
@@ -39,17 +40,17 @@ TEST(GradeLine, WrittenAndReadBack) {
 TEST(GradeLine, BrokenLinesAreRefused) {
   for (const char* line : {
            "",
-           "2026-03-09T07:05:02,1,100,0,6,75",           // a field short
-           "2026-03-09T07:05:02,1,100,0,6,75,,",         // a field more
-           "2026-03-09 07:05:02,1,100,0,6,75,",          // no T
-           "2026-13-09T07:05:02,1,100,0,6,75,",          // month 13
-           "2026-03-09T07:05:02,13,100,0,6,75,",         // exercise 13
-           "2026-03-09T07:05:02,1,101,0,6,75,",          // grade 101
-           "2026-03-09T07:05:02,1,50,2,6,75,12",         // fewer codes than errors
-           "2026-03-09T07:05:02,1,50,1,6,75,12 ",        // a space at the end
-           "2026-03-09T07:05:02,1,50,1,6,-5,12",         // negative seconds
-           "2026-03-09T07:05:02,1,50,1,6,75,1A",         // a capital in a code
-           "2026-03-09T07:05:02,1,50,1,6,7",             // cut short
+           "2026-03-09T07:05:02,1,100,0,6,75",     // a field short
+           "2026-03-09T07:05:02,1,100,0,6,75,,",   // a field more
+           "2026-03-09 07:05:02,1,100,0,6,75,",    // no T
+           "2026-13-09T07:05:02,1,100,0,6,75,",    // month 13
+           "2026-03-09T07:05:02,13,100,0,6,75,",   // exercise 13
+           "2026-03-09T07:05:02,1,101,0,6,75,",    // grade 101
+           "2026-03-09T07:05:02,1,50,2,6,75,12",   // fewer codes than errors
+           "2026-03-09T07:05:02,1,50,1,6,75,12 ",  // a space at the end
+           "2026-03-09T07:05:02,1,50,1,6,-5,12",   // negative seconds
+           "2026-03-09T07:05:02,1,50,1,6,75,1A",   // a capital in a code
+           "2026-03-09T07:05:02,1,50,1,6,7",       // cut short
        }) {
     GradeEntry entry;
     EXPECT_FALSE(tutor::ParseGradeEntry(line, entry)) << line;
@@ -58,13 +59,12 @@ TEST(GradeLine, BrokenLinesAreRefused) {
 
 TEST(GradeLine, TheSumOfARecordSkipsBrokenLinesAndSaysSo) {
   std::string warnings;
-  const tutor::LearnerSummary sum = tutor::SumUpRecord(
-      "Ana",
-      "2026-03-09T07:05:02,1,50,1,6,75,12\n"
-      "garbage\n"
-      "2026-03-09T08:05:02,1,40,2,6,25,12 7\n"
-      "2026-03-09T09:05:02,2,10",
-      warnings);
+  const tutor::LearnerSummary sum = tutor::SumUpRecord("Ana",
+                                                       "2026-03-09T07:05:02,1,50,1,6,75,12\n"
+                                                       "garbage\n"
+                                                       "2026-03-09T08:05:02,1,40,2,6,25,12 7\n"
+                                                       "2026-03-09T09:05:02,2,10",
+                                                       warnings);
   EXPECT_EQ(warnings,
             "tutor: Ana/Grades.csv line 2: not a grade line, skipped\n"
             "tutor: Ana/Grades.csv line 4: cut short, skipped\n");
@@ -113,7 +113,8 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsSaidAndTheTutorGoesOn) {
   ShowPage(0, Exercise{"b|v", "b", " 1 "}, {"_"});
   std::filesystem::create_directory(folder.Path() + "/Grades.csv");
   EXPECT_FALSE(RunUntilKeysEnd([&] { course.RecordGrade(); })) << "the problem waits for its Ok";
-  EXPECT_NE(machine.TextRow(13).find("Problema : no se pudo anotar la calificación en Grades.csv"), std::string::npos)
+  EXPECT_NE(machine.TextRow(13).find("Problema : no se pudo anotar la calificación en Grades.csv"),
+            std::string::npos)
       << machine.TextRow(13);
   ShowPage(0, Exercise{"b|v", "b", " 1 "}, {"_"});
   Enter();

@@ -4,10 +4,9 @@
 // starting at an exercise, the right spelling in the review, and the
 // command lines that are refused.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -22,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/built_tutor.h"
 #include "pc/pc.h"
+#include "tests/built_tutor.h"
 #include "tools/coursec/pages.h"
 
 namespace {
@@ -47,7 +46,7 @@ std::vector<std::string> Lines(const std::string& text) {
 struct Exercise {
   std::string solution;
   std::string codes;
-  std::vector<int> blanksOfPage;  // page 1 at index 0
+  std::vector<int> blanksOfPage;               // page 1 at index 0
   std::string Code(std::size_t blank) const {  // of blank k, from 0, trimmed
     std::string code = codes.substr(blank * 3, 3);
     while (!code.empty() && code.back() == ' ') code.pop_back();
@@ -292,8 +291,8 @@ TEST_F(LearnersTest, SigkillDuringTheAppendsNeverBreaksAnEarlierLine) {
     // Every other run is killed only after it has appended a line, so the
     // kills fall before, between and during appends however loaded the
     // machine is.
-    for (int t = 0; i % 2 == 1 && t < 30'000 && ReadFile(Learner("Kill") / "Grades.csv").size() == before.size();
-         ++t) {
+    for (int t = 0;
+         i % 2 == 1 && t < 30'000 && ReadFile(Learner("Kill") / "Grades.csv").size() == before.size(); ++t) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span + 1)));
@@ -308,8 +307,8 @@ TEST_F(LearnersTest, SigkillDuringTheAppendsNeverBreaksAnEarlierLine) {
   }
   EXPECT_GE(grew, kKills / 2);
   const std::size_t lines = Lines(ReadFile(Learner("Kill") / "Grades.csv")).size();
-  std::printf("first line after %u us; kills: %d, %d of them after a new line, %zu lines in all\n", span, kKills,
-              grew, lines);
+  std::printf("first line after %u us; kills: %d, %d of them after a new line, %zu lines in all\n", span,
+              kKills, grew, lines);
   const Result report = Tutor({"--report", "--learner=Kill", "--format=csv"});
   EXPECT_EQ(report.err, "");
   EXPECT_NE(report.out.find("\nKill,1," + std::to_string(lines) + ","), std::string::npos) << report.out;
@@ -322,7 +321,8 @@ std::string Statement(const fs::path& course, int record) {
   std::string plain;
   for (const char c : bytes.substr(1, static_cast<unsigned char>(bytes[0]))) {
     const char put = static_cast<unsigned char>(c) == 0xFA ? ' ' : c;
-    if (static_cast<unsigned char>(c) == 0xFD || (put == ' ' && (plain.empty() || plain.back() == ' '))) continue;
+    if (static_cast<unsigned char>(c) == 0xFD || (put == ' ' && (plain.empty() || plain.back() == ' ')))
+      continue;
     plain += put;
   }
   return plain;

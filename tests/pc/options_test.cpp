@@ -1,7 +1,7 @@
 // The machine layer's command line: the one option table, its parser and help.
-#include <gtest/gtest.h>
-
 #include "pc/options.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,8 +14,8 @@ pc::ParsedOptions Parse(std::vector<std::string> args) {
 }
 
 TEST(Options, ValuesReachTheOptions) {
-  auto p = Parse({"--display=headless", "--adapter=herc", "--graphics=symbols", "--script", "s.txt", "--dump=d",
-                  "--time=07:05:09.42", "--wav=a.wav", "--tones=t.log"});
+  auto p = Parse({"--display=headless", "--adapter=herc", "--graphics=symbols", "--script", "s.txt",
+                  "--dump=d", "--time=07:05:09.42", "--wav=a.wav", "--tones=t.log"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.display, "headless");
   EXPECT_EQ(p.options.adapter, "herc");
@@ -72,9 +72,11 @@ TEST(Options, TheCourseOptions) {
     std::string error;
   } faults[] = {
       {{"--format=csv"}, "option '--format' goes with '--report'"},
-      {{"--report", "--exercise=2"}, "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"},
+      {{"--report", "--exercise=2"},
+       "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"},
       {{"--exercise=12x"}, "option '--exercise' takes a number from 1 to 12, not '12x'"},
-      {{"--learner=a.b"}, "option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not 'a.b'"},
+      {{"--learner=a.b"},
+       "option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not 'a.b'"},
   };
   for (const auto& c : faults) EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
 }
@@ -95,7 +97,8 @@ TEST(Options, TimesOfDay) {
   EXPECT_EQ(t.second, 0);
   EXPECT_TRUE(pc::ParseTimeOfDay("00:00:59", t));
   EXPECT_EQ(t.second, 59);
-  for (std::string_view bad : {"", "7:00", "12-00", "12:60", "12:00:60", "12:00:00.", "12:00:00.100", "ab:cd"}) {
+  for (std::string_view bad :
+       {"", "7:00", "12-00", "12:60", "12:00:60", "12:00:00.", "12:00:00.100", "ab:cd"}) {
     EXPECT_FALSE(pc::ParseTimeOfDay(bad, t)) << bad;
   }
 }
@@ -104,7 +107,8 @@ TEST(Options, HelpListsEveryOptionOfTheTable) {
   std::string help = pc::HelpText("tutor");
   EXPECT_EQ(help.rfind("Usage: tutor [OPTION]...", 0), 0u);
   for (const pc::OptionSpec& o : pc::OptionTable()) {
-    std::string shown = "--" + std::string(o.name) + (o.argument.empty() ? "" : "=" + std::string(o.argument));
+    std::string shown =
+        "--" + std::string(o.name) + (o.argument.empty() ? "" : "=" + std::string(o.argument));
     EXPECT_NE(help.find(shown), std::string::npos) << shown;
     EXPECT_NE(help.find(o.help), std::string::npos) << shown;
   }

@@ -4,11 +4,10 @@
 #if defined(GRAFOLIN_WITH_SDL)
 #include "pc/sound/speaker.h"
 
+#include <SDL.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -231,7 +230,8 @@ long OtherThreadsWakeUps() {
     if (task->d_name[0] == '.' || self == task->d_name) continue;
     std::ifstream status(std::string("/proc/self/task/") + task->d_name + "/status");
     for (std::string line; std::getline(status, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+      if (line.find("ctxt_switches:") != std::string::npos)
+        total += std::stol(line.substr(line.find(':') + 1));
     }
   }
   ::closedir(tasks);

@@ -68,8 +68,9 @@ std::set<std::string> AllowedWords() {
 TEST(BundledCourse, SolvedTextsAreKnownToTheSpanishDictionary) {
   if (std::system("command -v hunspell >/dev/null 2>&1") != 0 ||
       !fs::exists("/usr/share/hunspell/es_ES.dic")) {
-    GTEST_FAIL() << "hunspell with the es_ES dictionary is not installed (scripts/install-deps.sh installs it): "
-                    "this test cannot run";
+    GTEST_FAIL()
+        << "hunspell with the es_ES dictionary is not installed (scripts/install-deps.sh installs it): "
+           "this test cannot run";
   }
   // The spelling is checked whatever other faults the course has.
   coursec::Course course;
@@ -97,9 +98,8 @@ TEST(BundledCourse, SolvedTextsAreKnownToTheSpanishDictionary) {
     words += "\n";
   }
   WriteFile(dir.path() / "solved.txt", words);
-  const std::string command =
-      "hunspell -i UTF-8 -d es_ES -l < " + (dir.path() / "solved.txt").string() + " > " +
-      (dir.path() / "unknown.txt").string();
+  const std::string command = "hunspell -i UTF-8 -d es_ES -l < " + (dir.path() / "solved.txt").string() +
+                              " > " + (dir.path() / "unknown.txt").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::set<std::string> allowed = AllowedWords();
   std::set<std::string> unknown;

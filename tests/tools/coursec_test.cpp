@@ -2,7 +2,6 @@
 // sources, the layout of the files it writes, and compile -> decompile ->
 // compile giving the same bytes.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,9 +21,21 @@ using namespace coursec_test;
 using coursec::Diagnostics;
 
 TEST(RecordLadder, CatalogueCodesNameTheirRecords) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"12 ", 12}, {"18c", 20}, {"19 ", 22}, {"19e", 26}, {"20 ", 27},
-      {"\xFE" "3 ", 127}, {"\xFE" "5b", 130}, {" 7 ", 7}, {"\xFE" "9 ", 135}};
+  const std::vector<std::pair<std::string, int>> cases = {{"12 ", 12},
+                                                          {"18c", 20},
+                                                          {"19 ", 22},
+                                                          {"19e", 26},
+                                                          {"20 ", 27},
+                                                          {"\xFE"
+                                                           "3 ",
+                                                           127},
+                                                          {"\xFE"
+                                                           "5b",
+                                                           130},
+                                                          {" 7 ", 7},
+                                                          {"\xFE"
+                                                           "9 ",
+                                                           135}};
   for (const auto& [code, record] : cases) {
     std::string error;
     const auto parsed = coursec::ParseCatalogueCode(code, &error);
@@ -39,9 +50,8 @@ TEST(RecordLadder, CatalogueCodesNameTheirRecords) {
 }
 
 TEST(RecordLadder, SubRulesAreThoseTheLadderLeavesRoomFor) {
-  const std::map<int, int> lettered = {{18, 4}, {19, 5}, {32, 2}, {36, 2}, {56, 2},
-                                       {57, 3}, {68, 2}, {69, 3}, {70, 4}, {87, 2},
-                                       {88, 4}, {89, 2}, {97, 2}, {105, 3}};
+  const std::map<int, int> lettered = {{18, 4}, {19, 5}, {32, 2}, {36, 2}, {56, 2}, {57, 3}, {68, 2},
+                                       {69, 3}, {70, 4}, {87, 2}, {88, 4}, {89, 2}, {97, 2}, {105, 3}};
   for (int n = 1; n <= coursec::kHighestRule; ++n) {
     const auto it = lettered.find(n);
     EXPECT_EQ(coursec::SubRuleCount(n), it == lettered.end() ? 1 : it->second) << "rule " << n;
@@ -72,7 +82,9 @@ TEST(RecordLadder, SourceCodesOutsideTheGrammarAreRefused) {
   std::string error;
   const auto code = coursec::ParseSourceCode("105b", &error);
   ASSERT_TRUE(code);
-  EXPECT_EQ(coursec::CatalogueText(*code), "\xFE" "5b");
+  EXPECT_EQ(coursec::CatalogueText(*code),
+            "\xFE"
+            "5b");
 }
 
 // Reads and checks a course folder; the formatted diagnostics.
@@ -104,16 +116,16 @@ TEST(CourseCompiler, FixtureHasNoFault) {
 
 struct BrokenCase {
   const char* name;
-  std::string file;     // relative to the course folder
-  std::string content;  // replaces the file
+  std::string file;      // relative to the course folder
+  std::string content;   // replaces the file
   std::string expected;  // one of the diagnostics
 };
 
 TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
   const std::string card3 = "kind: letters\nrule 3\nstatement: Regla.\nexamples: cantaba\n";
   const std::vector<BrokenCase> cases = {
-      {"character outside code page 437", "exercises/01.txt",
-       Exercise("b|v", "Á{b:3}ía."), "exercises/01.txt:4: character U+00C1 \"Á\" is not in code page 437"},
+      {"character outside code page 437", "exercises/01.txt", Exercise("b|v", "Á{b:3}ía."),
+       "exercises/01.txt:4: character U+00C1 \"Á\" is not in code page 437"},
       {"a stray underscore", "exercises/01.txt", Exercise("b|v", "ha_{b:3}ía."),
        "exercises/01.txt:4: a \"_\" outside a blank would be taken for a blank"},
       {"blank split by a hard cut", "exercises/09.txt",
@@ -130,13 +142,16 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
       {"highlighting in an exercise", "exercises/01.txt", Exercise("b|v", "*ha*{b:3}ía."),
        "exercises/01.txt:4: highlighting (\"*\") in an exercise or practice text would be taken for a blank"},
       {"four pages", "exercises/01.txt", Exercise("b|v", "{b:3}a.\n" + Repeat("Otra línea.\n", 45)),
-       "exercises/01.txt:49: the text needs 4 pages of 15 rows; an exercise has at most 3 (page 4 begins here)"},
-      {"exactly three full pages", "exercises/01.txt", Exercise("b|v", "{b:3}a.\n" + Repeat("Otra línea.\n", 44)),
+       "exercises/01.txt:49: the text needs 4 pages of 15 rows; an exercise has at most 3 (page 4 begins "
+       "here)"},
+      {"exactly three full pages", "exercises/01.txt",
+       Exercise("b|v", "{b:3}a.\n" + Repeat("Otra línea.\n", 44)),
        "exercises/01.txt:48: the text fills page 3 to its last row, so the closing line opens a page 4; an "
        "exercise has at most 3 pages of 15 rows"},
       {"double letters overflow the row", "exercises/03.txt",
        Exercise("ll|y", "ca{ll:20}e " + Repeat("x", 60) + " ca{ll:20}e"),
-       "exercises/03.txt:4: a row of 70 columns with 2 double-letter blanks (\"ll\", \"rr\") no longer fits in "
+       "exercises/03.txt:4: a row of 70 columns with 2 double-letter blanks (\"ll\", \"rr\") no longer fits "
+       "in "
        "71 columns once answered"},
       {"rule code outside the grammar", "exercises/01.txt", Exercise("b|v", "ha{b:1x}ía"),
        "exercises/01.txt:4: rule code \"1x\": a rule code ends in at most one letter a to e"},
@@ -150,16 +165,18 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
        card3 + "practice: Canta{b}a.\n" + Repeat("practice: Otra línea.\n", 12) + "practice: Canta{b}a.\n",
        "rules/letras.txt:5: the practice shows 1 blanks on the screen, but its answer key has 2"},
       {"card past row 20", "rules/letras.txt",
-       "kind: letters\nrule 3\nstatement: " + Repeat("Regla·", 12) + "\nexamples: cantaba\npractice: Canta{b}a.\n",
-       "rules/letras.txt:2: the card does not fit rows 8 to 20 (statement, \"Ejemplos: \", examples, warned words)"},
+       "kind: letters\nrule 3\nstatement: " + Repeat("Regla·", 12) +
+           "\nexamples: cantaba\npractice: Canta{b}a.\n",
+       "rules/letras.txt:2: the card does not fit rows 8 to 20 (statement, \"Ejemplos: \", examples, warned "
+       "words)"},
       {"rule used in exercise 1 without practice", "rules/letras.txt", card3,
        "rules/letras.txt:2: rule 3 is used in exercise 1, which offers a practice: the card needs one"},
-      {"practice answer the practice cannot take", "rules/letras.txt",
-       card3 + "practice: Canta{b}a y{_}.\n",
+      {"practice answer the practice cannot take", "rules/letras.txt", card3 + "practice: Canta{b}a y{_}.\n",
        "rules/letras.txt:5: the practice accepts only the keys \"b|v\" (no space bar, no Enter): every blank "
        "needs one of them"},
       {"practice blank that decides nothing", "rules/letras.txt",
-       "kind: letters\nrule 60\nstatement: Regla.\nexamples: jefe\npractice: Me lo di{j}o y me lo di{j}eron.\n",
+       "kind: letters\nrule 60\nstatement: Regla.\nexamples: jefe\npractice: Me lo di{j}o y me lo "
+       "di{j}eron.\n",
        "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i"},
       {"practice of the wrong kind", "rules/acentos.txt",
        "kind: letters\nrule 75\nstatement: Regla.\nexamples: canción\npractice: Canta{b}a.\n",
@@ -179,16 +196,17 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
       {"sign not in the letters", "exercises/01.txt", Exercise("b|v", "ha{x:3}ía"),
        "exercises/01.txt:4: \"x\" cannot be typed in exercise 1: its letters are \"b|v\""},
       {"question mark that would open", "exercises/12.txt", Exercise("?|!|.|,", "Dónde{?:106} Aquí{?:106}"),
-       "exercises/12.txt:4: this \"?\" would be shown as \"¿\": question and exclamation marks open and close in "
+       "exercises/12.txt:4: this \"?\" would be shown as \"¿\": question and exclamation marks open and "
+       "close in "
        "turn"},
-      {"exclamation closing a question", "exercises/12.txt",
-       Exercise("?|!|.|,", "{¿:106}Dónde{!:107}"), "exercises/12.txt:4: \"!\" closes the \"¿\" of line 4"},
-      {"full stop before an accented letter", "exercises/12.txt",
-       Exercise("?|!|.|,", "Ven{.:108} él viene."),
+      {"exclamation closing a question", "exercises/12.txt", Exercise("?|!|.|,", "{¿:106}Dónde{!:107}"),
+       "exercises/12.txt:4: \"!\" closes the \"¿\" of line 4"},
+      {"full stop before an accented letter", "exercises/12.txt", Exercise("?|!|.|,", "Ven{.:108} él viene."),
        "exercises/12.txt:4: the letter after this full stop is \"é\": the tutor capitalises only a to z and "
        "would capitalise a later letter"},
       {"paragraph over 255 bytes", "exercises/01.txt", Exercise("b|v", "{b:3}" + Repeat("a", 255)),
-       "exercises/01.txt:4: the paragraph takes 256 bytes once compiled; a line of the exercise texts holds 255"},
+       "exercises/01.txt:4: the paragraph takes 256 bytes once compiled; a line of the exercise texts holds "
+       "255"},
       {"letters over 40 bytes", "exercises/01.txt", Exercise(Repeat("b|", 21), "ha{b:3}ía"),
        "exercises/01.txt:2: the letters take 42 bytes; the catalogue holds 40"},
       {"card texts over 255 bytes", "rules/letras.txt",
@@ -236,7 +254,8 @@ TEST(CourseCompiler, ABlankThatDecidesNothingIsRefused) {
       {ex3, "ll|y", "Ho{y:25} es lunes.", "\"hoy\" decides nothing: y sounds like ll only before a vowel"},
       {ex3, "ll|y", "pan {y:25} vino", "\"y\" decides nothing: y sounds like ll only before a vowel"},
       {ex3, "ll|y", "la {y:25}egua y la ca{ll:20}e", ""},
-      {ex5, "r|rr", "t{r:37}es", "\"tres\" decides nothing: after \"t\" the r is soft and \"rr\" cannot stand"},
+      {ex5, "r|rr", "t{r:37}es",
+       "\"tres\" decides nothing: after \"t\" the r is soft and \"rr\" cannot stand"},
       {ex5, "r|rr", "{r:37}osa, pe{r:37}o, pe{rr:40}o, hon{r:37}a, sub{r:37}ayar", ""},
       {ex9, "'|^", "cu{i:75}dado", "\"cuidado\" decides nothing: its \"i\" " + unstressed},
       {ex9, "'|^", "proh{i:75}bir", "\"prohibir\" decides nothing: its \"i\" " + unstressed},
@@ -276,15 +295,22 @@ TEST(CourseCompiler, FilesHaveTheLayoutTheTutorReads) {
   const std::string r10 = catalogue.substr(10 * 553, 553);
   EXPECT_EQ(r10.substr(0, 2), std::string("\x01+", 2));
   EXPECT_EQ(r10.substr(41, 5), std::string("\x04++ +", 5));
-  EXPECT_EQ(r10.substr(297, 13), "\x0C" "98 98 98 \xFE" "5b");
+  EXPECT_EQ(r10.substr(297, 13),
+            "\x0C"
+            "98 98 98 \xFE"
+            "5b");
   // Exercise 6: "rr" is stored as 0xFC.
   EXPECT_EQ(catalogue.substr(5 * 553 + 41, 3), "\x02\xFCr");
 
   // Texts: CR LF lines, a "■" line after each section, blanks as the tutor finds them.
   const std::string& texts = files["GF_EJER.TXT"];
   EXPECT_EQ(std::count(texts.begin(), texts.end(), '\xFE'), 12 + 0);
-  EXPECT_NE(texts.find("La canci\xFDo\xFDn del \xFD" "a\xFDrbol"), std::string::npos);
-  EXPECT_NE(texts.find("\xFD_\xFD" "D\xA2nde est\xA0s\xFD_\xFD"), std::string::npos);
+  EXPECT_NE(texts.find("La canci\xFDo\xFDn del \xFD"
+                       "a\xFDrbol"),
+            std::string::npos);
+  EXPECT_NE(texts.find("\xFD_\xFD"
+                       "D\xA2nde est\xA0s\xFD_\xFD"),
+            std::string::npos);
   EXPECT_EQ(texts.substr(texts.size() - 3), "\xFE\r\n");
 
   // Rule cards: placed by the ladder, as many records as the highest.
@@ -359,7 +385,11 @@ TEST(CourseCompiler, LayoutFollowsTheTutorsPages) {
   const coursec::SectionLayout b = coursec::LayOutSection(std::vector<std::string>(15, "x"));
   EXPECT_EQ(b.pages, 2);
   // A lone mark highlights nothing; a pair highlights what lies between.
-  const auto cells = coursec::CellsOf("ab\xFD" "cd\xFD" "e\xFD" "f");
+  const auto cells = coursec::CellsOf(
+      "ab\xFD"
+      "cd\xFD"
+      "e\xFD"
+      "f");
   ASSERT_EQ(cells.size(), 6u);
   EXPECT_EQ((std::vector<bool>{cells[0].highlighted, cells[2].highlighted, cells[3].highlighted,
                                cells[4].highlighted, cells[5].highlighted}),
@@ -429,7 +459,9 @@ TEST(CourseCompiler, RawControlBytesOfASourceAreShownEscaped) {
        "exercises/01.txt:4: rule code \"1\\u009B\\u202E\": a rule code ends in at most one letter a to e"},
       {"BEL as a pixel", "pictures/Libro.fts", "0000\n00\a0\n0000\n",
        "pictures/Libro.fts:2: \"\\x07\" is not a pixel: use 0 (none), 1-9 and :;<=>? (colours 10-15)"},
-      {"a byte that is not UTF-8", "pictures/Libro.fts", "0000\n00\xff" "0\n0000\n",
+      {"a byte that is not UTF-8", "pictures/Libro.fts",
+       "0000\n00\xff"
+       "0\n0000\n",
        "pictures/Libro.fts:2: \"\\xFF\" is not a pixel: use 0 (none), 1-9 and :;<=>? (colours 10-15)"},
   };
   for (const BrokenCase& c : cases) {
@@ -438,7 +470,8 @@ TEST(CourseCompiler, RawControlBytesOfASourceAreShownEscaped) {
     WriteFile(dir.path() / c.file, c.content);
     const std::vector<std::string> faults = Faults(dir.path());
     EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end())
-        << c.name << "\nexpected: " << c.expected << "\ngot:\n" << Joined(faults);
+        << c.name << "\nexpected: " << c.expected << "\ngot:\n"
+        << Joined(faults);
     for (const std::string& f : faults) {
       for (unsigned char b : f) EXPECT_FALSE(b < 0x20 || b == 0x7F || b == 0xFF) << c.name << ": " << f;
     }
@@ -470,8 +503,8 @@ TEST(CourseCompiler, ASourceThatIsNotAFileSaysWhatItIs) {
     }
     // Opening a FIFO would block: the compiler never opens one.
     const std::vector<std::string> faults = Faults(dir.path());
-    EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end())
-        << c.file << "\ngot:\n" << Joined(faults);
+    EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end()) << c.file << "\ngot:\n"
+                                                                                 << Joined(faults);
     for (const std::string& f : faults) EXPECT_EQ(f.find("letters:"), std::string::npos) << f;
   }
 }
@@ -481,8 +514,8 @@ TEST(CoursecProgram, ShowsTheFirstDiagnosticsAndSaysHowManyWereLeftOut) {
   CopyFixture(dir.path() / "src");
   // 3000 blanks without a rule in one paragraph, each its own fault.
   WriteFile(dir.path() / "src/exercises/01.txt", Exercise("b|v", Repeat("{b} ", 3000)));
-  const std::string command = BinDir().string() + "/coursec check " + (dir.path() / "src").string() +
-                              " 2>" + (dir.path() / "err").string();
+  const std::string command = BinDir().string() + "/coursec check " + (dir.path() / "src").string() + " 2>" +
+                              (dir.path() / "err").string();
   EXPECT_NE(std::system(command.c_str()), 0);
   std::istringstream err(ReadFile(dir.path() / "err"));
   std::vector<std::string> lines;

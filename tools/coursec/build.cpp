@@ -1,11 +1,12 @@
 // The course-wide checks and the writing of the compiled files.
 #include "tools/coursec/build.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <set>
 #include <system_error>
-#include <unistd.h>
 
 #include "tools/coursec/doubts.h"
 #include "tools/coursec/pages.h"
@@ -59,9 +60,8 @@ std::vector<BlankCell> FindBlanks(const std::vector<ShownRow>& rows, bool byColo
 // Rows that run past column 76, and rows whose double-letter answers would
 // push them past it.
 void CheckRowWidths(const std::vector<ShownRow>& rows, const std::vector<BlankCell>& blanks,
-                    const std::vector<const Blank*>& sourceBlanks, int width,
-                    const std::string& file, const std::vector<int>& sourceLines,
-                    Diagnostics& d) {
+                    const std::vector<const Blank*>& sourceBlanks, int width, const std::string& file,
+                    const std::vector<int>& sourceLines, Diagnostics& d) {
   std::vector<int> doubles(rows.size(), 0);
   if (blanks.size() == sourceBlanks.size()) {
     for (std::size_t k = 0; k < blanks.size(); ++k) {
@@ -73,8 +73,9 @@ void CheckRowWidths(const std::vector<ShownRow>& rows, const std::vector<BlankCe
     const int cells = static_cast<int>(rows[r].cells.size());
     if (cells > width) {
       d.Error(file, line,
-              "a row is " + std::to_string(cells) + " columns wide once each \"=\" is shown as \" ◄─► \"; it has " +
-                  std::to_string(width) + ": break the text earlier with \"·\"");
+              "a row is " + std::to_string(cells) +
+                  " columns wide once each \"=\" is shown as \" ◄─► \"; it has " + std::to_string(width) +
+                  ": break the text earlier with \"·\"");
     } else if (cells + doubles[r] > width) {
       d.Error(file, line,
               "a row of " + std::to_string(cells) + " columns with " + std::to_string(doubles[r]) +
@@ -118,8 +119,7 @@ void CheckQuestionMarks(const Exercise& e, Diagnostics& d) {
 }
 
 // After a full stop the tutor capitalises the next letter a-z of the page.
-void CheckFullStops(const Exercise& e, const SectionLayout& layout,
-                    const std::vector<BlankCell>& blanks,
+void CheckFullStops(const Exercise& e, const SectionLayout& layout, const std::vector<BlankCell>& blanks,
                     const std::vector<const Blank*>& sourceBlanks, Diagnostics& d) {
   if (blanks.size() != sourceBlanks.size()) return;
   for (std::size_t k = 0; k < blanks.size(); ++k) {
@@ -231,7 +231,8 @@ void CheckCard(const Card& card, const std::set<int>& users, const Course& cours
   }
   int lastRow = 0;
   bool unshown = false;
-  const std::vector<ShownRow> rows = LayOutCard(card.statement, card.examples, card.watch, &lastRow, &unshown);
+  const std::vector<ShownRow> rows =
+      LayOutCard(card.statement, card.examples, card.watch, &lastRow, &unshown);
   if (unshown) {
     d.Error(card.file, card.line,
             "the card does not fit rows 8 to 20 (statement, \"Ejemplos: \", examples, warned words)");
@@ -372,7 +373,9 @@ std::string Unanswerable(int index, const std::string& letters, char code, char 
     if (code != '\'' && code != '^') return "exercises 9 and 10 take only \"'\", \"^\" and Enter";
     const std::string vowel = tutor::UpperSpanish(tutor::Text(std::string(1, cell))).Str();
     if (code == '^' && vowel != "U") return "\"^\" gives \"ü\" only on a \"u\"";
-    if (std::string("A\x90" "EIOU").find(vowel) == std::string::npos) {
+    if (std::string("A\x90"
+                    "EIOU")
+            .find(vowel) == std::string::npos) {
       return "an accent blank must show a vowel";
     }
   } else if (index == 10) {

@@ -94,9 +94,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // "key: value" with the value trimmed; false when the line has another key.
 bool KeyValue(std::string_view line, std::string_view key, std::string_view* value) {
@@ -140,8 +138,7 @@ bool InterpretAnswer(Kind kind, const std::u32string& answer, Blank& blank, std:
         blank.code = static_cast<char>(ByteOf(answer[0]));
         return true;
       }
-      *error = "a blank of a letter exercise holds a letter such as \"b\", \"ll\" or \"rr\", not " +
-               shown;
+      *error = "a blank of a letter exercise holds a letter such as \"b\", \"ll\" or \"rr\", not " + shown;
       return false;
     }
     case Kind::kAccents: {
@@ -247,9 +244,8 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
         blank.rule = ParseSourceCode(blank.ruleText, &error);
         if (!blank.rule) diagnostics.Error(file, line, "rule code \"" + blank.ruleText + "\": " + error);
       } else if (rules.ruleRequired) {
-        diagnostics.Error(file, line,
-                          "the blank {" + blank.answer + "} names no rule: write {" + blank.answer +
-                              ":RULE}");
+        diagnostics.Error(
+            file, line, "the blank {" + blank.answer + "} names no rule: write {" + blank.answer + ":RULE}");
       }
       if (rules.kind == Kind::kLetters) {
         paragraph.bytes += '_';
@@ -369,8 +365,7 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
       if (Trim(l).empty()) continue;
       std::string_view body = l;
       while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.remove_suffix(1);
-      exercise.paragraphs.push_back(
-          ParseText(body, line, exercise.file, {kind, true, true, false}, d));
+      exercise.paragraphs.push_back(ParseText(body, line, exercise.file, {kind, true, true, false}, d));
       continue;
     }
     std::string_view value;
@@ -383,9 +378,9 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
       exercise.letters = letters.bytes;
       if (exercise.letters.empty()) d.Error(exercise.file, line, "the exercise names no letters");
       if (exercise.letters.size() > 40) {
-        d.Error(exercise.file, line,
-                "the letters take " + std::to_string(exercise.letters.size()) +
-                    " bytes; the catalogue holds 40");
+        d.Error(
+            exercise.file, line,
+            "the letters take " + std::to_string(exercise.letters.size()) + " bytes; the catalogue holds 40");
       }
     } else {
       d.Error(exercise.file, line, "expected \"letters: ...\" or \"---\" before the text");
@@ -474,8 +469,12 @@ void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
                       : isExamples ? &card->examplesLine
                                    : &card->watchLine;
     if (*targetLine != 0) {
-      d.Error(file, line, std::string("the card has its ") + (isStatement ? "statement" : isExamples ? "examples" : "watch words") +
-                              " already (line " + std::to_string(*targetLine) + ")");
+      d.Error(file, line,
+              std::string("the card has its ") +
+                  (isStatement  ? "statement"
+                   : isExamples ? "examples"
+                                : "watch words") +
+                  " already (line " + std::to_string(*targetLine) + ")");
       continue;
     }
     *targetLine = line;
@@ -564,9 +563,9 @@ void ReadHelp(const fs::path& path, const std::string& outName, Course& course, 
     page.lineNumbers.push_back(line);
   }
   if (page.lines.size() > 100) {
-    d.Error(page.file, page.lineNumbers[100],
-            "the help page has " + std::to_string(page.lines.size()) +
-                " lines; the viewer reads the first 100");
+    d.Error(
+        page.file, page.lineNumbers[100],
+        "the help page has " + std::to_string(page.lines.size()) + " lines; the viewer reads the first 100");
   }
   course.help.push_back(page);
 }
@@ -748,8 +747,8 @@ Course ReadCourse(const fs::path& src, Diagnostics& d) {
       return Lower(p.stem().string()) == Lower(named.stem);
     });
     if (it == helpFiles.end()) {
-      d.Error(std::string("help/") + named.stem + ".txt", 0, "missing: the tutor opens " +
-                                                               std::string(named.outName));
+      d.Error(std::string("help/") + named.stem + ".txt", 0,
+              "missing: the tutor opens " + std::string(named.outName));
     } else {
       ReadHelp(*it, named.outName, course, d);
     }

@@ -69,8 +69,8 @@ struct Card {
 };
 
 struct HelpPage {
-  std::string file;     // "help/Ejerc1.txt"
-  std::string outName;  // "Ejerc1.Hlp"
+  std::string file;                // "help/Ejerc1.txt"
+  std::string outName;             // "Ejerc1.Hlp"
   std::vector<std::string> lines;  // compiled, with "#" escapes
   std::vector<int> lineNumbers;
 };

@@ -40,8 +40,8 @@ int StressedVowel(const std::u32string& word) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char32_t c = word[i];
     const char32_t next = i + 1 < word.size() ? word[i + 1] : U'\0';
-    const bool silentU = c == 'u' && i > 0 && (word[i - 1] == 'q' || word[i - 1] == 'g') &&
-                         (next == 'e' || next == 'i');
+    const bool silentU =
+        c == 'u' && i > 0 && (word[i - 1] == 'q' || word[i - 1] == 'g') && (next == 'e' || next == 'i');
     const bool finalY = c == 'y' && i + 1 == word.size() && lastWasVowel;
     if (c == 'h' && lastWasVowel && IsVowel(next)) continue;
     if (silentU || !(IsVowel(c) || finalY)) {

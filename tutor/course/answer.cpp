@@ -148,8 +148,7 @@ void Course::StepBack() {
     cellLetter = ReadCell(cursorCol, cursorRow, kCharacter);
   }
   // The error of the blank now current is withdrawn until it is answered again.
-  if (errorPos > 0 && !errorList[errorPos - 1].pageMark &&
-      errorList[errorPos - 1].blank == blankIndex) {
+  if (errorPos > 0 && !errorList[errorPos - 1].pageMark && errorList[errorPos - 1].blank == blankIndex) {
     --errorPos;
     errorList.resize(errorPos);
   }

@@ -75,8 +75,7 @@ void Course::SetAnswer(int blank, std::uint8_t code) {
 
 bool Course::ChooseDoubleR() {
   PaperScheme(1);
-  WriteAt(1, kPromptRow,
-          Cp("¿ Es erre o doble erre ?:             Use ← o → y <Enter> ◄─┘ para responder"));
+  WriteAt(1, kPromptRow, Cp("¿ Es erre o doble erre ?:             Use ← o → y <Enter> ◄─┘ para responder"));
   SetOptionSlot(1, Text("3025r "));
   SetOptionSlot(2, Text("3525rr"));
   const std::uint8_t choice = ChooseOption(1, 2, 1, false);

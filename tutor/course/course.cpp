@@ -111,10 +111,9 @@ void Course::Welcome() {
   EnterGraphics();
   SetTitleTextStyle(1);
   GraphBackground(false);
-  GraphMessage(
-      Cp("Enseguida usted deberá || contestar los ejercicios siguientes || usando las LETRAS que se "
-         "indican || dentro de los círculos; || para cada etapa. | | | |presione <Enter> | |"),
-      false);
+  GraphMessage(Cp("Enseguida usted deberá || contestar los ejercicios siguientes || usando las LETRAS que se "
+                  "indican || dentro de los círculos; || para cada etapa. | | | |presione <Enter> | |"),
+               false);
   // The key stays waiting; the next flush drops it.
   WaitForKey();
   LeaveGraphics();
@@ -156,8 +155,7 @@ void Course::ShowTitleScreen() {
   SetTitleTextStyle(2);
   const Text upper = UpperSpanish(letters);
   TitleScreen(UpperSpanish(TrimSpaces(letters)),
-              Text("Conteste el siguiente ejercicio || usando: ") + upper +
-                  Cp("| | según convenga|") +
+              Text("Conteste el siguiente ejercicio || usando: ") + upper + Cp("| | según convenga|") +
                   Cp(" Presione 2 veces <Enter> cuando esté listo.| | | | | | | | |"));
   LeaveGraphics();
   RestoreScreen(pages[0]);

@@ -43,9 +43,9 @@ class Course {
   Text line;                // what is left of the paragraph being written
   std::uint8_t cursorRow = 6;
   std::uint8_t cursorCol = 5;
-  int pageCount = 0;                // pages of this attempt begun so far
-  std::vector<ScreenImage> pages;   // page k (from 1) at index k - 1; grows as needed
-  int blankIndex = 0;               // from 1 over the whole exercise; 0 before the first
+  int pageCount = 0;               // pages of this attempt begun so far
+  std::vector<ScreenImage> pages;  // page k (from 1) at index k - 1; grows as needed
+  int blankIndex = 0;              // from 1 over the whole exercise; 0 before the first
   int pageStartBlank = 0;
   std::vector<std::uint8_t> answers;  // answer of blank k at index k; grows as needed
   std::vector<ErrorEntry> errorList;  // errors, with a page mark after each finished page
@@ -61,9 +61,9 @@ class Course {
   bool errorsOnly = false;
 
   // Our own bookkeeping.
-  int pageRows = 6;       // next free row of the page when its rows were written
-  int errorCount = 0;     // errors of the graded attempt
-  bool leaving = false;   // the learner chose to leave the tutor
+  int pageRows = 6;      // next free row of the page when its rows were written
+  int errorCount = 0;    // errors of the graded attempt
+  bool leaving = false;  // the learner chose to leave the tutor
   // What the command line asked for (pc::GetCourseOptions).
   std::uint8_t firstExercise = 0;  // the exercise the course starts at
   bool showAnswers = false;        // the review shows each wrong word spelled right

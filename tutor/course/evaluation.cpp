@@ -15,8 +15,8 @@ namespace {
 // A number right-aligned in a field of five, then the percent sign.
 Text Percent(int value) {
   const Text digits = IntToText(static_cast<std::int16_t>(value));
-  return RepeatText(static_cast<std::uint8_t>(digits.Length() < 5 ? 5 - digits.Length() : 0), " ") +
-         digits + "%";
+  return RepeatText(static_cast<std::uint8_t>(digits.Length() < 5 ? 5 - digits.Length() : 0), " ") + digits +
+         "%";
 }
 
 }  // namespace
@@ -50,9 +50,9 @@ bool Course::OfferCorrection() {
 
 void Course::GradeExercise() {
   const int total = static_cast<int>(record.solution.Length());
-  errorCount = static_cast<int>(
-      std::count_if(errorList.begin(), errorList.begin() + static_cast<std::ptrdiff_t>(errorPos),
-                    [](const ErrorEntry& e) { return !e.pageMark; }));
+  errorCount = static_cast<int>(std::count_if(errorList.begin(),
+                                              errorList.begin() + static_cast<std::ptrdiff_t>(errorPos),
+                                              [](const ErrorEntry& e) { return !e.pageMark; }));
   grade = ComputeGrade(total, errorCount);
   // On disk before anything of the grade is shown.
   if (keepRecord) RecordGrade();
@@ -78,13 +78,13 @@ void Course::GradeExercise() {
     WaitForKey();
   }
   if (errorCount > 0) {
-    const bool confirmed = MessageDialog(
-        0, 12,
-        Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCount)) +
-            (errorCount == 1 ? " falta" : " faltas") + " de un total de " +
-            IntToText(static_cast<std::int16_t>(total)) + "." +
-            Cp("|Su calificación es: ") + IntToText(grade),
-        Cp("Presione <Enter>  ◄─┘ "), Text(), false);
+    const bool confirmed =
+        MessageDialog(0, 12,
+                      Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCount)) +
+                          (errorCount == 1 ? " falta" : " faltas") + " de un total de " +
+                          IntToText(static_cast<std::int16_t>(total)) + "." + Cp("|Su calificación es: ") +
+                          IntToText(grade),
+                      Cp("Presione <Enter>  ◄─┘ "), Text(), false);
     errorsOnly = !confirmed;
     errorPos = 0;  // the review reads the list from its start
   }

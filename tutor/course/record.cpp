@@ -53,10 +53,11 @@ std::string FormatGradeEntry(const GradeEntry& entry) {
   char when[32];
   std::snprintf(when, sizeof when, "%04d-%02d-%02dT%02d:%02d:%02d", entry.date.year, entry.date.month,
                 entry.date.day, entry.time.hour, entry.time.minute, entry.time.second);
-  std::string line = std::string(when) + "," + std::to_string(entry.exercise) + "," + std::to_string(entry.grade) +
-                     "," + std::to_string(entry.errors) + "," + std::to_string(entry.blanks) + "," +
-                     std::to_string(entry.seconds) + ",";
-  for (std::size_t i = 0; i < entry.rules.size(); ++i) line += (i ? " " : "") + RecordedRuleCode(entry.rules[i]);
+  std::string line = std::string(when) + "," + std::to_string(entry.exercise) + "," +
+                     std::to_string(entry.grade) + "," + std::to_string(entry.errors) + "," +
+                     std::to_string(entry.blanks) + "," + std::to_string(entry.seconds) + ",";
+  for (std::size_t i = 0; i < entry.rules.size(); ++i)
+    line += (i ? " " : "") + RecordedRuleCode(entry.rules[i]);
   return line;
 }
 
@@ -64,14 +65,16 @@ bool ParseGradeEntry(std::string_view line, GradeEntry& entry) {
   std::vector<std::string_view> fields;
   for (std::size_t start = 0;;) {
     const std::size_t comma = line.find(',', start);
-    fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    fields.push_back(
+        line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   GradeEntry out;
-  if (fields.size() != 7 || !ReadWhen(fields[0], out.date, out.time) || !ReadInt(fields[1], 1, 12, out.exercise) ||
-      !ReadInt(fields[2], 0, 100, out.grade) || !ReadInt(fields[3], 0, 100000, out.errors) ||
-      !ReadInt(fields[4], 0, 100000, out.blanks) || !ReadNumber(fields[5], 0, 100000000, out.seconds)) {
+  if (fields.size() != 7 || !ReadWhen(fields[0], out.date, out.time) ||
+      !ReadInt(fields[1], 1, 12, out.exercise) || !ReadInt(fields[2], 0, 100, out.grade) ||
+      !ReadInt(fields[3], 0, 100000, out.errors) || !ReadInt(fields[4], 0, 100000, out.blanks) ||
+      !ReadNumber(fields[5], 0, 100000000, out.seconds)) {
     return false;
   }
   for (std::string_view rules = fields[6]; !rules.empty();) {
@@ -99,7 +102,8 @@ void Course::RecordGrade() {
   entry.seconds = static_cast<long>((pc::Millis() - attemptStartMs) / 1000);
   for (std::size_t i = 0; i < errorPos && i < errorList.size(); ++i) {
     if (!errorList[i].pageMark) {
-      entry.rules.push_back(RecordedRuleCode(ReadRuleCode(record.ruleCodes, errorList[i].blank).shown.View()));
+      entry.rules.push_back(
+          RecordedRuleCode(ReadRuleCode(record.ruleCodes, errorList[i].blank).shown.View()));
     }
   }
   if (pc::AppendLine(kRecordFile, FormatGradeEntry(entry)) != pc::kOk) {

@@ -69,7 +69,8 @@ RuleTitles ReadRuleTitles(const std::vector<LearnerSummary>& learners) {
 // The codes most often missed first; equal counts in the order of the codes.
 std::vector<std::pair<std::string, int>> MostMissed(const std::map<std::string, int>& missed) {
   std::vector<std::pair<std::string, int>> order(missed.begin(), missed.end());
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   return order;
 }
 
@@ -201,8 +202,8 @@ std::string ReportCsv(const std::vector<LearnerSummary>& learners, const RuleTit
           missed += ": " + pc::Utf8FromCp437(title->second);
         }
       }
-      out += CsvField(learner.name) + "," + std::to_string(number) + "," + std::to_string(exercise.attempts) + "," +
-             std::to_string(exercise.last) + "," + std::to_string(exercise.best) + "," +
+      out += CsvField(learner.name) + "," + std::to_string(number) + "," + std::to_string(exercise.attempts) +
+             "," + std::to_string(exercise.last) + "," + std::to_string(exercise.best) + "," +
              std::to_string(exercise.seconds) + "," + CsvField(missed) + "\n";
     }
   }
@@ -221,8 +222,8 @@ int PrintReport() {
     if (rc != pc::kOk && rc != pc::kFileNotFound) {
       warnings += "tutor: " + name + "/" + std::string(kRecordFile) + " cannot be read, skipped\n";
     }
-    learners.push_back(
-        SumUpRecord(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), warnings));
+    learners.push_back(SumUpRecord(
+        name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), warnings));
   }
   const RuleTitles titles = ReadRuleTitles(learners);
   pc::WriteWarning(warnings);

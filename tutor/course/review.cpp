@@ -14,9 +14,7 @@ namespace tutor {
 
 namespace {
 
-bool EndsWordRight(std::uint8_t c) {
-  return c == ' ' || c == 0xB3 || c == '.' || c == ',' || c == ';';
-}
+bool EndsWordRight(std::uint8_t c) { return c == ' ' || c == 0xB3 || c == '.' || c == ',' || c == ';'; }
 
 }  // namespace
 
@@ -35,8 +33,7 @@ AttemptOutcome Course::ReviewAndDecide() {
                      "| lo felicito. Se nota su esfuerzo. | | Presione <Enter> | "),
                   static_cast<std::uint8_t>(2 + pc::Random(2)));
   } else {
-    PictureScreen(
-        Cp(" | Debe leer las reglas | | | | | con atención | | Presione <Enter> | "), 4);
+    PictureScreen(Cp(" | Debe leer las reglas | | | | | con atención | | Presione <Enter> | "), 4);
   }
   Review();
   if (!mayChoose) return AttemptOutcome::kRepeat;
@@ -79,7 +76,8 @@ void Course::Review() {
         RestoreScreen(page);
       }
       MarkWord(entry.column, entry.row, false);
-      if (showAnswers && entry.row <= pc::kRows) moved[entry.row] += ShowSolution(entry.column, entry.row, entry.blank);
+      if (showAnswers && entry.row <= pc::kRows)
+        moved[entry.row] += ShowSolution(entry.column, entry.row, entry.blank);
     }
     PaperScheme(1);
     ClearPromptRow();

@@ -207,20 +207,20 @@ bool Course::RulePractice(int recordNumber) {
     PlayTune(2);
     PlayTune(3);
     PlayTune(static_cast<std::uint8_t>(1 + pc::Random(5)));
-    const bool confirmed = MessageDialog(
-        0, 12, Cp("  ¡Felicidades! Lo ha hecho muy bien. |Espero haya aprendido esta regla "),
-        Cp(" Presione <Enter>  ◄─┘ "), Text(), false);
+    const bool confirmed =
+        MessageDialog(0, 12, Cp("  ¡Felicidades! Lo ha hecho muy bien. |Espero haya aprendido esta regla "),
+                      Cp(" Presione <Enter>  ◄─┘ "), Text(), false);
     PlayTune(2);
     return confirmed;
   }
   PlayTune(4);
   PlayTune(4);
-  const bool confirmed = MessageDialog(
-      0, 12,
-      Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCells.size())) +
-          (errorCells.size() == 1 ? " error" : " errores") +
-          Cp(" en esta práctica|Presione <Enter> para indicárselos"),
-      Cp(" ◄─┘ "), Text(), false);
+  const bool confirmed =
+      MessageDialog(0, 12,
+                    Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCells.size())) +
+                        (errorCells.size() == 1 ? " error" : " errores") +
+                        Cp(" en esta práctica|Presione <Enter> para indicárselos"),
+                    Cp(" ◄─┘ "), Text(), false);
   PlayTune(4);
   for (const auto& [column, cellRow] : errorCells) {
     MarkWord(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(cellRow), true);

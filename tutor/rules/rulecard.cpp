@@ -28,9 +28,7 @@ std::string_view PrefixedText(std::span<const std::uint8_t> bytes, std::size_t o
 
 }  // namespace
 
-int RuleCode::RecordNumber() const {
-  return ruleNumber > 0 ? RuleToRecord(ruleNumber) + letterOffset : 0;
-}
+int RuleCode::RecordNumber() const { return ruleNumber > 0 ? RuleToRecord(ruleNumber) + letterOffset : 0; }
 
 RuleCode ReadRuleCode(const Text& ruleCodes, int blankNumber) {
   RuleCode code;
