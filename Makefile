@@ -66,7 +66,7 @@ FORMAT_FILES = git ls-files -z '*.cpp' '*.h' '*.c'
 format:
 	$(FORMAT_FILES) | xargs -0 clang-format -i
 
-format-check:
+format-check: deps
 	$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
