@@ -8,8 +8,17 @@ PRESET ?= $(if $(CI),ci,dev)
 
 all: build
 
+# The package groups (scripts/packages/*.txt) the goals on the command line
+# need: playing needs only "run"; the tests, the web page and the package
+# bring their own. They are installed at once, in one apt transaction, before
+# anything is built.
+GOALS = $(or $(MAKECMDGOALS),all)
+DEPS_GROUPS = run $(strip \
+  $(if $(filter test test-dev test-asan soak format-check tidy,$(GOALS)),test package) \
+  $(if $(filter test web serve-web test-web,$(GOALS)),web) \
+  $(if $(filter package,$(GOALS)),package))
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(DEPS_GROUPS)
 
 build: deps
 	cmake --preset $(PRESET) >/dev/null
@@ -54,8 +63,18 @@ test-web: web web-test-deps
 soak: build-asan
 	GRAFOLIN_SOAK_KEYS=200000 ctest --preset asan -R soak --timeout 7200
 
+# Into /usr/local (or PREFIX, under DESTDIR): built as the user; only the
+# copying is done through sudo, and only where the user cannot write there.
+INSTALL_INTO = $(DESTDIR)$(or $(PREFIX),/usr/local)
 install: build
-	cmake --install build $(if $(PREFIX),--prefix $(PREFIX))
+	@d='$(INSTALL_INTO)'; while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; \
+	if [ -w "$$d" ]; then \
+	  cmake --install build $(if $(PREFIX),--prefix $(PREFIX)); \
+	else \
+	  echo "Installing into $(INSTALL_INTO) needs root: through sudo"; \
+	  sudo env DESTDIR='$(DESTDIR)' cmake --install build $(if $(PREFIX),--prefix $(PREFIX)) && \
+	  sudo chown "$$(id -u):$$(id -g)" build/install_manifest.txt; \
+	fi
 
 package: build
 	cd build && cpack -G DEB
