@@ -97,7 +97,7 @@ int Resolve(std::string_view name, std::string& path) {
 // never waits: a FIFO without a writer (or a device) would block a plain
 // open before its type could be checked, so it is opened without blocking,
 // checked, and refused.
-int OpenRegular(const std::string& path, int& error) {
+[[nodiscard]] int OpenRegular(const std::string& path, int& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = ErrorOf(errno);
@@ -115,14 +115,14 @@ int OpenRegular(const std::string& path, int& error) {
 }
 
 // Reads a whole regular file; kOk or an IoError.
-int ReadAll(std::string_view name, std::vector<std::uint8_t>& bytes) {
+[[nodiscard]] int ReadAll(std::string_view name, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   std::string path;
   if (int err = Resolve(name, path); err != kOk) return err;
   return ReadRegularFile(path, bytes);
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+[[nodiscard]] bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -76,7 +76,7 @@ TimeOfDay HostLocalTime();
 
 // Reads the whole regular file at `path` (a FIFO or device is refused without
 // blocking); kOk or an IoError.
-int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+[[nodiscard]] int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 class Machine {
  public:

@@ -158,10 +158,10 @@ void NoSound();
 // True when the named file can be opened for reading. Only regular files
 // (or links to them) count: a folder, FIFO or device is refused without
 // waiting (every open here is made without blocking, then checked).
-bool FileExists(std::string_view name);
+[[nodiscard]] bool FileExists(std::string_view name);
 
 // Reads the whole file. Returns kOk or an IoError.
-int ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes);
+[[nodiscard]] int ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes);
 
 // Why a replace failed, finer than its IoError, so that a message can name
 // the cause.
@@ -180,7 +180,8 @@ enum class SaveFault : std::uint8_t {
 // never a broken file. A file marked read-only, and a name taken by anything
 // but a file (or a link to one), are refused. Returns kOk or an IoError (the
 // file is then untouched) and, when `fault` is given, why it failed.
-int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, SaveFault* fault = nullptr);
+[[nodiscard]] int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes,
+                              SaveFault* fault = nullptr);
 
 // A text file read line by line: a line ends at CR LF, CR or LF; byte 26 ends
 // the file; a line longer than 255 bytes is cut to 255 and the rest skipped.
@@ -189,7 +190,7 @@ class TextReader {
   TextReader() = default;
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
-  int Open(std::string_view name);  // kOk or an IoError
+  [[nodiscard]] int Open(std::string_view name);  // kOk or an IoError
   bool IsOpen() const { return open_; }
   bool Eof() const;        // true when no byte is left (or at byte 26)
   std::string ReadLine();  // "" at the end of the file
@@ -208,12 +209,12 @@ class RecordFile {
   RecordFile() = default;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
-  int Open(std::string_view name, std::size_t recordSize);  // kOk or an IoError
+  [[nodiscard]] int Open(std::string_view name, std::size_t recordSize);  // kOk or an IoError
   bool IsOpen() const { return open_; }
   std::size_t RecordCount() const;  // whole records in the file
   // Reads record `index` (from 0) into `out` (recordSize bytes). A record past
   // the end gives kReadPastEnd and leaves `out` zeroed.
-  int Read(std::size_t index, std::span<std::uint8_t> out);
+  [[nodiscard]] int Read(std::size_t index, std::span<std::uint8_t> out);
   void Close();
 
  private:
@@ -227,7 +228,7 @@ class RecordFile {
 // every earlier line whole. When the file's last line was cut short (a crash
 // of an earlier writer), that line is ended first, so the new one stays whole
 // on its own line. Returns kOk or an IoError.
-int AppendLine(std::string_view name, std::string_view line);
+[[nodiscard]] int AppendLine(std::string_view name, std::string_view line);
 
 // ---------------------------------------------------------------- learners
 
@@ -247,7 +248,8 @@ std::vector<std::string> LearnerNames();
 
 // Reads a file of a learner's folder (kOk or an IoError; a bad learner or
 // file name gives kInvalidName).
-int ReadLearnerFile(std::string_view learner, std::string_view name, std::vector<std::uint8_t>& bytes);
+[[nodiscard]] int ReadLearnerFile(std::string_view learner, std::string_view name,
+                                  std::vector<std::uint8_t>& bytes);
 
 // Standard output and standard error, for the programs that print (the
 // report): UTF-8 text, written as it is.

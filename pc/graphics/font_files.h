@@ -71,7 +71,7 @@ inline bool Number(std::string_view word, int& value) {
 }  // namespace detail
 
 // False for anything but a well-formed description with at least one mode.
-inline bool ReadDriver(std::span<const std::uint8_t> bytes, DriverDescription& out) {
+[[nodiscard]] inline bool ReadDriver(std::span<const std::uint8_t> bytes, DriverDescription& out) {
   if (bytes.size() > kMaxDriverFile) return false;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (std::size_t z = text.find('\x1a'); z != std::string_view::npos) text = text.substr(0, z);
@@ -174,7 +174,7 @@ inline std::vector<std::uint8_t> WriteStrokedFont(const StrokedFontData& f) {
 
 // False for a file that is not a whole, consistent font; every glyph's strokes
 // then lie inside the file and end with kEnd.
-inline bool ReadStrokedFont(std::span<const std::uint8_t> bytes, StrokedFontData& out) {
+[[nodiscard]] inline bool ReadStrokedFont(std::span<const std::uint8_t> bytes, StrokedFontData& out) {
   if (bytes.size() < kFontHeader) return false;
   if (std::string_view(reinterpret_cast<const char*>(bytes.data()), 8) != kFontMagic) return false;
   const std::size_t length = bytes[14] | (bytes[15] << 8);

@@ -14,7 +14,7 @@ namespace {
 
 // Plain stdio here: the C++ streams would bring the whole locale machinery
 // into the program, resident in every front end.
-bool WriteBytes(const std::string& path, const void* data, std::size_t size) {
+[[nodiscard]] bool WriteBytes(const std::string& path, const void* data, std::size_t size) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
   const bool written = std::fwrite(data, 1, size, out) == size;

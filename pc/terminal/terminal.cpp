@@ -205,7 +205,7 @@ class TerminalFrontEnd final : public FrontEnd {
         strings_(writer_.Strings()),
         start_(std::chrono::steady_clock::now()) {}
 
-  bool Open() {
+  [[nodiscard]] bool Open() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
       std::fprintf(stderr, "%s: --display=terminal needs a terminal on standard input and output\n",
                    options_.program.c_str());

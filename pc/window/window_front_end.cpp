@@ -46,7 +46,7 @@ class WindowFrontEnd final : public FrontEnd {
       : options_(options), start_(std::chrono::steady_clock::now()) {}
   ~WindowFrontEnd() override { Close(); }
 
-  bool Open() {
+  [[nodiscard]] bool Open() {
     sdl_ = sdl::Load();
     if (sdl_ == nullptr) {
       std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(),

@@ -33,6 +33,6 @@ std::string Unanswerable(int index, const std::string& letters, char code, char 
 
 // Writes the files into `out` so that none is left half written: all go
 // into a fresh folder inside `out` first and are then moved into place.
-bool WriteFiles(const FileMap& files, const std::filesystem::path& out, std::string* error);
+[[nodiscard]] bool WriteFiles(const FileMap& files, const std::filesystem::path& out, std::string* error);
 
 }  // namespace coursec

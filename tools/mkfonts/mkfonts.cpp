@@ -303,7 +303,7 @@ class FontMaker {
   std::array<bool, 256> present_{};
 };
 
-bool WriteFile(const std::string& path, const void* data, std::size_t size) {
+[[nodiscard]] bool WriteFile(const std::string& path, const void* data, std::size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(data, 1, size, f) == size;
