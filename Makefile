@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 # Under CI warnings are errors (the ci preset builds into the same build/).
 PRESET ?= $(if $(CI),ci,dev)
-.PHONY: all deps format format-check build build-asan run test test-dev test-asan soak install package clean web serve-web test-web web-test-deps
+.PHONY: all deps format format-check tidy build build-asan run test test-dev test-asan soak install package clean web serve-web test-web web-test-deps
 
 all: build
 
@@ -37,7 +37,7 @@ test-dev: build
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
-test: format-check test-dev test-asan test-web
+test: format-check tidy test-dev test-asan test-web
 
 # The tutor as a web page in build/web (WebAssembly, Debian's emscripten; its
 # JavaScript optimiser needs Debian's acorn, found through NODE_PATH). The
@@ -87,6 +87,11 @@ format:
 
 format-check: deps
 	$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
+
+# clang-tidy's checks of .clang-tidy over the programs' sources (part of
+# `make test`).
+tidy: build
+	scripts/tidy.sh $(JOBS)
 
 clean:
 	rm -rf build build-asan

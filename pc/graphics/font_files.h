@@ -172,6 +172,9 @@ inline std::vector<std::uint8_t> WriteStrokedFont(const StrokedFontData& f) {
   return out;
 }
 
+// A byte of the file read as a two's complement int8.
+inline int SignedByte(std::uint8_t byte) { return byte < 0x80 ? byte : byte - 0x100; }
+
 // False for a file that is not a whole, consistent font; every glyph's strokes
 // then lie inside the file and end with kEnd.
 [[nodiscard]] inline bool ReadStrokedFont(std::span<const std::uint8_t> bytes, StrokedFontData& out) {
@@ -182,8 +185,8 @@ inline std::vector<std::uint8_t> WriteStrokedFont(const StrokedFontData& f) {
   std::span<const std::uint8_t> data = bytes.subspan(kFontHeader, length);
   out = StrokedFontData{};
   out.name.assign(reinterpret_cast<const char*>(bytes.data()) + 8, 4);
-  out.capHeight = static_cast<std::int8_t>(bytes[12]);
-  out.descent = static_cast<std::int8_t>(bytes[13]);
+  out.capHeight = SignedByte(bytes[12]);
+  out.descent = SignedByte(bytes[13]);
   if (out.capHeight <= 0 || out.descent < 0) return false;
   for (int c = 0; c < 256; ++c) {
     const std::uint8_t* e = &bytes[16 + c * 4];

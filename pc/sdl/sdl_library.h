@@ -24,6 +24,7 @@ namespace pc::sdl {
 // clang-format on
 
 struct Functions {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the name is declared, not used
 #define GRAFOLIN_SDL_FIELD(name) decltype(&::SDL_##name) name = nullptr;
   GRAFOLIN_SDL_FUNCTIONS(GRAFOLIN_SDL_FIELD)
 #undef GRAFOLIN_SDL_FIELD

@@ -17,6 +17,7 @@ namespace pc::alsa {
 // clang-format on
 
 struct Functions {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the name is declared, not used
 #define GRAFOLIN_ALSA_FIELD(name) decltype(&::name) name = nullptr;
   GRAFOLIN_ALSA_FUNCTIONS(GRAFOLIN_ALSA_FIELD)
 #undef GRAFOLIN_ALSA_FIELD
