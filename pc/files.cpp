@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "pc/machine.h"
 
@@ -195,6 +196,25 @@ int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     filled += static_cast<std::size_t>(n);
   }
   bytes.resize(filled);
+  ::close(fd);
+  return kOk;
+}
+
+int ReadRegularFileInPieces(const std::string& path, const std::function<void(std::string_view)>& piece) {
+  int err = kOk;
+  const int fd = OpenRegular(path, err);
+  if (fd < 0) return err;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return kReadPastEnd;
+    }
+    if (n == 0) break;
+    piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
   ::close(fd);
   return kOk;
 }

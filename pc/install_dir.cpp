@@ -14,6 +14,8 @@
 #include <set>
 #include <system_error>
 
+#include "record/learner_name.h"
+
 // Where the course lies relative to the installed executable, and an absolute
 // folder a distribution may configure instead (cmake/Install.cmake).
 #ifndef GRAFOLIN_RELATIVE_DATADIR
@@ -33,7 +35,8 @@ constexpr int kExitCannotCreate = 73;
 // The learner's own files (the saved exercise, the record of grades), which
 // the links never replace.
 bool IsLearnerFile(const std::string& name) {
-  for (std::string_view own : {std::string_view("PAUSED.DAT"), std::string_view("GRADES.CSV")}) {
+  for (std::string_view own :
+       {std::string_view("PAUSED.DAT"), std::string_view("GRADES.CSV"), std::string_view("REVIEWS.CSV")}) {
     bool same = name.size() == own.size();
     for (std::size_t i = 0; same && i < name.size(); ++i) {
       char c = name[i];
@@ -152,6 +155,20 @@ std::string BuildTreeCourse(std::string_view exePath, const std::string& current
   return fs::canonical(course, ec).string();
 }
 
+std::string LearnerFolderName(const std::string& learnersDir, std::string_view learner) {
+  const std::string key = record::NameKey(learner);
+  std::error_code ec;
+  std::set<std::string> same;
+  for (const fs::directory_entry& entry : fs::directory_iterator(learnersDir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name == learner) return name;
+    if (record::CheckLearnerName(name).empty() && record::NameKey(name) == key && entry.is_directory(ec)) {
+      same.insert(name);
+    }
+  }
+  return same.empty() ? record::NormalName(learner) : *same.begin();
+}
+
 std::string StateDirectory(const char* xdgStateHome, const char* home) {
   if (xdgStateHome && xdgStateHome[0] == '/') return (fs::path(xdgStateHome) / "grafolin").string();
   if (home && home[0] == '/') return (fs::path(home) / ".local" / "state" / "grafolin").string();
@@ -201,7 +218,11 @@ RunFolders PrepareFolders(const char* argv0, std::string_view program, std::stri
   }
   std::string err;
   if (state.empty()) {
-    err = "no home folder to keep the learner's files in";
+    // A relative HOME would put the files wherever the program was started.
+    const bool relative = !home.empty() && home[0] != '/';
+    err = relative ? "HOME must be an absolute folder, not '" + record::EscapedText(home) +
+                         "': it keeps the learner's files"
+                   : "no home folder to keep the learner's files in";
   } else if (learner.empty()) {
     err = LinkCourse(data, state);
     folders.workDir = state;
@@ -212,7 +233,8 @@ RunFolders PrepareFolders(const char* argv0, std::string_view program, std::stri
     std::error_code ec;
     if (data.empty()) data = BuildTreeCourse(exe, ".");
     if (data.empty()) data = fs::current_path(ec).string();
-    folders.workDir = (fs::path(folders.learnersDir) / std::string(learner)).string();
+    folders.workDir =
+        (fs::path(folders.learnersDir) / LearnerFolderName(folders.learnersDir, learner)).string();
     // Started in the learner's own folder, its links already are the course.
     bool link = fs::exists(fs::path(data) / "GF_EXA.DAT", ec) && !fs::equivalent(data, folders.workDir, ec);
     err = link ? LinkCourse(data, folders.workDir) : MakeFolders(folders.workDir);

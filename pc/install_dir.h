@@ -37,8 +37,13 @@ struct RunFolders {
   std::string learnersDir;
 };
 
+// The folder of `learner` (a checked name) in `learnersDir`: one that is
+// named so, else the first in sorted order whose name has the learner's
+// NameKey (so "ana" finds "Ana"), else the name in its NormalName form.
+std::string LearnerFolderName(const std::string& learnersDir, std::string_view learner);
+
 // Boot's step before the machine starts, for a run with or without a named
-// learner (a name LearnerNameFault accepts). Without one, as
+// learner (a name record::CheckLearnerName accepts). Without one, as
 // PrepareWorkingDirectory. With one, installed or in a build tree alike, the
 // working directory is the learner's own folder, learnersDir/NAME under the
 // per-user state folder, holding links to the course (the installed one, or

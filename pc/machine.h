@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,10 @@ TimeOfDay HostLocalTime();
 // Reads the whole regular file at `path` (a FIFO or device is refused without
 // blocking); kOk or an IoError.
 [[nodiscard]] int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// The same, piece by piece (at most 64 KiB each), so that a file of any size
+// is read in bounded memory.
+[[nodiscard]] int ReadRegularFileInPieces(const std::string& path,
+                                          const std::function<void(std::string_view)>& piece);
 
 class Machine {
  public:

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "record/learner_name.h"
+
 namespace pc {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr std::array<OptionSpec, 16> kOptions = {{
     {"learner", "NAME", "the learner's own folder: saved exercise and record", true},
     {"exercise", "N", "start at exercise N (1 to 12) after the welcome", true},
     {"show-answers", "", "in the review, show each wrong word spelled right", true},
-    {"report", "", "print the learners' grades and exit", true},
+    {"report", "", "print the learners' grades and exit (also of FOLDER/FILE args)", true},
     {"format", "text|csv", "the report: text (80 columns) or CSV (default text)", true},
     {"display", "terminal|window|headless", "where to show it (default: terminal in one)"},
     {"adapter", "vga|ega|cga|herc", "the graphics adapter found (default vga)"},
@@ -71,34 +73,6 @@ std::string HelpText(std::string_view program) {
   return out;
 }
 
-std::string LearnerNameFault(std::string_view name) {
-  constexpr std::size_t kMaxCharacters = 32;
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < name.size(); ++characters) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-              c == '-' || c == '_';
-    std::size_t length = 1;
-    // Two-byte UTF-8 of U+00C0 to U+00FF: the accented Latin letters, but
-    // not the signs × and ÷ among them.
-    if ((c == 0xC3) && i + 1 < name.size()) {
-      const auto next = static_cast<unsigned char>(name[i + 1]);
-      ok = next >= 0x80 && next <= 0xBF && next != 0x97 && next != 0xB7;
-      length = 2;
-    }
-    if (!ok) {
-      return "a learner's name is made of letters, digits, spaces, '-' and '_', not '" + std::string(name) +
-             "'";
-    }
-    i += length;
-  }
-  if (characters == 0) return "a learner's name cannot be empty";
-  if (characters > kMaxCharacters)
-    return "a learner's name has at most 32 characters, not " + std::to_string(characters);
-  if (name.front() == ' ' || name.back() == ' ') return "a learner's name cannot begin or end with a space";
-  return "";
-}
-
 bool ParseTimeOfDay(std::string_view text, TimeOfDay& out) {
   TimeOfDay t;
   auto field = [&](std::size_t at, int high, int& value) {
@@ -122,9 +96,14 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
   bool formatGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg.substr(0, 2) != "--") {
-      parsed.error = "unexpected argument '" + std::string(arg) + "'";
-      return parsed;
+    if (arg.substr(0, 2) != "--" || arg == "--") {
+      // The report's folders and files; "--" ends the options.
+      if (arg == "--") {
+        for (++i; i < argc; ++i) o.course.reportPaths.emplace_back(argv[i]);
+        break;
+      }
+      o.course.reportPaths.emplace_back(arg);
+      continue;
     }
     std::string_view body = arg.substr(2);
     std::size_t eq = body.find('=');
@@ -169,11 +148,11 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
     else if (name == "wav") o.wavFile = value;
     else if (name == "tones") o.toneFile = value;
     else if (name == "learner") {
-      if (std::string fault = LearnerNameFault(value); !fault.empty()) {
+      if (std::string fault = record::CheckLearnerName(value); !fault.empty()) {
         parsed.error = "option '--learner': " + fault;
         return parsed;
       }
-      o.course.learner = value;
+      o.course.learner = record::NormalName(value);
     } else if (name == "exercise") {
       if (!ParseNumber(value, 1, 12, o.course.exercise)) {
         parsed.error = "option '--exercise' takes a number from 1 to 12, not '" + value + "'";
@@ -193,6 +172,10 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
     }
   }
   const CourseOptions& course = o.course;
+  if (!course.reportPaths.empty() && (!course.report || program == "navhint")) {
+    parsed.error =
+        "unexpected argument '" + course.reportPaths.front() + "' (folders and files go with '--report')";
+  }
   if (formatGiven && !course.report) parsed.error = "option '--format' goes with '--report'";
   if (course.report && (course.exercise != 0 || course.showAnswers)) {
     parsed.error = "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'";

@@ -31,12 +31,6 @@ struct ParsedOptions {
 
 ParsedOptions ParseOptions(int argc, char** argv, std::string_view program);
 
-// Why `name` (UTF-8) cannot be a learner's name, or "" when it can: letters
-// (a-z, A-Z and the accented ones such as á, ñ, ü), digits, spaces, "-" and
-// "_", 1 to 32 characters, no space first or last. Such a name never leaves
-// the learners' folder as a path.
-std::string LearnerNameFault(std::string_view name);
-
 // "HH:MM:SS.hh", "HH:MM:SS" or "HH:MM"; false when it is not a time of day.
 bool ParseTimeOfDay(std::string_view text, TimeOfDay& out);
 

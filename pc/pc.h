@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -235,11 +236,12 @@ class RecordFile {
 // What the command line asked of the course beyond its front end: a named
 // learner, where to start, the answers in the review, the report.
 struct CourseOptions {
-  std::string learner;                // --learner: a checked name (UTF-8); empty: the single learner
-  int exercise = 0;                   // --exercise: 1 to 12; 0: from the first
-  bool showAnswers = false;           // --show-answers
-  bool report = false;                // --report
-  std::string reportFormat = "text";  // --format: "text" or "csv"
+  std::string learner;                   // --learner: a checked name (UTF-8); empty: the single learner
+  int exercise = 0;                      // --exercise: 1 to 12; 0: from the first
+  bool showAnswers = false;              // --show-answers
+  bool report = false;                   // --report
+  std::string reportFormat = "text";     // --format: "text" or "csv"
+  std::vector<std::string> reportPaths;  // --report's arguments: folders and record files
 };
 const CourseOptions& GetCourseOptions();
 
@@ -250,6 +252,28 @@ std::vector<std::string> LearnerNames();
 // file name gives kInvalidName).
 [[nodiscard]] int ReadLearnerFile(std::string_view learner, std::string_view name,
                                   std::vector<std::uint8_t>& bytes);
+
+// A learner's folder as the report reads it.
+struct LearnerFolder {
+  std::string name;  // the folder's name: the learner as first written (UTF-8, unchecked)
+  std::string path;  // where it is
+  std::string file;  // a file named on the command line, the only one read ("": the folder's)
+};
+
+// The folders the report reads. Without paths, the named learners' folders
+// (as LearnerNames). Otherwise each path in turn: a learner's folder (one
+// that holds a Grades.csv or a Reviews.csv), a record file (its folder's
+// name is the learner's; a file named Reviews.csv is the review log, any
+// other the record of grades), or a folder of learners' folders (a copy of the
+// learners' folder, say from another computer). A path that is none of them
+// is said in `warnings`, one line each.
+std::vector<LearnerFolder> ReportFolders(const std::vector<std::string>& paths, std::string& warnings);
+
+// Reads the file `name` of the folder piece by piece, in order (so a file
+// of any size is read in bounded memory). kOk, kFileNotFound when the folder
+// has none (or another file was named), or an IoError.
+[[nodiscard]] int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
+                                 const std::function<void(std::string_view)>& piece);
 
 // Standard output and standard error, for the programs that print (the
 // report): UTF-8 text, written as it is.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -154,6 +155,13 @@ class LearnersTest : public ::testing::Test {
     if (pid == 0) {
       if (::chdir((cwd_.empty() ? course_ : cwd_).c_str()) != 0) ::_exit(120);
       ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
+      for (const auto& [name, value] : env_) {
+        if (value.empty()) {
+          ::unsetenv(name.c_str());
+        } else {
+          ::setenv(name.c_str(), value.c_str(), 1);
+        }
+      }
       ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
       ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       std::vector<char*> argv = {const_cast<char*>(tutor_.c_str())};
@@ -191,7 +199,8 @@ class LearnersTest : public ::testing::Test {
   }
 
   fs::path tutor_, course_, root_, state_;
-  fs::path cwd_;  // where the tutor starts; empty: the built course
+  fs::path cwd_;                                          // where the tutor starts; empty: the built course
+  std::vector<std::pair<std::string, std::string>> env_;  // set in the tutor's environment ("": unset)
   int runs_ = 0;
 };
 
@@ -503,6 +512,77 @@ TEST_F(LearnersTest, BadNamesAndNumbersAreRefused) {
   const std::string name = "Begoña Núñez-Ibáñez_2 de Güemes";
   EXPECT_EQ(Tutor({"--learner=" + name}, "keys x\n").status, pc::kExitScriptEnded);
   EXPECT_TRUE(fs::is_directory(Learner(name)));
+}
+
+// The folders in the learners' folder.
+std::vector<std::string> Folders(const fs::path& learners) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(learners))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(LearnersTest, OneLearnerWhateverTheCaseOrTheFormOfTheName) {
+  const Exercise e = LoadExercise(course_, 0);
+  Script s;
+  s.Key("Enter").AnswerPages(e, e.blanksOfPage.size());
+  const std::string decomposed = "Jose\xCC\x81", composed = "Jos\xC3\xA9";
+  // Each group is one learner, in the folder of the name first written.
+  struct Case {
+    std::vector<std::string> names;
+    std::string folder;
+  } cases[] = {{{"Ana", "ana", "ANA"}, "Ana"},
+               {{decomposed, "JOS\xC3\x89", composed, "jose\xCC\x81"}, composed}};
+  for (const Case& c : cases) {
+    for (const std::string& name : c.names) {
+      EXPECT_EQ(Tutor({"--learner=" + name}, s.Text()).status, pc::kExitScriptEnded) << name;
+    }
+    const std::vector<std::string> lines = Lines(ReadFile(Learner(c.folder) / "Grades.csv"));
+    EXPECT_EQ(lines.size(), c.names.size()) << c.folder << ": a grade of each run";
+  }
+  EXPECT_EQ(Folders(state_ / "grafolin" / "learners"), (std::vector<std::string>{"Ana", composed}));
+
+  // Folders made apart before names were matched keep working: the first of
+  // them takes the learner's grades, and the report counts both as one.
+  fs::create_directories(Learner("bob"));
+  fs::create_directories(Learner("Bob"));
+  WriteFile(Learner("bob") / "Grades.csv", "2026-12-01T10:00:00,2,60,0,30,50,\n");
+  EXPECT_EQ(Tutor({"--learner=BOB"}, s.Text()).status, pc::kExitScriptEnded);
+  EXPECT_EQ(Lines(ReadFile(Learner("Bob") / "Grades.csv")).size(), 1u);
+  const Result csv = Tutor({"--report", "--format=csv"});
+  EXPECT_EQ(csv.err, "");
+  const std::vector<std::string> rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), 5u) << csv.out;
+  EXPECT_EQ(rows[1].substr(0, 8), "Ana,1,3,") << csv.out;
+  EXPECT_EQ(rows[2].substr(0, 8), "Bob,1,1,") << csv.out;
+  EXPECT_EQ(rows[3], "Bob,2,1,60,60,50,") << csv.out;
+  EXPECT_EQ(rows[4].substr(0, composed.size() + 5), composed + ",1,4,") << csv.out;
+  const Result one = Tutor({"--report", "--format=csv", "--learner=jos\xC3\xA9"});
+  EXPECT_EQ(Lines(one.out).size(), 2u) << one.out;
+}
+
+TEST_F(LearnersTest, MisleadingNamesAndHomesAreRefusedClearly) {
+  struct Case {
+    std::string name, message;
+  } cases[] = {
+      {"An\xFF", "must be UTF-8 text, not 'An\\xFF'"},
+      {"\x1B]0;x\x07", "not '\\x1B]0;x\\x07' (U+001B)"},
+      {"x\xCC\x81", "not 'x\xCC\x81' (U+0301)"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tutor({"--learner=" + c.name}, "keys x\n");
+    EXPECT_EQ(r.status, 64) << c.name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find_first_of(std::string("\xFF\x1B\x07", 3)), std::string::npos)
+        << "raw bytes: " << r.err;
+  }
+  // A relative HOME is no place for a learner's files.
+  env_ = {{"XDG_STATE_HOME", ""}, {"HOME", "relative/home"}};
+  const Result r = Tutor({"--learner=Ana"}, "keys x\n");
+  EXPECT_EQ(r.status, 73);
+  EXPECT_NE(r.err.find("HOME must be an absolute folder, not 'relative/home'"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(course_ / "relative")) << "nothing made under the working folder";
 }
 
 }  // namespace

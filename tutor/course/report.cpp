@@ -1,21 +1,20 @@
-// The report of the learners' records: reading and summing up each record,
-// the rule titles from REGLAS.DAT, and the text and CSV forms.
+// The report of the learners' records: the folders read learner by learner,
+// the rule titles from REGLAS.DAT, each learner's block written as soon as
+// it is summed up.
 #include "tutor/course/report.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <map>
 
 #include "pc/pc.h"
+#include "record/learner_name.h"
+#include "record/summary.h"
 #include "tutor/rules/rulecard.h"
 
 namespace tutor {
 
 namespace {
-
-constexpr int kBarCells = 25;  // a grade of 100 fills them all
-constexpr std::size_t kTopRules = 5;
-constexpr std::size_t kWidth = 80;
 
 // The REGLAS.DAT record of a recorded code ("12", "18c", "105b"), or 0.
 int RecordNumberOf(std::string_view code) {
@@ -48,186 +47,116 @@ std::string PlainTitle(std::string_view statement) {
   return title;
 }
 
-RuleTitles ReadRuleTitles(const std::vector<LearnerSummary>& learners) {
-  RuleTitles titles;
-  pc::RecordFile rules;
-  if (rules.Open("REGLAS.DAT", kRuleRecordSize) != pc::kOk) return titles;
-  std::array<std::uint8_t, kRuleRecordSize> bytes{};
-  for (const LearnerSummary& learner : learners) {
-    for (const auto& [code, count] : learner.missed) {
+// The titles of the rule cards, read as the learners' codes ask for them.
+class RuleCards {
+ public:
+  RuleCards() { open_ = rules_.Open("REGLAS.DAT", kRuleRecordSize) == pc::kOk; }
+  ~RuleCards() { rules_.Close(); }
+  void Look(const std::map<std::string, int>& missed) {
+    std::array<std::uint8_t, kRuleRecordSize> bytes{};
+    for (const auto& [code, count] : missed) {
       const int number = RecordNumberOf(code);
-      if (number < 1 || titles.count(code) != 0) continue;
-      if (rules.Read(static_cast<std::size_t>(number - 1), bytes) == pc::kOk) {
+      if (!open_ || number < 1 || titles.count(code) != 0) continue;
+      if (rules_.Read(static_cast<std::size_t>(number - 1), bytes) == pc::kOk) {
         titles[code] = PlainTitle(ParseRuleRecord(bytes).statement.View());
       }
     }
   }
-  rules.Close();
-  return titles;
-}
+  record::RuleTitles titles;
 
-// The codes most often missed first; equal counts in the order of the codes.
-std::vector<std::pair<std::string, int>> MostMissed(const std::map<std::string, int>& missed) {
-  std::vector<std::pair<std::string, int>> order(missed.begin(), missed.end());
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  return order;
-}
+ private:
+  pc::RecordFile rules_;
+  bool open_ = false;
+};
 
-std::string Duration(long seconds) {
-  char text[32];
-  if (seconds < 60) {
-    std::snprintf(text, sizeof text, "%ld s", seconds);
-  } else if (seconds < 3600) {
-    std::snprintf(text, sizeof text, "%ld min", seconds / 60);
-  } else {
-    std::snprintf(text, sizeof text, "%ld h %02ld min", seconds / 3600, seconds / 60 % 60);
+// The folders of one learner, the first as the learner's name is shown.
+struct LearnerFolders {
+  std::string key;
+  std::vector<pc::LearnerFolder> folders;
+};
+
+std::vector<LearnerFolders> GroupByLearner(const std::vector<pc::LearnerFolder>& folders,
+                                           std::string_view only) {
+  std::vector<LearnerFolders> learners;
+  std::map<std::string, std::size_t> byKey;
+  const std::string onlyKey = only.empty() ? "" : record::NameKey(only);
+  for (const pc::LearnerFolder& folder : folders) {
+    const std::string key = record::NameKey(folder.name);
+    if (!onlyKey.empty() && key != onlyKey) continue;
+    const auto [at, made] = byKey.emplace(key, learners.size());
+    if (made) learners.push_back({key, {}});
+    learners[at->second].folders.push_back(folder);
   }
-  return text;
+  std::stable_sort(learners.begin(), learners.end(), [](const LearnerFolders& a, const LearnerFolders& b) {
+    return a.folders.front().name < b.folders.front().name;
+  });
+  return learners;
 }
 
-// A grade as a bar of block characters, in eighths of a cell.
-std::string Bar(int grade) {
-  static constexpr std::array<const char*, 8> kEighths = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
-  const int eighths = std::clamp(grade, 0, 100) * kBarCells * 8 / 100;
-  std::string bar;
-  for (int i = 0; i < eighths / 8; ++i) bar += "█";
-  return bar + kEighths[static_cast<std::size_t>(eighths % 8)];
+// How a file is named in warnings: the learner's folder by name in the
+// learners' folder, else the path given.
+std::string Shown(const pc::LearnerFolder& folder, std::string_view file, bool named) {
+  if (!folder.file.empty()) return "tutor: " + record::EscapedText(folder.file);
+  return "tutor: " + record::EscapedText(named ? folder.path : folder.name) + "/" + std::string(file);
 }
 
-std::string Counted(int count, const std::string& noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-std::string Padded(const std::string& text, int width) {
-  char out[64];
-  std::snprintf(out, sizeof out, "%*s", width, text.c_str());
-  return out;
-}
-
-// A title cut to `width` characters (code page 437 bytes), then as UTF-8.
-std::string CutTitle(const std::string& title, std::size_t width) {
-  if (title.size() <= width) return pc::Utf8FromCp437(title);
-  return pc::Utf8FromCp437(title.substr(0, width - 3)) + "...";
-}
-
-std::string CsvField(const std::string& text) {
-  // ";" too: the separator of spreadsheets in Spanish.
-  if (text.find_first_of(",;\"\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
+// Reads one learner's records into `learner`. One folder is summed as it is
+// read; the lines of several (copies from other computers) are merged by
+// date and time, a line found in more than one counted once.
+void SumUpLearner(const LearnerFolders& group, bool named, record::LearnerSummary& learner) {
+  const bool merge = group.folders.size() > 1;
+  std::vector<std::string> lines;
+  for (const pc::LearnerFolder& folder : group.folders) {
+    record::FileWarnings warnings(Shown(folder, record::kRecordFile, named));
+    record::GradeReader reader(warnings, [&](const record::GradeEntry& entry, std::string_view line) {
+      if (merge) {
+        lines.emplace_back(line);
+      } else {
+        record::AddGrade(learner, entry);
+      }
+    });
+    const int rc =
+        pc::ReadFolderFile(folder, record::kRecordFile, [&](std::string_view piece) { reader.Feed(piece); });
+    reader.Finish();
+    if (rc != pc::kOk && rc != pc::kFileNotFound) warnings.Add("", "cannot be read, skipped");
+    pc::WriteWarning(warnings.Text());
+  }
+  if (!merge) return;
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  for (const std::string& line : lines) {
+    record::GradeEntry entry;
+    if (record::ParseGradeEntry(line, entry)) record::AddGrade(learner, entry);
+  }
 }
 
 }  // namespace
 
-LearnerSummary SumUpRecord(std::string_view name, std::string_view record, std::string& warnings) {
-  LearnerSummary learner;
-  learner.name = std::string(name);
-  int lineNumber = 0;
-  for (std::size_t start = 0; start < record.size();) {
-    ++lineNumber;
-    const std::size_t end = record.find('\n', start);
-    const bool ended = end != std::string_view::npos;
-    const std::string_view line = record.substr(start, ended ? end - start : std::string_view::npos);
-    start = ended ? end + 1 : record.size();
-    GradeEntry entry;
-    if (!ended || !ParseGradeEntry(line, entry)) {
-      warnings += "tutor: " + std::string(name) + "/" + std::string(kRecordFile) + " line " +
-                  std::to_string(lineNumber) + (ended ? ": not a grade line" : ": cut short") + ", skipped\n";
-      continue;
-    }
-    ExerciseSummary& exercise = learner.exercises[entry.exercise];
-    exercise.best = exercise.attempts == 0 ? entry.grade : std::max(exercise.best, entry.grade);
-    ++exercise.attempts;
-    exercise.last = entry.grade;
-    exercise.seconds += entry.seconds;
-    for (const std::string& code : entry.rules) {
-      ++exercise.missed[code];
-      ++learner.missed[code];
-    }
-  }
-  return learner;
-}
-
-std::string ReportText(const std::vector<LearnerSummary>& learners, const RuleTitles& titles) {
-  if (learners.empty()) return "No hay alumnos con calificaciones anotadas (tutor --learner=NOMBRE).\n";
-  std::string out;
-  for (const LearnerSummary& learner : learners) {
-    if (!out.empty()) out += "\n";
-    if (learner.exercises.empty()) {
-      out += learner.name + ": sin calificaciones anotadas\n";
-      continue;
-    }
-    int attempts = 0;
-    long seconds = 0;
-    for (const auto& [number, exercise] : learner.exercises) {
-      attempts += exercise.attempts;
-      seconds += exercise.seconds;
-    }
-    out += learner.name + ": " + Counted(static_cast<int>(learner.exercises.size()), "ejercicio") + ", " +
-           Counted(attempts, "intento") + ", " + Duration(seconds) + "\n";
-    out += "  Ejercicio  Intentos  Última  Mejor      Tiempo  Última calificación\n";
-    for (const auto& [number, exercise] : learner.exercises) {
-      out += Padded(std::to_string(number), 11) + Padded(std::to_string(exercise.attempts), 10) +
-             Padded(std::to_string(exercise.last), 8) + Padded(std::to_string(exercise.best), 7) +
-             Padded(Duration(exercise.seconds), 12) + "  " + Bar(exercise.last) + "\n";
-    }
-    if (learner.missed.empty()) continue;
-    out += "  Reglas más falladas (veces, regla):\n";
-    std::size_t shown = 0;
-    for (const auto& [code, count] : MostMissed(learner.missed)) {
-      if (shown++ == kTopRules) break;
-      std::string line = Padded(std::to_string(count), 7) + "  " + code;
-      line.resize(std::max<std::size_t>(line.size(), 15), ' ');
-      const auto title = titles.find(code);
-      // The line stays within 79 columns, so no terminal wraps it.
-      line += " ";
-      if (title != titles.end()) line += CutTitle(title->second, kWidth - 1 - line.size());
-      out += line + "\n";
-    }
-  }
-  return out;
-}
-
-std::string ReportCsv(const std::vector<LearnerSummary>& learners, const RuleTitles& titles) {
-  std::string out = "learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules\n";
-  for (const LearnerSummary& learner : learners) {
-    for (const auto& [number, exercise] : learner.exercises) {
-      std::string missed;
-      for (const auto& [code, count] : MostMissed(exercise.missed)) {
-        if (!missed.empty()) missed += "; ";
-        missed += code + " (" + std::to_string(count) + ")";
-        if (const auto title = titles.find(code); title != titles.end()) {
-          missed += ": " + pc::Utf8FromCp437(title->second);
-        }
-      }
-      out += CsvField(learner.name) + "," + std::to_string(number) + "," + std::to_string(exercise.attempts) +
-             "," + std::to_string(exercise.last) + "," + std::to_string(exercise.best) + "," +
-             std::to_string(exercise.seconds) + "," + CsvField(missed) + "\n";
-    }
-  }
-  return out;
-}
-
 int PrintReport() {
   const pc::CourseOptions& options = pc::GetCourseOptions();
-  const std::vector<std::string> names =
-      options.learner.empty() ? pc::LearnerNames() : std::vector<std::string>{options.learner};
-  std::vector<LearnerSummary> learners;
+  const bool csv = options.reportFormat == "csv";
+  const bool named = !options.reportPaths.empty();
   std::string warnings;
-  for (const std::string& name : names) {
-    std::vector<std::uint8_t> bytes;
-    const int rc = pc::ReadLearnerFile(name, kRecordFile, bytes);
-    if (rc != pc::kOk && rc != pc::kFileNotFound) {
-      warnings += "tutor: " + name + "/" + std::string(kRecordFile) + " cannot be read, skipped\n";
-    }
-    learners.push_back(SumUpRecord(
-        name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), warnings));
-  }
-  const RuleTitles titles = ReadRuleTitles(learners);
+  const std::vector<pc::LearnerFolder> folders = pc::ReportFolders(options.reportPaths, warnings);
   pc::WriteWarning(warnings);
-  pc::WriteOutput(options.reportFormat == "csv" ? ReportCsv(learners, titles) : ReportText(learners, titles));
+  const std::vector<LearnerFolders> learners = GroupByLearner(folders, options.learner);
+  const record::Cp437ToUtf8 utf8 = [](std::string_view bytes) { return pc::Utf8FromCp437(bytes); };
+  RuleCards cards;
+  if (csv) pc::WriteOutput(record::CsvHeader());
+  if (learners.empty() && !csv) pc::WriteOutput(record::NoLearnersText());
+  bool first = true;
+  for (const LearnerFolders& group : learners) {
+    record::LearnerSummary learner;
+    learner.name = record::EscapedText(group.folders.front().name);
+    SumUpLearner(group, named, learner);
+    cards.Look(learner.missed);
+    if (csv) {
+      pc::WriteOutput(record::LearnerCsv(learner, cards.titles, utf8));
+    } else {
+      pc::WriteOutput((first ? "" : "\n") + record::LearnerText(learner, cards.titles, utf8));
+    }
+    first = false;
+  }
   return 0;
 }
 
