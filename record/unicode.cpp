@@ -122,9 +122,9 @@ std::u32string Nfd(std::u32string_view text) {
   for (const char32_t c : text) {
     if (c >= kHangulBase && c < kHangulBase + kSyllables) {
       const char32_t index = c - kHangulBase;
-      out += kLeadBase + index / (kVowels * kTrails);
-      out += kVowelBase + index % (kVowels * kTrails) / kTrails;
-      if (index % kTrails != 0) out += kTrailBase + index % kTrails;
+      out += static_cast<char32_t>(kLeadBase + index / (kVowels * kTrails));
+      out += static_cast<char32_t>(kVowelBase + index % (kVowels * kTrails) / kTrails);
+      if (index % kTrails != 0) out += static_cast<char32_t>(kTrailBase + index % kTrails);
     } else if (const auto mapped = MappingOf(kDecompositions, c); !mapped.empty()) {
       out.append(mapped.begin(), mapped.end());
     } else {
