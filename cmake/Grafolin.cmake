@@ -24,3 +24,21 @@ function(grafolin_optional_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# grafolin_check_includes(NAME FILES file... FORBIDDEN regex WHAT text): a
+# target that fails the build when one of FILES includes a header whose name
+# matches FORBIDDEN (a lower part of the code including a higher one). It
+# runs again whenever one of the files changes; make a library depend on it.
+function(grafolin_check_includes name)
+  cmake_parse_arguments(C "" "FORBIDDEN;WHAT" "FILES" ${ARGN})
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${name}.files)
+  file(WRITE ${list} "${C_FILES}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list} -DFORBIDDEN=${C_FORBIDDEN} -DWHAT=${C_WHAT} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    DEPENDS ${C_FILES} ${list} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    COMMENT "Checking that ${C_WHAT} includes no header above it"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${stamp})
+endfunction()

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "pc/frontends.h"
 #include "pc/testing.h"
 
 namespace pc {
@@ -78,7 +77,7 @@ void WaitForKey(Machine& m) {
 
 // ---------------------------------------------------------------- Machine
 
-Machine::Machine() : frontEnd_(MakeHeadlessFrontEnd(Options{})) {
+Machine::Machine() {
   BlankMemory(colourMemory, kBlankAttr);
   BlankMemory(monoMemory, kBlankAttr);
 }
@@ -101,13 +100,21 @@ void Machine::MakeCurrent() { current = this; }
 
 void Machine::SetFrontEnd(std::unique_ptr<FrontEnd> frontEnd) { frontEnd_ = std::move(frontEnd); }
 
+FrontEnd& Machine::Front() {
+  if (frontEnd_ == nullptr) {
+    std::fputs("pc: the machine has no front end (pc::Boot or a TestMachine gives it one)\n", stderr);
+    std::abort();
+  }
+  return *frontEnd_;
+}
+
 // ---------------------------------------------------------------- start, end
 
 void Exit(int status) {
   if (Machine::HasCurrent()) {
     Machine& m = Machine::Current();
     if (m.throwOnExit) throw testing::ProgramExited{status, false};
-    m.Front().Shutdown(m, true);
+    if (m.HasFrontEnd()) m.Front().Shutdown(m, true);
     std::fflush(stdout);
     std::fputs(m.exitNote.c_str(), stderr);
   }
@@ -119,7 +126,7 @@ void RunError(int code) {
   if (Machine::HasCurrent()) {
     Machine& m = Machine::Current();
     if (m.throwOnExit) throw testing::ProgramExited{code, true};
-    m.Front().Shutdown(m, true);
+    if (m.HasFrontEnd()) m.Front().Shutdown(m, true);
   }
   std::fflush(stdout);
   std::fprintf(stderr, "Runtime error %d\n", code);

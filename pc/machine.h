@@ -95,8 +95,11 @@ class Machine {
   static bool HasCurrent();
   void MakeCurrent();
 
+  // A machine shows nothing until it is given a front end (Boot and
+  // TestMachine give it one at once); the machine layer's core knows none.
   void SetFrontEnd(std::unique_ptr<FrontEnd> frontEnd);
-  FrontEnd& Front() { return *frontEnd_; }
+  bool HasFrontEnd() const { return frontEnd_ != nullptr; }
+  FrontEnd& Front();
 
   // Text display memory and console state.
   std::array<std::uint8_t, kScreenBytes> colourMemory{};
