@@ -3,6 +3,7 @@
 # LIST names a file holding the files to check (a CMake list); FORBIDDEN
 # matches the names of the headers they may not include. STAMP is touched
 # when none does.
+cmake_minimum_required(VERSION 3.25)
 file(READ "${LIST}" files)
 set(found "")
 foreach(file IN LISTS files)

@@ -42,3 +42,20 @@ function(grafolin_check_includes name)
     VERBATIM)
   add_custom_target(${name} DEPENDS ${stamp})
 endfunction()
+
+# grafolin_messages_table(TARGET): the Spanish catalogue po/es.po as the table
+# pc/messages.cpp includes, made at build time for TARGET (which compiles
+# pc/messages.cpp) and made again whenever the catalogue changes.
+function(grafolin_messages_table target)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/messages)
+  set(table ${dir}/messages_es.inc)
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(OUTPUT ${table}
+    COMMAND ${CMAKE_COMMAND} -DPO=${CMAKE_SOURCE_DIR}/po/es.po -DOUT=${table}
+            -P ${CMAKE_SOURCE_DIR}/cmake/PoTable.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/po/es.po ${CMAKE_SOURCE_DIR}/cmake/PoTable.cmake
+    COMMENT "Making the table of the Spanish messages"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${table})
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/messages.h"  // the programs' messages in the user's language
+
 namespace pc {
 
 // ---------------------------------------------------------------- start, end

@@ -32,6 +32,7 @@
 #include "navhint/host/terminal_writer.h"
 #include "navhint/host/watchdog.h"
 #include "navhint/key_decoder.h"
+#include "pc/messages.h"
 
 namespace {
 
@@ -100,7 +101,10 @@ bool WantsTruecolor() {
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
   const char* slash = std::strrchr(shell, '/');
   execl(shell, slash ? slash + 1 : shell, static_cast<char*>(nullptr));
-  std::fprintf(stderr, "navhint: cannot start %s: %s\r\n", shell, std::strerror(errno));
+  // No allocation between fork and exec: the catalogue's formats keep their
+  // messages' directives (cmake/PoTable.cmake checks it).
+  std::fprintf(stderr, pc::Tr("navhint: cannot start %s: %s"), shell, std::strerror(errno));
+  std::fputs("\r\n", stderr);
   _exit(127);
 }
 
@@ -118,28 +122,29 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     const std::string option = argv[1];
     if (argc == 2 && option == "--help") {
-      std::printf(
-          "Usage: navhint\n"
-          "Starts your shell ($SHELL, else /bin/sh) in a pseudo-terminal and keeps a\n"
-          "navigation hint on the two top rows of the screen, over whatever runs there,\n"
-          "until Esc is pressed. It ends when the shell ends.\n\n"
-          "  --help     show this help and exit\n"
-          "  --version  show the version and exit\n");
+      std::fputs(pc::Tr("Usage: navhint\n"
+                        "Starts your shell ($SHELL, else /bin/sh) in a pseudo-terminal and keeps a\n"
+                        "navigation hint on the two top rows of the screen, over whatever runs there,\n"
+                        "until Esc is pressed. It ends when the shell ends.\n\n"
+                        "  --help     show this help and exit\n"
+                        "  --version  show the version and exit\n"),
+                 stdout);
       return 0;
     }
     if (argc == 2 && option == "--version") {
       std::printf("navhint (Grafolin) %s\n", GRAFOLIN_VERSION);
       return 0;
     }
-    std::fprintf(stderr, "navhint: takes no arguments (see navhint --help)\n");
+    std::fputs(pc::Tr("navhint: takes no arguments (see navhint --help)\n"), stderr);
     return 64;
   }
   // Without a terminal to read keys from, the shell would wait for ever.
   termios saved{};
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
-    std::fprintf(stderr,
-                 "navhint: the standard input is not a terminal; start navhint from a terminal, where it "
-                 "runs your shell under the banner\n");
+    std::fputs(
+        pc::Tr("navhint: the standard input is not a terminal; start navhint from a terminal, where it "
+               "runs your shell under the banner\n"),
+        stderr);
     return 1;
   }
   sigset_t handled, ending, previous;
@@ -157,7 +162,8 @@ int main(int argc, char** argv) {
   int master = -1;
   const pid_t shellPid = forkpty(&master, nullptr, &saved, &modelWs);
   if (shellPid < 0) {
-    std::fprintf(stderr, "navhint: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    std::fputs(pc::Tr("navhint: cannot open a pseudo-terminal: %s\n", {std::strerror(errno)}).c_str(),
+               stderr);
     return 1;
   }
   if (shellPid == 0) StartShell(previous);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "pc/messages.h"
 #include "pc/sdl/sdl_library.h"
 #if defined(GRAFOLIN_WITH_ALSA)
 #include "pc/sound/alsa_library.h"
@@ -76,8 +77,8 @@ std::unique_ptr<SpeakerDevice> OpenSpeakerDevice(bool verbose, std::string& note
   } else {
     report += "SDL2 audio not tried: no sound server or OSS device for it to reach\n";
   }
-  note = alsa == nullptr && sdl == nullptr ? "no sound: neither ALSA nor SDL2 is installed"
-                                           : "no sound device: the speaker is silent";
+  note = alsa == nullptr && sdl == nullptr ? Tr("no sound: neither ALSA nor SDL2 is installed")
+                                           : Tr("no sound device: the speaker is silent");
   while (!report.empty() && report.back() == '\n') report.pop_back();
   if (verbose && !report.empty()) note += "\n" + report;
   return nullptr;

@@ -16,6 +16,7 @@
 #include "pc/frontends.h"
 #include "pc/graphics/font8x16.h"
 #include "pc/graphics/pixel_snapshot.h"
+#include "pc/messages.h"
 #include "pc/sdl/sdl_library.h"
 #include "pc/sound/speaker.h"
 #include "pc/window/window_keys.h"
@@ -49,8 +50,7 @@ class WindowFrontEnd final : public FrontEnd {
   [[nodiscard]] bool Open() {
     sdl_ = sdl::Load();
     if (sdl_ == nullptr) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(),
-                   sdl::LoadError().c_str());
+      std::fputs(Tr("%s: cannot open a window: %s\n", {options_.program, sdl::LoadError()}).c_str(), stderr);
       return false;
     }
     // SIGINT and SIGTERM keep their usual meaning instead of becoming a
@@ -60,7 +60,7 @@ class WindowFrontEnd final : public FrontEnd {
     // sends only the cells that changed.
     sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), sdl_->GetError());
+      std::fputs(Tr("%s: cannot open a window: %s\n", {options_.program, sdl_->GetError()}).c_str(), stderr);
       return false;
     }
     videoOpen_ = true;
@@ -75,7 +75,7 @@ class WindowFrontEnd final : public FrontEnd {
     window_ = sdl_->CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseW * scale,
                                  baseH * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), sdl_->GetError());
+      std::fputs(Tr("%s: cannot open a window: %s\n", {options_.program, sdl_->GetError()}).c_str(), stderr);
       Close();
       return false;
     }
