@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 # Under CI warnings are errors (the ci preset builds into the same build/).
 PRESET ?= $(if $(CI),ci,dev)
-.PHONY: all deps format format-check tidy build build-asan run test test-dev test-asan soak install package clean web serve-web test-web web-test-deps
+.PHONY: all deps format format-check tidy build build-asan run run-window test test-dev test-asan soak install package clean web serve-web test-web web-test-deps
 
 all: build
 
@@ -30,6 +30,9 @@ build-asan: deps
 
 run: build
 	cd build/course && ../bin/tutor
+
+run-window: build
+	cd build/course && ../bin/tutor --display=window
 
 test-dev: build
 	ctest --preset dev -j $(JOBS)

@@ -17,16 +17,19 @@ constexpr int kExitUsage = 64;
 // Nothing to show the program on: no terminal, no display, no key script.
 constexpr int kExitNoDisplay = 69;
 
-std::unique_ptr<FrontEnd> MakeFrontEnd(const std::string& display, const Options& options) {
+// `noDisplay` is set where a window found no display that answers.
+std::unique_ptr<FrontEnd> MakeFrontEnd(const std::string& display, const Options& options, bool& noDisplay) {
 #if defined(__EMSCRIPTEN__)
   // In a browser the page is the only display.
   (void)display;
+  (void)noDisplay;
   return MakeWebFrontEnd(options);
 #else
   if (display == "terminal") return MakeTerminalFrontEnd(options);
 #if defined(GRAFOLIN_WITH_SDL)
-  if (display == "window") return MakeWindowFrontEnd(options);
+  if (display == "window") return MakeWindowFrontEnd(options, &noDisplay);
 #else
+  (void)noDisplay;
   if (display == "window") {
     std::fputs(Tr("%s: this build has no window front end\n", {options.program}).c_str(), stderr);
     return nullptr;
@@ -141,19 +144,22 @@ void Boot(int argc, char** argv, std::string_view program) {
   bool scripted = !options.scriptFile.empty();
   if (!chosen) options.display = DefaultDisplay();
   if (!chosen && !scripted && options.display == "headless") NoDisplay(name, false);
-  std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options.display, options);
+  bool noDisplay = false;
+  std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(options.display, options, noDisplay);
   if (!frontEnd && !chosen && options.display != "headless") {
     if (!scripted) NoDisplay(name, true);
     options.display = "headless";
-    frontEnd = MakeFrontEnd(options.display, options);
+    noDisplay = false;
+    frontEnd = MakeFrontEnd(options.display, options, noDisplay);
   }
-  if (!frontEnd) std::exit(kExitUsage);
+  if (!frontEnd) std::exit(noDisplay ? kExitNoDisplay : kExitUsage);
   // The machine lives until the process ends; Exit hands the display back.
   auto* machine = new Machine;
   machine->adapter = options.adapter;
   machine->workDir = folders.workDir;
   machine->learnersDir = folders.learnersDir;
   machine->courseOptions = options.course;
+  if (options.display == "headless") machine->today = options.today;
   machine->SetFrontEnd(std::move(frontEnd));
   machine->MakeCurrent();
 }

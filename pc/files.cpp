@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 #include "pc/machine.h"
 
@@ -204,16 +205,18 @@ int ReadRegularFileInPieces(const std::string& path, const std::function<void(st
   int err = kOk;
   const int fd = OpenRegular(path, err);
   if (fd < 0) return err;
-  std::vector<char> buffer(64 * 1024);
+  // One buffer for every file read so (a report reads thousands).
+  static constexpr std::size_t kPiece = 64 * 1024;
+  static const std::unique_ptr<char[]> buffer(new char[kPiece]);  // left unset: read into
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd, buffer.get(), kPiece);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return kReadPastEnd;
     }
     if (n == 0) break;
-    piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    piece(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
   }
   ::close(fd);
   return kOk;

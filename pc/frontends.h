@@ -20,6 +20,7 @@ struct Options {
   std::string wavFile;               // headless: what sounded, written at exit (empty: none)
   std::string toneFile;              // headless: tone log, written at exit (empty: none)
   TimeOfDay timeOfDay{12, 0, 0, 0};  // headless: time of day at virtual time 0
+  Date today{};                      // headless and the report: today's date (year 0: the host's)
   CourseOptions course;              // --learner, --exercise, --show-answers, --report, --format
   bool verbose = false;              // without a sound device, what the audio libraries said
 };
@@ -30,7 +31,9 @@ struct Options {
 std::unique_ptr<FrontEnd> MakeTerminalFrontEnd(const Options& options);
 std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Options& options);
 #if defined(GRAFOLIN_WITH_SDL)
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options);
+// `noDisplay`, when given, is set where no window system answered (as
+// opposed to SDL2 missing or a window refused).
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, bool* noDisplay = nullptr);
 #endif
 #if defined(__EMSCRIPTEN__)
 // The web page (pc/web/): the only display of a WebAssembly build.

@@ -12,6 +12,7 @@
 
 #include "pc/machine.h"
 #include "pc/options.h"
+#include "pc/pager.h"
 #include "record/learner_name.h"
 
 namespace pc {
@@ -36,7 +37,11 @@ std::vector<std::string> LearnerFoldersIn(const std::string& root) {
   if (dir == nullptr) return names;
   while (dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (record::CheckLearnerName(name).empty() && IsFolder(root + "/" + name)) names.push_back(name);
+    // The entry's type where the file system gives it (a link is followed).
+    const bool folder =
+        entry->d_type == DT_DIR ||
+        ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && IsFolder(root + "/" + name));
+    if (folder && record::CheckLearnerName(name).empty()) names.push_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
@@ -78,6 +83,7 @@ bool SameLetters(std::string_view a, std::string_view b) {
 const CourseOptions& GetCourseOptions() { return Machine::Current().courseOptions; }
 
 Date GetDate() {
+  if (Machine::HasCurrent() && Machine::Current().today.year != 0) return Machine::Current().today;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
@@ -132,10 +138,7 @@ int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
   return ReadRegularFileInPieces(folder.file, piece);
 }
 
-void WriteOutput(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
+void WriteOutput(std::string_view text) { PagedWrite(text); }
 
 void WriteWarning(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);

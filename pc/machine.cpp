@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "pc/pager.h"
 #include "pc/testing.h"
 
 namespace pc {
@@ -118,6 +119,7 @@ void Exit(int status) {
     std::fflush(stdout);
     std::fputs(m.exitNote.c_str(), stderr);
   }
+  EndPagedOutput();
   std::fflush(stdout);
   std::exit(status);
 }

@@ -141,6 +141,7 @@ class Machine {
   // what the command line asked of the course.
   std::string learnersDir;
   CourseOptions courseOptions;
+  Date today{};  // GetDate's answer where the run fixes it (year 0: the host's date)
 
   // Pacing of waits: polls for a key that found none since the last wait
   // (a poll loop then waits a little instead of spinning), and where the last

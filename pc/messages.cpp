@@ -3,6 +3,7 @@
 #include "pc/messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,8 +19,9 @@ constexpr Translation kSpanish[] = {
 #include "messages_es.inc"
 };
 
-// -1 before the first look-up, then 0 (English) or 1 (Spanish).
-int spanish = -1;
+// -1 before the first look-up, then 0 (English) or 1 (Spanish); the
+// speaker's thread may say a message while the program does.
+std::atomic<int> spanish = -1;
 
 [[maybe_unused]] const char* Variable(const char* name) {
   const char* value = std::getenv(name);

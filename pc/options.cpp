@@ -5,23 +5,26 @@
 #include <charconv>
 
 #include "pc/messages.h"
+#include "record/date.h"
 #include "record/learner_name.h"
 
 namespace pc {
 namespace {
 
-constexpr std::array<OptionSpec, 16> kOptions = {{
+constexpr std::array<OptionSpec, 18> kOptions = {{
     {"learner", "NAME", TrMark("the learner's own folder: saved exercise and record"), true},
     {"exercise", "N", TrMark("start at exercise N (1 to 12) after the welcome"), true},
     {"show-answers", "", TrMark("in the review, show each wrong word spelled right"), true},
     {"report", "", TrMark("print the learners' grades and exit (also of FOLDER/FILE args)"), true},
     {"format", "text|csv", TrMark("the report: text (80 columns) or CSV (default text)"), true},
+    {"rules", "", TrMark("the CSV report: a row for each learner's rule reviewed"), true},
     {"display", "terminal|window|headless", TrMark("where to show it (default: terminal in one)")},
     {"adapter", "vga|ega|cga|herc", TrMark("the graphics adapter found (default vga)")},
     {"graphics", "auto|sixel|kitty|symbols", TrMark("graphic screens in a terminal (default auto)")},
     {"script", "FILE", TrMark("headless: the keys to type, one event a line")},
     {"dump", "DIR", TrMark("headless: screen dumps at each wait for a key")},
     {"time", "HH:MM:SS.hh", TrMark("headless: time of day at start (12:00:00.00)")},
+    {"date", "YYYY-MM-DD", TrMark("headless and the report: today's date (the host's)")},
     {"wav", "FILE", TrMark("headless: write what sounded as a WAV file")},
     {"tones", "FILE", TrMark("headless: write the tones (Hz, start, length)")},
     {"verbose", "", TrMark("without a sound device, also what the audio libraries said")},
@@ -95,6 +98,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
   parsed.options.program = std::string(program);
   Options& o = parsed.options;
   bool formatGiven = false;
+  record::Date date;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg.substr(0, 2) != "--" || arg == "--") {
@@ -163,7 +167,12 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
     else if (name == "format") {
       o.course.reportFormat = value;
       formatGiven = true;
-    } else if (name == "verbose") o.verbose = true;
+    } else if (name == "rules") o.course.reportRules = true;
+    else if (name == "date" && !record::ParseDate(value, date)) {
+      parsed.error = Tr("option '--date' takes YYYY-MM-DD, not '%s'", {value});
+      return parsed;
+    } else if (name == "date") o.today = {date.year, date.month, date.day};
+    else if (name == "verbose") o.verbose = true;
     else if (name == "help") parsed.help = true;
     else if (name == "version") parsed.version = true;
     else if (name == "time" && !ParseTimeOfDay(value, o.timeOfDay)) {
@@ -173,10 +182,15 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
   }
   const CourseOptions& course = o.course;
   if (!course.reportPaths.empty() && (!course.report || program == "navhint")) {
-    parsed.error =
-        Tr("unexpected argument '%s' (folders and files go with '--report')", {course.reportPaths.front()});
+    parsed.error = program == "navhint"
+                       ? Tr("unexpected argument '%s'", {course.reportPaths.front()})
+                       : Tr("unexpected argument '%s' (folders and files go with '--report')",
+                            {course.reportPaths.front()});
   }
   if (formatGiven && !course.report) parsed.error = Tr("option '--format' goes with '--report'");
+  if (course.reportRules && course.reportFormat != "csv") {
+    parsed.error = Tr("option '--rules' goes with '--report --format=csv'");
+  }
   if (course.report && (course.exercise != 0 || course.showAnswers)) {
     parsed.error = Tr("option '--report' prints and exits: it takes no '--exercise' or '--show-answers'");
   }

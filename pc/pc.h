@@ -139,7 +139,7 @@ TimeOfDay GetTime();
 // Milliseconds since the machine started (virtual in the headless front end).
 std::uint64_t Millis();
 
-// Today's date on the host's clock.
+// Today's date on the host's clock (headless runs and the report: --date).
 struct Date {
   int year = 0, month = 0, day = 0;
 };
@@ -243,6 +243,7 @@ struct CourseOptions {
   bool showAnswers = false;              // --show-answers
   bool report = false;                   // --report
   std::string reportFormat = "text";     // --format: "text" or "csv"
+  bool reportRules = false;              // --rules: the CSV report's table of rules
   std::vector<std::string> reportPaths;  // --report's arguments: folders and record files
 };
 const CourseOptions& GetCourseOptions();
@@ -278,7 +279,9 @@ std::vector<LearnerFolder> ReportFolders(const std::vector<std::string>& paths, 
                                  const std::function<void(std::string_view)>& piece);
 
 // Standard output and standard error, for the programs that print (the
-// report): UTF-8 text, written as it is.
+// report): UTF-8 text, written as it is; on a terminal, standard output
+// longer than the screen goes through a pager ($PAGER, else "less -R" where
+// it is installed) until the program ends.
 void WriteOutput(std::string_view text);
 void WriteWarning(std::string_view text);
 

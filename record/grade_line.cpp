@@ -1,6 +1,8 @@
 // The grade line: its one format, written and read.
 #include "record/grade_line.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace record {
@@ -34,6 +36,18 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   return fields;
 }
 
+namespace {
+
+// A code as RecordedRuleCode gives it.
+bool IsRecordedCode(std::string_view code) {
+  if (code == "?") return true;
+  return !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+  });
+}
+
+}  // namespace
+
 std::string RecordedRuleCode(std::string_view shown) {
   std::string code;
   for (const char c : shown) {
@@ -53,24 +67,43 @@ std::string FormatGradeEntry(const GradeEntry& entry) {
 }
 
 bool ParseGradeEntry(std::string_view line, GradeEntry& entry) {
-  const std::vector<std::string_view> fields = SplitFields(line);
+  // Seven fields, the last the codes; split in place.
+  std::array<std::string_view, 7> fields;
+  std::size_t fieldCount = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = line.find(',', start);
+    if (fieldCount == fields.size()) return false;  // an eighth field
+    fields[fieldCount++] =
+        line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
   GradeEntry out;
-  if (fields.size() != 7 || !ParseDateTime(fields[0], out.date, out.time) ||
+  if (fieldCount != 7 || !ParseDateTime(fields[0], out.date, out.time) ||
       !ReadNumber(fields[1], 1, 12, out.exercise) || !ReadNumber(fields[2], 0, 100, out.grade) ||
       !ReadNumber(fields[3], 0, 100000, out.errors) || !ReadNumber(fields[4], 0, 100000, out.blanks) ||
       !ReadNumber(fields[5], 0L, 100000000L, out.seconds)) {
     return false;
   }
-  for (std::string_view rules = fields[6]; !rules.empty();) {
-    const std::size_t space = rules.find(' ');
-    const std::string_view code = rules.substr(0, space);
-    if (code.empty() || RecordedRuleCode(code) != code) return false;
-    out.rules.emplace_back(code);
-    if (space == std::string_view::npos) break;
-    rules = rules.substr(space + 1);
-    if (rules.empty()) return false;  // a space at the end
+  // The codes are checked before any is kept, so a refused line leaves
+  // `entry` as it was; its vector is reused from line to line.
+  const std::string_view codes = fields[6];
+  int count = codes.empty() ? 0 : 1;
+  for (std::size_t at = 0; !codes.empty(); ++at) {
+    const std::size_t space = std::min(codes.find(' ', at), codes.size());
+    if (!IsRecordedCode(codes.substr(at, space - at))) return false;  // empty ones too: "a  b", "a "
+    if (space == codes.size()) break;
+    at = space;
+    ++count;
   }
-  if (static_cast<int>(out.rules.size()) != out.errors) return false;
+  if (count != out.errors) return false;
+  out.rules = std::move(entry.rules);
+  out.rules.clear();
+  for (std::string_view rules = codes; !rules.empty();) {
+    const std::size_t space = rules.find(' ');
+    out.rules.emplace_back(rules.substr(0, space));
+    rules = space == std::string_view::npos ? std::string_view() : rules.substr(space + 1);
+  }
   entry = std::move(out);
   return true;
 }

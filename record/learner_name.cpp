@@ -1,6 +1,7 @@
 // Learner names: normal form, key, the rules of a name and its safe display.
 #include "record/learner_name.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "record/unicode.h"
@@ -23,15 +24,25 @@ std::string Hex(unsigned value, const char* format) {
   return text;
 }
 
+// ASCII is its own NFC, and folds by its letters alone.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string NormalName(std::string_view utf8) {
   std::u32string text;
-  if (!DecodeUtf8(utf8, text)) return std::string(utf8);
+  if (IsAscii(utf8) || !DecodeUtf8(utf8, text)) return std::string(utf8);
   return EncodeUtf8(Nfc(text));
 }
 
 std::string NameKey(std::string_view utf8) {
+  if (IsAscii(utf8)) {
+    std::string key(utf8);
+    for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return key;
+  }
   std::u32string text;
   if (!DecodeUtf8(utf8, text)) return std::string(utf8);
   return EncodeUtf8(Nfc(CaseFold(Nfd(text))));
@@ -63,14 +74,14 @@ std::string EscapedText(std::string_view text) {
 
 std::string CheckLearnerName(std::string_view name) {
   std::u32string text;
-  const std::string shown = "'" + EscapedText(NormalName(name)) + "'";
-  if (!DecodeUtf8(name, text)) return "a learner's name must be UTF-8 text, not " + shown;
-  text = Nfc(text);
+  auto shown = [name] { return "'" + EscapedText(NormalName(name)) + "'"; };
+  if (!DecodeUtf8(name, text)) return "a learner's name must be UTF-8 text, not " + shown();
+  if (!IsAscii(name)) text = Nfc(text);
   for (const char32_t c : text) {
     if (!NameCharacter(c)) {
       const std::string which = Hex(static_cast<unsigned>(c), "U+%04X");
-      return "a learner's name is made of letters, digits, spaces, '-' and '_', not " + shown + " (" + which +
-             ")";
+      return "a learner's name is made of letters, digits, spaces, '-' and '_', not " + shown() + " (" +
+             which + ")";
     }
   }
   if (text.empty()) return "a learner's name cannot be empty";

@@ -33,13 +33,36 @@ std::string Padded(const std::string& text, std::size_t width) {
   return std::string(text.size() < width ? width - text.size() : 1, ' ') + text;
 }
 
-// A title cut to `width` characters (code page 437 bytes), then as UTF-8.
-std::string CutTitle(const std::string& title, std::size_t width, const Cp437ToUtf8& utf8) {
-  if (title.size() <= width) return utf8(title);
-  return utf8(title.substr(0, width > 3 ? width - 3 : 0)) + "...";
+// A title (UTF-8) cut to `width` characters.
+std::string CutTitle(const std::string& title, std::size_t width) {
+  std::size_t characters = 0, cut = 0;
+  const std::size_t keep = width > 3 ? width - 3 : 0;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    if ((static_cast<unsigned char>(title[i]) & 0xC0) == 0x80) continue;
+    if (characters == keep) cut = i;
+    ++characters;
+  }
+  if (characters <= width) return title;
+  return title.substr(0, cut) + "...";
 }
 
 }  // namespace
+
+void RuleCounts::Add(std::string_view code, int count) {
+  const auto at = std::lower_bound(counts_.begin(), counts_.end(), code,
+                                   [](const Count& c, std::string_view v) { return c.first < v; });
+  if (at != counts_.end() && at->first == code) {
+    at->second += count;
+  } else {
+    counts_.emplace(at, std::string(code), count);
+  }
+}
+
+int RuleCounts::Of(std::string_view code) const {
+  const auto at = std::lower_bound(counts_.begin(), counts_.end(), code,
+                                   [](const Count& c, std::string_view v) { return c.first < v; });
+  return at != counts_.end() && at->first == code ? at->second : 0;
+}
 
 void AddGrade(LearnerSummary& learner, const GradeEntry& entry) {
   ExerciseSummary& exercise = learner.exercises[entry.exercise];
@@ -48,9 +71,17 @@ void AddGrade(LearnerSummary& learner, const GradeEntry& entry) {
   exercise.last = entry.grade;
   exercise.seconds += entry.seconds;
   for (const std::string& code : entry.rules) {
-    ++exercise.missed[code];
-    ++learner.missed[code];
+    exercise.missed.Add(code);
+    learner.missed.Add(code);
   }
+}
+
+void FileWarnings::AddLine(long number, std::string_view what) {
+  if (count_ >= kShownWarnings) {
+    ++count_;
+    return;
+  }
+  Add("line " + std::to_string(number), what);
 }
 
 void FileWarnings::Add(std::string_view where, std::string_view what) {
@@ -104,19 +135,6 @@ void LineSplitter::Finish() {
   overlong_ = false;
 }
 
-GradeReader::GradeReader(FileWarnings& warnings, OnGrade onGrade)
-    : lines_([&warnings, onGrade = std::move(onGrade)](const LineSplitter::Line& line) {
-        GradeEntry entry;
-        const char* fault = !line.ended                                          ? "cut short"
-                            : line.tooLong || !ParseGradeEntry(line.text, entry) ? "not a grade line"
-                                                                                 : nullptr;
-        if (fault != nullptr) {
-          warnings.Add("line " + std::to_string(line.number), std::string(fault) + ", skipped");
-          return;
-        }
-        onGrade(entry, line.text);
-      }) {}
-
 LearnerSummary SumUpRecord(std::string_view name, std::string_view record, std::string& warnings) {
   LearnerSummary learner;
   learner.name = std::string(name);
@@ -129,8 +147,8 @@ LearnerSummary SumUpRecord(std::string_view name, std::string_view record, std::
   return learner;
 }
 
-std::vector<std::pair<std::string, int>> MostMissed(const std::map<std::string, int>& missed) {
-  std::vector<std::pair<std::string, int>> order(missed.begin(), missed.end());
+std::vector<RuleCounts::Count> MostMissed(const RuleCounts& missed) {
+  std::vector<RuleCounts::Count> order(missed.begin(), missed.end());
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   return order;
@@ -155,7 +173,7 @@ std::string NoLearnersText() {
   return "No hay alumnos con calificaciones anotadas (tutor --learner=NOMBRE).\n";
 }
 
-std::string LearnerText(const LearnerSummary& learner, const RuleTitles& titles, const Cp437ToUtf8& utf8) {
+std::string LearnerText(const LearnerSummary& learner, const RuleTitles& titles) {
   if (learner.exercises.empty()) return learner.name + ": sin calificaciones anotadas\n";
   long attempts = 0, seconds = 0;
   for (const auto& [number, exercise] : learner.exercises) {
@@ -180,7 +198,7 @@ std::string LearnerText(const LearnerSummary& learner, const RuleTitles& titles,
     // The line stays within 79 columns, so no terminal wraps it.
     line += " ";
     if (const auto title = titles.find(code); title != titles.end() && line.size() < kWidth - 1) {
-      line += CutTitle(title->second, kWidth - 1 - line.size(), utf8);
+      line += CutTitle(title->second, kWidth - 1 - line.size());
     }
     out += line + "\n";
   }
@@ -194,25 +212,43 @@ std::string CsvField(std::string_view text) {
   }
   // ";" too: the separator of spreadsheets in Spanish.
   if (field.find_first_of(",;\"\n\r") == std::string::npos) return field;
-  std::string out = "\"";
-  for (const char c : field) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
+  std::string out;
+  out.reserve(field.size() + 8);
+  out += '"';
+  for (std::size_t at = 0;;) {
+    const std::size_t quote = field.find('"', at);
+    out.append(field, at, quote == std::string::npos ? std::string::npos : quote + 1 - at);
+    if (quote == std::string::npos) break;
+    out += '"';
+    at = quote + 1;
+  }
+  out += '"';
+  return out;
 }
 
 std::string CsvHeader() { return "learner,exercise,attempts,last_grade,best_grade,seconds,missed_rules\n"; }
 
-std::string LearnerCsv(const LearnerSummary& learner, const RuleTitles& titles, const Cp437ToUtf8& utf8) {
-  std::string out;
+std::string LearnerCsv(const LearnerSummary& learner, const RuleTitles& titles) {
+  std::string out, missed;
+  const std::string name = CsvField(learner.name);
   for (const auto& [number, exercise] : learner.exercises) {
-    std::string missed;
+    missed.clear();
     for (const auto& [code, count] : MostMissed(exercise.missed)) {
       if (!missed.empty()) missed += "; ";
-      missed += code + " (" + std::to_string(count) + ")";
-      if (const auto title = titles.find(code); title != titles.end()) missed += ": " + utf8(title->second);
+      missed.append(code).append(" (").append(std::to_string(count)).append(")");
+      if (const auto title = titles.find(code); title != titles.end())
+        missed.append(": ").append(title->second);
     }
-    out += CsvField(learner.name) + "," + std::to_string(number) + "," + std::to_string(exercise.attempts) +
-           "," + std::to_string(exercise.last) + "," + std::to_string(exercise.best) + "," +
-           std::to_string(exercise.seconds) + "," + CsvField(missed) + "\n";
+    out.append(name).append(",").append(std::to_string(number)).append(",");
+    out.append(std::to_string(exercise.attempts))
+        .append(",")
+        .append(std::to_string(exercise.last))
+        .append(",");
+    out.append(std::to_string(exercise.best))
+        .append(",")
+        .append(std::to_string(exercise.seconds))
+        .append(",");
+    out.append(CsvField(missed)).append("\n");
   }
   return out;
 }

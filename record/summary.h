@@ -17,18 +17,34 @@
 
 namespace record {
 
+// How many times each rule code was counted, in the order of the codes. A
+// learner's codes are few: a sorted vector, no node a code.
+class RuleCounts {
+ public:
+  using Count = std::pair<std::string, int>;
+  void Add(std::string_view code, int count = 1);
+  [[nodiscard]] int Of(std::string_view code) const;  // 0 when never counted
+  [[nodiscard]] bool empty() const { return counts_.empty(); }
+  [[nodiscard]] std::size_t size() const { return counts_.size(); }
+  [[nodiscard]] std::vector<Count>::const_iterator begin() const { return counts_.begin(); }
+  [[nodiscard]] std::vector<Count>::const_iterator end() const { return counts_.end(); }
+
+ private:
+  std::vector<Count> counts_;
+};
+
 struct ExerciseSummary {
   int attempts = 0;
   int last = 0;
   int best = 0;
   long seconds = 0;
-  std::map<std::string, int> missed;  // rule code: how many wrong blanks
+  RuleCounts missed;  // rule code: how many wrong blanks
 };
 
 struct LearnerSummary {
   std::string name;
   std::map<int, ExerciseSummary> exercises;  // by exercise number
-  std::map<std::string, int> missed;
+  RuleCounts missed;
 };
 
 // Adds one graded attempt; attempts are added in the order they were made.
@@ -43,6 +59,8 @@ class FileWarnings {
   explicit FileWarnings(std::string file) : file_(std::move(file)) {}
   // "line 3: cut short, skipped"; "" for the file as a whole.
   void Add(std::string_view where, std::string_view what);
+  // The same for line `number`, its text made only when it is said.
+  void AddLine(long number, std::string_view what);
   [[nodiscard]] long Count() const { return count_; }
   // The lines to print, each ended; "" without warnings.
   [[nodiscard]] std::string Text() const;
@@ -78,12 +96,22 @@ class LineSplitter {
   long number_ = 0;
 };
 
-// The grade lines of one record file fed in pieces: each whole grade line
-// given to `onGrade` with its text, each broken one warned and skipped.
-class GradeReader {
+// The lines of one file fed in pieces, each read by `Parse`: each whole
+// line given to `onEntry` with its text, each broken one warned (`fault`,
+// or "cut short, skipped" for a last line without its end) and skipped.
+template <typename Entry, bool (*Parse)(std::string_view, Entry&)>
+class EntryReader {
  public:
-  using OnGrade = std::function<void(const GradeEntry&, std::string_view line)>;
-  GradeReader(FileWarnings& warnings, OnGrade onGrade);
+  using OnEntry = std::function<void(const Entry&, std::string_view line)>;
+  EntryReader(FileWarnings& warnings, const char* fault, OnEntry onEntry)
+      : lines_([&warnings, fault, onEntry = std::move(onEntry),
+                entry = Entry()](const LineSplitter::Line& line) mutable {
+          if (!line.ended || line.tooLong || !Parse(line.text, entry)) {
+            warnings.AddLine(line.number, line.ended ? fault : "cut short, skipped");
+            return;
+          }
+          onEntry(entry, line.text);
+        }) {}
   void Feed(std::string_view bytes) { lines_.Feed(bytes); }
   void Finish() { lines_.Finish(); }
 
@@ -91,22 +119,26 @@ class GradeReader {
   LineSplitter lines_;
 };
 
+// The grade lines of one record file.
+class GradeReader : public EntryReader<GradeEntry, ParseGradeEntry> {
+ public:
+  GradeReader(FileWarnings& warnings, OnEntry onGrade)
+      : EntryReader(warnings, "not a grade line, skipped", std::move(onGrade)) {}
+};
+
 // The whole record in one piece, summed up; its warnings appended to
 // `warnings` ("tutor: NAME/Grades.csv ..." lines).
 [[nodiscard]] LearnerSummary SumUpRecord(std::string_view name, std::string_view record,
                                          std::string& warnings);
 
-// The rule's title for the report (code page 437, one line), by rule code;
-// a code that names no card has none.
+// The rule's title for the report (UTF-8, one line), by rule code; a code
+// that names no card has none.
 using RuleTitles = std::map<std::string, std::string>;
-// Code page 437 to UTF-8, given by the caller (the tutor has its one table).
-using Cp437ToUtf8 = std::function<std::string(std::string_view)>;
 
 // The text report: one block a learner, learners parted by an empty line
 // (LearnerText gives a block without it). NoLearnersText when there are none.
 [[nodiscard]] std::string NoLearnersText();
-[[nodiscard]] std::string LearnerText(const LearnerSummary& learner, const RuleTitles& titles,
-                                      const Cp437ToUtf8& utf8);
+[[nodiscard]] std::string LearnerText(const LearnerSummary& learner, const RuleTitles& titles);
 // A time as the report shows it: "50 s", "12 min", "1 h 01 min", "120 h".
 [[nodiscard]] std::string Duration(long seconds);
 
@@ -115,11 +147,10 @@ using Cp437ToUtf8 = std::function<std::string(std::string_view)>;
 // spreadsheet would read as a formula (= + - @ first) is prefixed with "'".
 inline constexpr std::string_view kCsvBom = "\xEF\xBB\xBF";  // for spreadsheets that need it
 [[nodiscard]] std::string CsvHeader();
-[[nodiscard]] std::string LearnerCsv(const LearnerSummary& learner, const RuleTitles& titles,
-                                     const Cp437ToUtf8& utf8);
+[[nodiscard]] std::string LearnerCsv(const LearnerSummary& learner, const RuleTitles& titles);
 [[nodiscard]] std::string CsvField(std::string_view text);
 
 // The codes most often missed first; equal counts in the order of the codes.
-[[nodiscard]] std::vector<std::pair<std::string, int>> MostMissed(const std::map<std::string, int>& missed);
+[[nodiscard]] std::vector<RuleCounts::Count> MostMissed(const RuleCounts& missed);
 
 }  // namespace record

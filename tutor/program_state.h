@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 

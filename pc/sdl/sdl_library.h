@@ -14,7 +14,8 @@ namespace pc::sdl {
 // Every SDL function the machine layer calls.
 // clang-format off
 #define GRAFOLIN_SDL_FUNCTIONS(X)                                                          \
-  X(GetError) X(SetHint) X(InitSubSystem) X(QuitSubSystem) X(GetDisplayUsableBounds)       \
+  X(GetError) X(SetHint) X(InitSubSystem) X(QuitSubSystem) X(GetCurrentVideoDriver)        \
+  X(GetDisplayUsableBounds) X(GetWindowBordersSize) X(SetWindowSize) X(SetWindowPosition)   \
   X(CreateWindow) X(DestroyWindow) X(GetWindowSurface) X(SetWindowMinimumSize)             \
   X(GetWindowFlags) X(SetWindowFullscreen) X(UpdateWindowSurface)                          \
   X(UpdateWindowSurfaceRects) X(EventState) X(StartTextInput) X(PollEvent) X(WaitEvent)    \

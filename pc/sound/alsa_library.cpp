@@ -65,6 +65,8 @@ const Functions* Load() {
 
 const std::string& LoadError() { return Instance().error; }
 
+bool Installed() { return Instance().library.IsOpen(); }
+
 MessageCapture::MessageCapture() {
   std::lock_guard<std::mutex> lock(messagesMutex);
   capturing = true;

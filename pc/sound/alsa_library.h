@@ -27,6 +27,8 @@ struct Functions {
 // nullptr when libasound cannot be loaded (LoadError() then says why).
 const Functions* Load();
 const std::string& LoadError();
+// True when libasound is there, whether or not it has every function.
+bool Installed();
 
 // ALSA's error messages caught while it lives, in the words ALSA would print
 // them ("ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM ..."); at

@@ -32,8 +32,8 @@ class AlsaSpeaker final : public ThreadedSpeaker {
   }
 
  private:
-  // On the tutor's thread: what the device's libraries print while it opens
-  // stays off the screen.
+  // On the speaker's thread (pc::Speaker), never the tutor's: what the
+  // device's libraries print while it opens stays off the screen.
   bool OpenDevice() override {
     alsa::MessageCapture messages;
     StderrCapture quiet;

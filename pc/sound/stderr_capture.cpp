@@ -4,11 +4,22 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace pc {
+namespace {
+
+// The captures in progress, innermost last.
+std::mutex capturesMutex;
+std::vector<StderrCapture*> captures;
+
+}  // namespace
 
 StderrCapture::StderrCapture() {
+  std::lock_guard<std::mutex> lock(capturesMutex);
   std::fflush(stderr);
   file_ = ::memfd_create("grafolin-stderr", MFD_CLOEXEC);
   saved_ = file_ >= 0 ? ::dup(STDERR_FILENO) : -1;
@@ -16,16 +27,22 @@ StderrCapture::StderrCapture() {
     if (saved_ >= 0) ::close(saved_);
     if (file_ >= 0) ::close(file_);
     saved_ = file_ = -1;
+    return;
   }
+  captures.push_back(this);
 }
 
 StderrCapture::~StderrCapture() { Text(); }
 
 std::string StderrCapture::Text() {
+  std::lock_guard<std::mutex> lock(capturesMutex);
   if (file_ < 0) return {};
   std::fflush(stderr);
-  ::dup2(saved_, STDERR_FILENO);
-  ::close(saved_);
+  if (saved_ >= 0) {
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
   std::string text;
   char buffer[4096];
   for (off_t at = 0;;) {
@@ -38,6 +55,18 @@ std::string StderrCapture::Text() {
   ::close(file_);
   saved_ = file_ = -1;
   return text;
+}
+
+void ReleaseStderrCaptures() {
+  std::lock_guard<std::mutex> lock(capturesMutex);
+  std::fflush(stderr);
+  for (auto it = captures.rbegin(); it != captures.rend(); ++it) {
+    StderrCapture& capture = **it;
+    if (capture.saved_ < 0) continue;
+    ::dup2(capture.saved_, STDERR_FILENO);
+    ::close(capture.saved_);
+    capture.saved_ = -1;
+  }
 }
 
 }  // namespace pc

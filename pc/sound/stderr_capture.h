@@ -16,8 +16,14 @@ class StderrCapture {
   std::string Text();
 
  private:
-  int saved_ = -1;
+  friend void ReleaseStderrCaptures();
+  int saved_ = -1;  // standard error as it was; -1 once given back
   int file_ = -1;
 };
+
+// Gives standard error back from every capture in progress, on any thread:
+// one whose search for a device does not return must not keep the
+// program's messages. The captures still return what they caught.
+void ReleaseStderrCaptures();
 
 }  // namespace pc

@@ -32,20 +32,17 @@ class ThreadedSpeaker : public SpeakerDevice {
 
   const std::string& Report() const { return report_; }
 
-  void On(unsigned hz) override {
+  void Change(std::uint64_t micros, unsigned hz) override {
     std::lock_guard<std::mutex> control(controlMutex_);
-    stream_.Change(SpeakerClock(), hz);
+    stream_.Change(micros, hz);
+    if (hz == 0) {
+      silentSince_ = micros;
+      wake_.notify_all();
+      return;
+    }
     silentSince_ = 0;
     // Without a device the tone is silent.
     if (!DeviceOpen() && OpenDevice()) wake_.notify_all();
-  }
-
-  void Off() override {
-    std::lock_guard<std::mutex> control(controlMutex_);
-    const std::uint64_t now = SpeakerClock();
-    stream_.Change(now, 0);
-    silentSince_ = now;
-    wake_.notify_all();
   }
 
  protected:

@@ -27,6 +27,7 @@
 
 #include "pc/frontends.h"
 #include "pc/graphics/area_print.h"
+#include "pc/messages.h"
 #include "pc/terminal/graphics_probe.h"
 #include "pc/terminal/graphics_view.h"
 #include "pc/terminal/input_decoder.h"
@@ -207,13 +208,17 @@ class TerminalFrontEnd final : public FrontEnd {
 
   [[nodiscard]] bool Open() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-      std::fprintf(stderr, "%s: --display=terminal needs a terminal on standard input and output\n",
-                   options_.program.c_str());
+      std::fputs(
+          Tr("%s: --display=terminal needs a terminal on standard input and output\n", {options_.program})
+              .c_str(),
+          stderr);
       return false;
     }
     if (description_.known && !description_.addressable) {
-      std::fprintf(stderr, "%s: the terminal type %s cannot move its cursor; Grafolin needs one that can\n",
-                   options_.program.c_str(), description_.type.c_str());
+      std::fputs(Tr("%s: the terminal type %s cannot move its cursor; Grafolin needs one that can\n",
+                    {options_.program, description_.type})
+                     .c_str(),
+                 stderr);
       return false;
     }
     if (::tcgetattr(STDIN_FILENO, &savedTermios) != 0) return false;
@@ -356,12 +361,10 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void SpeakerOn(unsigned hz) override {
 #if defined(GRAFOLIN_WITH_SDL)
-    if (!speakerTried_) {
-      speakerTried_ = true;
-      // Why it stays silent is said once the terminal is handed back.
-      speaker_ = OpenSpeakerDevice(options_.verbose, speakerNote_);
-    }
-    if (speaker_) speaker_->On(hz);
+    // Looked for on the speaker's own thread; why it stays silent is said
+    // once the terminal is handed back.
+    if (!speaker_) speaker_ = std::make_unique<Speaker>(options_.verbose);
+    speaker_->On(hz);
 #else
     (void)hz;
 #endif
@@ -387,6 +390,7 @@ class TerminalFrontEnd final : public FrontEnd {
                    keepScreen && !machine.graphicsShown ? machine.cursorRow : 1);
     HandBack();
 #if defined(GRAFOLIN_WITH_SDL)
+    if (speaker_) speakerNote_ = speaker_->Stop();
     speaker_.reset();
     if (!speakerNote_.empty()) {
       std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), speakerNote_.c_str());
@@ -533,8 +537,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool probeHolds_ = false;  // the input ends in what may be the start of one
   std::uint64_t probeDeadline_ = 0;
 #if defined(GRAFOLIN_WITH_SDL)
-  bool speakerTried_ = false;
-  std::unique_ptr<SpeakerDevice> speaker_;
+  std::unique_ptr<Speaker> speaker_;
   std::string speakerNote_;  // why there is no sound, said at the end
 #endif
 };

@@ -4,12 +4,15 @@
 // sleeps in SDL's event wait (on X11, on the connection itself) and redraws
 // only what changed.
 #include <poll.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <string>
 #include <thread>
 
 #include "pc/dynamic_library.h"
@@ -19,6 +22,7 @@
 #include "pc/messages.h"
 #include "pc/sdl/sdl_library.h"
 #include "pc/sound/speaker.h"
+#include "pc/sound/stderr_capture.h"
 #include "pc/window/window_keys.h"
 #include "pc/window/window_render.h"
 
@@ -41,6 +45,38 @@ void BaseSize(const std::string& adapter, int& w, int& h) {
   h = std::max(window::kTextHeight, gh);
 }
 
+// SDL's drivers that draw into memory, never on a screen.
+bool IsInvisibleDriver(const char* driver) {
+  return ::strcasecmp(driver, "offscreen") == 0 || ::strcasecmp(driver, "dummy") == 0;
+}
+
+// True when SDL_VIDEODRIVER (a name or a list separated by commas) names `driver`.
+bool DriverNamed(const char* driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr) return false;
+  const std::string list = asked;
+  for (std::size_t at = 0; at <= list.size();) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    if (::strcasecmp(list.substr(at, end - at).c_str(), driver) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// What is missing when no window system answered.
+std::string UnreachableDisplays() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string named;
+  if (x != nullptr && *x != '\0') named = std::string("\"") + x + "\" (DISPLAY)";
+  if (wayland != nullptr && *wayland != '\0') {
+    named += (named.empty() ? "\"" : " and \"") + std::string(wayland) + "\" (WAYLAND_DISPLAY)";
+  }
+  if (named.empty()) return "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+  return "no display answers: " + named + " cannot be reached";
+}
+
 class WindowFrontEnd final : public FrontEnd {
  public:
   explicit WindowFrontEnd(const Options& options)
@@ -59,25 +95,48 @@ class WindowFrontEnd final : public FrontEnd {
     // The window surface goes straight to the window system, so a blink
     // sends only the cells that changed.
     sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fputs(Tr("%s: cannot open a window: %s\n", {options_.program, sdl_->GetError()}).c_str(), stderr);
+    // SDL's probes of the window systems it cannot reach print to standard
+    // error ("XDG_RUNTIME_DIR is invalid"); what they said goes with a failure.
+    StderrCapture quiet;
+    const bool videoStarted = sdl_->InitSubSystem(SDL_INIT_VIDEO) == 0;
+    std::string probes = quiet.Text();
+    if (!videoStarted) {
+      Refuse(sdl_->GetError(), probes);
       return false;
     }
     videoOpen_ = true;
+    // Where no display answers SDL falls back to a driver that draws into
+    // memory: a window there is never seen, so it is taken only when asked
+    // for by name.
+    const char* driver = sdl_->GetCurrentVideoDriver();
+    if (driver != nullptr && IsInvisibleDriver(driver) && !DriverNamed(driver)) {
+      noDisplay_ = true;
+      Refuse(UnreachableDisplays(), probes);
+      Close();
+      return false;
+    }
     int baseW, baseH;
     BaseSize(options_.adapter, baseW, baseH);
-    int scale = 1;
-    SDL_Rect usable;
-    if (sdl_->GetDisplayUsableBounds(0, &usable) == 0) {
-      // Leave room for the window's title bar.
-      scale = std::max(1, std::min(usable.w / baseW, (usable.h - 48) / baseH));
-    }
+    SDL_Rect usable{0, 0, baseW, baseH};
+    const bool knowsRoom = sdl_->GetDisplayUsableBounds(0, &usable) == 0;
+    int scale = knowsRoom ? window::LargestScale(baseW, baseH, usable.w, usable.h) : 1;
     window_ = sdl_->CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseW * scale,
                                  baseH * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
-      std::fputs(Tr("%s: cannot open a window: %s\n", {options_.program, sdl_->GetError()}).c_str(), stderr);
+      Refuse(sdl_->GetError(), "");
       Close();
       return false;
+    }
+    // The window manager's frame (known once the window is shown) must fit
+    // too, or the bottom rows would fall off the screen.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (knowsRoom && scale > 1 && sdl_->GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+      const int framed = window::LargestScale(baseW, baseH, usable.w - left - right, usable.h - top - bottom);
+      if (framed < scale) {
+        scale = framed;
+        sdl_->SetWindowSize(window_, baseW * scale, baseH * scale);
+        sdl_->SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
     }
     sdl_->SetWindowMinimumSize(window_, 320, 200);
     // Only keys and window events wake the program up.
@@ -91,6 +150,15 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   const char* Name() const override { return "window"; }
+  // After a failed Open: true where no window system answered.
+  bool NoDisplay() const { return noDisplay_; }
+
+  // Says why there is no window; with --verbose, what SDL's probes printed.
+  void Refuse(const std::string& why, std::string probes) const {
+    std::fputs(Tr("%s: cannot open a window: %s\n", {options_.program, why}).c_str(), stderr);
+    while (!probes.empty() && probes.back() == '\n') probes.pop_back();
+    if (options_.verbose && !probes.empty()) std::fprintf(stderr, "%s\n", probes.c_str());
+  }
 
   void Present(const Machine& machine) override {
     if (window_ == nullptr) return;
@@ -171,18 +239,17 @@ class WindowFrontEnd final : public FrontEnd {
 
   TimeOfDay LocalTime() override { return HostLocalTime(); }
 
-  // The sound device and its libraries are opened at the first tone.
+  // The sound device and its libraries are looked for at the first tone, on
+  // the speaker's own thread; why it stays silent is said once known.
   void SpeakerOn(unsigned hz) override {
-    if (!speakerTried_) {
-      speakerTried_ = true;
-      std::string note;
-      speaker_ = OpenSpeakerDevice(options_.verbose, note);
-      if (!note.empty()) std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), note.c_str());
-    }
-    if (speaker_) speaker_->On(hz);
+    if (!speaker_) speaker_ = std::make_unique<Speaker>(options_.verbose);
+    speaker_->On(hz);
+    SaySpeakerNote(speaker_->Note());
   }
   void SpeakerOff() override {
-    if (speaker_) speaker_->Off();
+    if (!speaker_) return;
+    speaker_->Off();
+    SaySpeakerNote(speaker_->Note());
   }
 
   // A window cannot outlive its process, so the last screen goes with it.
@@ -212,7 +279,72 @@ class WindowFrontEnd final : public FrontEnd {
     if (!x11_.Open({"libX11.so.6"}) || !x11_.Bind(eventsQueued_, "XEventsQueued")) return;
     display_ = info.info.x11.display;
     xFd_ = ConnectionNumber(display_);
+    xWindow_ = info.info.x11.window;
+    OpenX11Put();
 #endif
+  }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL's update of the window surface waits for the X server's reply
+  // (XSync), which woke the program a second time at every blink flip. The
+  // few cells a flip or a key changes are sent with XPutImage from the same
+  // surface and flushed, with no reply to wait for; a whole frame still goes
+  // through SDL (shared memory where the server offers it).
+  void OpenX11Put() {
+    XWindowAttributes attributes;
+    if (!x11_.Bind(createImage_, "XCreateImage") || !x11_.Bind(createGc_, "XCreateGC") ||
+        !x11_.Bind(freeGc_, "XFreeGC") || !x11_.Bind(flush_, "XFlush") ||
+        !x11_.Bind(getWindowAttributes_, "XGetWindowAttributes") || !x11_.Bind(putImage_, "XPutImage") ||
+        getWindowAttributes_(display_, xWindow_, &attributes) == 0) {
+      return;
+    }
+    visual_ = attributes.visual;
+    depth_ = attributes.depth;
+    gc_ = createGc_(display_, xWindow_, 0, nullptr);
+  }
+
+  // True when `rects` of the window surface went to the server this way:
+  // those of a small part of it (larger ones are better sent through SDL's
+  // shared memory).
+  bool PutX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
+    if (gc_ == nullptr || surface->format->BytesPerPixel != 4 ||
+        visual_->red_mask != surface->format->Rmask || visual_->green_mask != surface->format->Gmask ||
+        visual_->blue_mask != surface->format->Bmask) {
+      return false;
+    }
+    long long area = 0;
+    for (const SDL_Rect& rect : rects) area += static_cast<long long>(rect.w) * rect.h;
+    if (area * 8 > static_cast<long long>(surface->w) * surface->h) return false;
+    XImage* image = createImage_(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                                 static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
+                                 static_cast<unsigned>(surface->h), 32, surface->pitch);
+    if (image == nullptr) return false;
+    image->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
+    for (const SDL_Rect& rect : rects) {
+      putImage_(display_, xWindow_, gc_, image, rect.x, rect.y, rect.x, rect.y, static_cast<unsigned>(rect.w),
+                static_cast<unsigned>(rect.h));
+    }
+    flush_(display_);
+    image->data = nullptr;  // the surface's pixels stay SDL's
+    image->f.destroy_image(image);
+    return true;
+  }
+#endif
+
+  bool PutRects(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return PutX11(surface, rects);
+#else
+    (void)surface;
+    (void)rects;
+    return false;
+#endif
+  }
+
+  void SaySpeakerNote(const std::string& note) {
+    if (note.empty() || speakerNoteSaid_) return;
+    speakerNoteSaid_ = true;
+    std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), note.c_str());
   }
 
   void HandlePendingEvents() {
@@ -357,7 +489,7 @@ class WindowFrontEnd final : public FrontEnd {
     }
     if (full) {
       sdl_->UpdateWindowSurface(window_);
-    } else if (!rects.empty()) {
+    } else if (!rects.empty() && !PutRects(surface, rects)) {
       sdl_->UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     }
     frameW_ = w;
@@ -370,8 +502,15 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void Close() {
+    // Never waits long on a device that does not let go.
+    if (speaker_) SaySpeakerNote(speaker_->Stop());
     speaker_.reset();
     if (shadow_ != nullptr) sdl_->FreeSurface(shadow_);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (gc_ != nullptr) freeGc_(display_, gc_);
+    gc_ = nullptr;
+    xFd_ = -1;
+#endif
     if (window_ != nullptr) sdl_->DestroyWindow(window_);
     shadow_ = nullptr;
     surface_ = nullptr;
@@ -387,8 +526,8 @@ class WindowFrontEnd final : public FrontEnd {
   bool videoOpen_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
-  bool speakerTried_ = false;
-  std::unique_ptr<SpeakerDevice> speaker_;
+  std::unique_ptr<Speaker> speaker_;
+  bool speakerNoteSaid_ = false;
   PixelSnapshot shownPixels_;  // the framebuffer shown
   int shownMaxColor_ = 15;
   int frameW_ = 0, frameH_ = 0;     // the size of the frame on the window
@@ -405,19 +544,33 @@ class WindowFrontEnd final : public FrontEnd {
   bool lastVisible_ = true;
   bool blinking_ = false;
   bool quit_ = false;
+  bool noDisplay_ = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
   DynamicLibrary x11_;
   int (*eventsQueued_)(Display*, int) = nullptr;
   Display* display_ = nullptr;
   int xFd_ = -1;  // the display's connection, when the wait sleeps on it
+  Window xWindow_ = 0;
+  decltype(&::XCreateImage) createImage_ = nullptr;
+  decltype(&::XCreateGC) createGc_ = nullptr;
+  decltype(&::XFreeGC) freeGc_ = nullptr;
+  decltype(&::XFlush) flush_ = nullptr;
+  decltype(&::XGetWindowAttributes) getWindowAttributes_ = nullptr;
+  decltype(&::XPutImage) putImage_ = nullptr;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  GC gc_ = nullptr;  // set when the changed cells go straight to the server
 #endif
 };
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options) {
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Options& options, bool* noDisplay) {
   auto frontEnd = std::make_unique<WindowFrontEnd>(options);
-  if (!frontEnd->Open()) return nullptr;
+  if (!frontEnd->Open()) {
+    if (noDisplay != nullptr) *noDisplay = frontEnd->NoDisplay();
+    return nullptr;
+  }
   return frontEnd;
 }
 

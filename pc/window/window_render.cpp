@@ -224,6 +224,11 @@ Rect FitContent(int contentW, int contentH, int outW, int outH) {
   return {(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
+int LargestScale(int contentW, int contentH, int roomW, int roomH) {
+  if (contentW <= 0 || contentH <= 0) return 1;
+  return std::max(1, std::min(roomW / contentW, roomH / contentH));
+}
+
 namespace {
 
 template <typename Pixel>

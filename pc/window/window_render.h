@@ -97,6 +97,10 @@ Rect ScaleTextInto(const TextView& view, const std::array<std::uint8_t, 4096>& f
 // output is shrunk to fit, keeping its proportions.
 Rect FitContent(int contentW, int contentH, int outW, int outH);
 
+// The largest whole scale at which content of contentW x contentH fits in a
+// room of roomW x roomH; 1 where not even that fits.
+int LargestScale(int contentW, int contentH, int roomW, int roomH);
+
 // The smallest rectangle holding every pixel where two frames of w x h
 // differ; empty (w = 0) when they are the same.
 Rect ChangedArea(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int w, int h);

@@ -34,14 +34,14 @@ TEST_F(AnswerTest, KeysAtABlankOfBV) {
   };
   for (const Case& c : cases) {
     ShowPage(0, kBV, {"_a"});
-    course.blankIndex = 0;
+    course.position.Reset();
     machine.Keys(c.keys, kAtBlock);
     const bool returned = RunUntilKeysEnd([&] { course.AnswerPass(); });
     EXPECT_EQ(returned, c.accepted) << "key " << int(static_cast<unsigned char>(c.keys.back()));
     EXPECT_EQ(machine.Char(6, 6), static_cast<std::uint8_t>(c.shown)) << c.keys;
     EXPECT_EQ(machine.Attr(6, 6), c.accepted || c.shown != '_' ? 0x74 : 0x1F) << c.keys;
     if (c.accepted) {
-      EXPECT_EQ(course.AnswerOf(1), static_cast<std::uint8_t>(c.keys[0]));
+      EXPECT_EQ(course.position.AnswerOf(1), static_cast<std::uint8_t>(c.keys[0]));
     }
   }
 }
@@ -54,12 +54,12 @@ TEST_F(AnswerTest, EscAsksBeforeLeaving) {
   const Case cases[] = {{{"\r"}, true}, {{std::string("\0M", 2), "\r"}, false}, {{"\x1b"}, false}};
   for (const Case& c : cases) {
     ShowPage(0, kBV, {"_"});
-    course.leaving = false;
+    course.progress.Start();
     Esc();
     for (const std::string& k : c.dialogKeys) machine.Keys(k, kAtBlock);
     if (!c.leaves) Type("b");
     ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
-    EXPECT_EQ(course.leaving, c.leaves);
+    EXPECT_EQ(course.progress.Phase() == tutor::AttemptPhase::kLeft, c.leaves);
     EXPECT_EQ(machine.Char(6, 6), c.leaves ? '_' : 'b');
   }
 }
@@ -83,8 +83,8 @@ TEST_F(AnswerTest, SteppingBackCrossesRowsAndWithdrawsTheError) {
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
   EXPECT_EQ(machine.Char(76, 8), 'b');
   EXPECT_EQ(machine.Char(6, 9), 'v');
-  EXPECT_EQ(course.blankIndex, 2);
-  EXPECT_EQ(course.errorPos, 0u);
+  EXPECT_EQ(course.position.Blank(), 2);
+  EXPECT_EQ(course.errors.Size(), 0u);
 }
 
 TEST_F(AnswerTest, SteppingBackShowsTheBlankAgainAndKeepsEarlierErrors) {
@@ -95,10 +95,10 @@ TEST_F(AnswerTest, SteppingBackShowsTheBlankAgainAndKeepsEarlierErrors) {
   EXPECT_FALSE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
   EXPECT_EQ(Cells(6, 6, 5), "v v _");
   EXPECT_EQ(machine.Attr(10, 6), 0x1F);
-  EXPECT_EQ(course.cursorCol, 8);
-  EXPECT_EQ(course.blankIndex, 2);
-  ASSERT_EQ(course.errorPos, 1u);
-  EXPECT_EQ(course.errorList[0], (ErrorEntry{false, 6, 6, 1}));
+  EXPECT_EQ(course.position.Column(), 8);
+  EXPECT_EQ(course.position.Blank(), 2);
+  ASSERT_EQ(course.errors.Size(), 1u);
+  EXPECT_EQ(course.errors[0], (ErrorEntry{false, 6, 6, 1}));
 }
 
 TEST_F(AnswerTest, DoubleRMovesTheRowOnlyWhenTheWidthChanges) {
@@ -128,15 +128,15 @@ TEST_F(AnswerTest, DoubleRMovesTheRowOnlyWhenTheWidthChanges) {
   EXPECT_EQ(machine.Attr(8, 6), 0x74);
   EXPECT_EQ(machine.Attr(9, 6), 0x1F);  // the second r is paper
   EXPECT_EQ(machine.Char(76, 6), 'x');  // the lost last cell
-  EXPECT_EQ(course.AnswerOf(1), 0xFC);
-  EXPECT_EQ(course.errorPos, 0u);
+  EXPECT_EQ(course.position.AnswerOf(1), 0xFC);
+  EXPECT_EQ(course.errors.Size(), 0u);
   EXPECT_EQ(Row(25), "");
 }
 
 TEST_F(AnswerTest, ShiftingBackLeavesThePaperInTheLastCell) {
   ShowPage(4, Exercise{"r|rr", "r", ""}, {"_" + std::string(70, 'x')});
-  course.ShiftLineRight(6, 6);
-  course.ShiftLineLeft(6, 6);
+  tutor::ShiftLineRight(6, 6);
+  tutor::ShiftLineLeft(6, 6);
   EXPECT_EQ(machine.Char(6, 6), '_');
   EXPECT_EQ(machine.Char(75, 6), 'x');
   EXPECT_EQ(machine.Char(76, 6), ' ');
@@ -160,7 +160,7 @@ TEST_F(AnswerTest, LShowsTheDoubleLetter) {
   EXPECT_EQ(Cells(6, 6, 8), "calle ya");
   EXPECT_EQ(machine.Attr(8, 6), 0x74);
   EXPECT_EQ(machine.Attr(9, 6), 0x1F);
-  EXPECT_EQ(course.errorPos, 0u);
+  EXPECT_EQ(course.errors.Size(), 0u);
 }
 
 TEST_F(AnswerTest, AccentKeysAndTheirConfirmation) {
@@ -174,10 +174,10 @@ TEST_F(AnswerTest, AccentKeysAndTheirConfirmation) {
   Type("^");
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
   EXPECT_EQ(Cells(6, 6, 19), Cp("café arbol pingüino"));
-  EXPECT_EQ(course.AnswerOf(1), '\'');
-  EXPECT_EQ(course.AnswerOf(2), ' ');
-  EXPECT_EQ(course.AnswerOf(3), '^');
-  EXPECT_EQ(course.errorPos, 0u);
+  EXPECT_EQ(course.position.AnswerOf(1), '\'');
+  EXPECT_EQ(course.position.AnswerOf(2), ' ');
+  EXPECT_EQ(course.position.AnswerOf(3), '^');
+  EXPECT_EQ(course.errors.Size(), 0u);
 
   // A correction pass confirmed with Enter keeps every answer, ü included.
   Enter();  // " Sí "
@@ -189,8 +189,8 @@ TEST_F(AnswerTest, AccentKeysAndTheirConfirmation) {
     course.AnswerPass();
   }));
   EXPECT_EQ(Cells(6, 6, 19), Cp("café arbol pingüino"));
-  EXPECT_EQ(course.AnswerOf(3), '^');
-  EXPECT_EQ(course.errorPos, 0u);
+  EXPECT_EQ(course.position.AnswerOf(3), '^');
+  EXPECT_EQ(course.errors.Size(), 0u);
 }
 
 TEST_F(AnswerTest, CapitalKeys) {
@@ -204,10 +204,10 @@ TEST_F(AnswerTest, CapitalKeys) {
   Enter();
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
   EXPECT_EQ(Cells(6, 6, 15), "Ana Madrid mesa");
-  EXPECT_EQ(course.AnswerOf(1), '+');
-  EXPECT_EQ(course.AnswerOf(2), '+');
-  EXPECT_EQ(course.AnswerOf(3), ' ');
-  EXPECT_EQ(course.errorPos, 0u);
+  EXPECT_EQ(course.position.AnswerOf(1), '+');
+  EXPECT_EQ(course.position.AnswerOf(2), '+');
+  EXPECT_EQ(course.position.AnswerOf(3), ' ');
+  EXPECT_EQ(course.errors.Size(), 0u);
 }
 
 TEST_F(AnswerTest, ARefusedKeyGivesWayToTheLetterWhenSteppingBack) {
@@ -242,7 +242,7 @@ TEST_F(AnswerTest, ARefusedKeyGivesWayToTheLetterWhenSteppingBack) {
   };
   for (const Case& c : cases) {
     ShowPage(c.index, c.exercise, {c.page});
-    course.blankIndex = 0;
+    course.position.Reset();
     Type(c.first);
     Type("x");
     Left();
@@ -250,7 +250,7 @@ TEST_F(AnswerTest, ARefusedKeyGivesWayToTheLetterWhenSteppingBack) {
     Type(c.second);
     ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << int(c.index);
     EXPECT_EQ(AreaText(6), c.shown) << int(c.index);
-    EXPECT_EQ(course.errorPos, 0u) << int(c.index);
+    EXPECT_EQ(course.errors.Size(), 0u) << int(c.index);
   }
 }
 
@@ -260,10 +260,10 @@ TEST_F(AnswerTest, QuestionMarksOpenAndClose) {
   Type("?");
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
   EXPECT_EQ(Cells(6, 6, 9), Cp("¿Qué tal?"));
-  EXPECT_EQ(course.AnswerOf(1), '?');
-  EXPECT_EQ(course.AnswerOf(2), '?');
+  EXPECT_EQ(course.position.AnswerOf(1), '?');
+  EXPECT_EQ(course.position.AnswerOf(2), '?');
   EXPECT_FALSE(course.openMark);
-  EXPECT_EQ(course.errorPos, 0u);
+  EXPECT_EQ(course.errors.Size(), 0u);
 }
 
 TEST_F(AnswerTest, FullStopCapitalisesTheNextPlainLetter) {
@@ -290,9 +290,8 @@ TEST_F(AnswerTest, NoSignIsAnAnswerOfThePunctuationExercise) {
   };
   for (const Case& c : cases) {
     ShowPage(11, Exercise{"?|!|.|,", " ", ""}, {"yo\xFD_\xFD bajamos"});
-    course.blankIndex = 0;
-    course.errorPos = 0;
-    course.errorList.clear();
+    course.position.Reset();
+    course.errors.Clear();
     Type(c.first);
     if (!c.correction.empty()) {
       Enter();  // "Sí": correct a word
@@ -302,7 +301,7 @@ TEST_F(AnswerTest, NoSignIsAnAnswerOfThePunctuationExercise) {
     Enter();
     ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPage(); })) << c.first << c.correction;
     EXPECT_EQ(Cells(6, 6, 11), c.shown) << c.first << c.correction;
-    EXPECT_EQ(course.errorPos, c.errors) << c.first << c.correction;
+    EXPECT_EQ(course.errors.Size(), c.errors) << c.first << c.correction;
   }
 }
 
@@ -323,8 +322,8 @@ TEST_F(AnswerTest, WrongAnswersAreRecordedWithTheirCells) {
   Type("v");  // "V" in the solution: the case of a-z does not matter
   Type("b");
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
-  ASSERT_EQ(course.errorPos, 1u);
-  EXPECT_EQ(course.errorList[0], (ErrorEntry{false, 8, 7, 3}));
+  ASSERT_EQ(course.errors.Size(), 1u);
+  EXPECT_EQ(course.errors[0], (ErrorEntry{false, 8, 7, 3}));
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include "pc/testing.h"
 #include "tutor/course/course_state.h"
 #include "tutor/program_state.h"
-#include "tutor/rules/text.h"
 #include "tutor/screen/screen.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace coursetest {
 
@@ -199,13 +199,19 @@ class CourseTest : public ::testing::Test {
       if (c != '|' && c != ' ') accepted += c;
     }
     course.letters = std::string_view(accepted + " ");
-    course.answers.assign(256, ' ');
+    course.position.Reset();
     tutor::PaperScheme(1);
-    course.ClearExerciseArea();
+    tutor::ClearExerciseArea();
     course.PrepareAnswerEntry();
     int row = tutor::kAreaTop;
     for (const std::string& text : rows) tutor::WriteAt(tutor::kTextColumn, row++, tutor::Text(text));
     course.pageRows = row;
+  }
+
+  // The course's attempt has begun `count` pages.
+  void BeginPages(int count) {
+    course.pages.Reset();
+    for (int i = 0; i < count; ++i) course.pages.Begin();
   }
 
   // Runs `step` until it returns or the key script runs out; true when it returned.

@@ -164,13 +164,13 @@ TEST_F(CourseRunTest, ASectionOfTwentyRowsTakesTwoPages) {
   Type(std::string(15, 'b'));
   NoCorrection();
   EXPECT_FALSE(RunUntilKeysEnd([&] { course.Attempt(); }));  // at the first blank of page 2
-  EXPECT_EQ(course.pageCount, 2);
+  EXPECT_EQ(course.pages.Count(), 2);
   for (int row = 6; row <= 10; ++row) EXPECT_EQ(AreaText(row), "_") << row;
   EXPECT_EQ(AreaText(11), "");
-  ASSERT_GE(course.pages.size(), 1u);
+  ASSERT_GE(course.pages.Stored(), 1u);
   // Page 1 was kept with its 15 answers.
-  EXPECT_EQ(course.pages[0][(20 - 1) * 160 + 5 * 2], 'b');
-  EXPECT_EQ(course.pages[0][(21 - 1) * 160 + 5 * 2], ' ');
+  EXPECT_EQ(course.pages.Page(1)[(20 - 1) * 160 + 5 * 2], 'b');
+  EXPECT_EQ(course.pages.Page(1)[(21 - 1) * 160 + 5 * 2], ' ');
 }
 
 TEST_F(CourseRunTest, ASectionEndingOnRowTwentyOpensAnEmptyPage) {
@@ -182,7 +182,7 @@ TEST_F(CourseRunTest, ASectionEndingOnRowTwentyOpensAnEmptyPage) {
   Type(std::string(15, 'b'));
   NoCorrection();
   EXPECT_FALSE(RunUntilKeysEnd([&] { course.Attempt(); }));  // the offer on the empty page
-  EXPECT_EQ(course.pageCount, 2);
+  EXPECT_EQ(course.pages.Count(), 2);
   EXPECT_EQ(AreaText(6), "");
   EXPECT_NE(Row(13).find("¿ Desea corregir alguna palabra ?"), std::string::npos);
 }
@@ -202,8 +202,8 @@ TEST_F(CourseRunTest, LongSectionsKeepAllTheirPages) {
   AttemptOutcome outcome{};
   ASSERT_TRUE(RunUntilKeysEnd([&] { outcome = course.Attempt(); }));
   EXPECT_EQ(outcome, AttemptOutcome::kFinished);
-  EXPECT_EQ(course.pageCount, 4);
-  EXPECT_EQ(course.pages.size(), 4u);
+  EXPECT_EQ(course.pages.Count(), 4);
+  EXPECT_EQ(course.pages.Stored(), 4u);
   EXPECT_EQ(course.grade, 100);
 }
 
@@ -226,7 +226,7 @@ TEST_F(CourseRunTest, TheTitleKeyDoesNotAnswerTheFirstColourBlank) {
   AttemptOutcome outcome{};
   ASSERT_TRUE(RunUntilKeysEnd([&] { outcome = course.Attempt(); }));
   EXPECT_EQ(outcome, AttemptOutcome::kFinished);
-  EXPECT_EQ(course.AnswerOf(1), '\'');
+  EXPECT_EQ(course.position.AnswerOf(1), '\'');
   EXPECT_EQ(machine.PendingEvents(), 0u);
 }
 
@@ -251,7 +251,7 @@ TEST_F(CourseRunTest, TheSecondTitleKeyAfterThePageAppearsIsNoAnswer) {
     Type("x");
     Type("y");
     RunUntilKeysEnd([&] { course.Attempt(); });
-    EXPECT_EQ(course.AnswerOf(1), c.firstAnswer) << c.secondEnterMs;
+    EXPECT_EQ(course.position.AnswerOf(1), c.firstAnswer) << c.secondEnterMs;
   }
 }
 
@@ -268,7 +268,7 @@ TEST_F(CourseRunTest, F2ThenEscGradesWhatWasShown) {
   NoCorrection();
   EXPECT_FALSE(RunUntilKeysEnd([&] { course.Attempt(); }));  // the result message
   EXPECT_EQ(folder.Read("Paused.Dat"), std::string(1, '\0'));
-  EXPECT_EQ(course.pageCount, 1);
+  EXPECT_EQ(course.pages.Count(), 1);
   // The blank never shown counts as right: 15 of 16.
   EXPECT_EQ(course.grade, 93);
   EXPECT_NE(Row(13).find("Usted ha cometido 1 falta de un total de 16."), std::string::npos);
@@ -281,7 +281,7 @@ TEST_F(CourseRunTest, EscAndYesLeavesTheCourse) {
   Esc();
   Enter();  // " Sí "
   ASSERT_TRUE(Run());
-  EXPECT_TRUE(course.leaving);
+  EXPECT_EQ(course.progress.Phase(), tutor::AttemptPhase::kLeft);
   EXPECT_EQ(machine.PendingEvents(), 0u);
 }
 
@@ -327,7 +327,7 @@ TEST_F(CourseRunTest, AnErrorItsReviewAndItsRuleCard) {
   EXPECT_EQ(machine.PendingEvents(), 0u);
   EXPECT_NE(Header().find("Ejercicio # 1 "), std::string::npos);
   EXPECT_EQ(AreaText(6), Cp("Ha_ía una vez"));
-  EXPECT_EQ(course.errorPos, 0u);
+  EXPECT_EQ(course.errors.Size(), 0u);
 }
 
 // The bundled exercise 12, answered by a learner who reads the screen: each
@@ -354,7 +354,7 @@ class BundledPunctuationTest : public CourseRunTest {
         m.Keys("\r", kAtBlock);
         return;
       }
-      const int blank = course.blankIndex;
+      const int blank = course.position.Blank();
       if (blank < 1 || blank == answered || static_cast<std::size_t>(blank) > key.size()) return;
       answered = blank;
       const bool wrong = commaWhereNoSign && static_cast<std::size_t>(blank) == firstNoSign + 1;
@@ -363,7 +363,7 @@ class BundledPunctuationTest : public CourseRunTest {
     Title();
     EXPECT_FALSE(RunUntilKeysEnd([&] { course.Attempt(); }));  // at the result
     EXPECT_EQ(answered, static_cast<int>(key.size()));
-    EXPECT_EQ(pagesLeft, course.pageCount);
+    EXPECT_EQ(pagesLeft, course.pages.Count());
   }
 };
 

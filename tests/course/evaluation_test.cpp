@@ -37,11 +37,10 @@ class EvaluationTest : public CourseTest {
   // An exercise of `total` blanks over one page with `errors` wrong answers.
   void Graded(int total, int errors) {
     course.record.solution = std::string_view(std::string(static_cast<std::size_t>(total), 'b'));
-    course.errorList.clear();
-    for (int i = 1; i <= errors; ++i) course.errorList.push_back(ErrorEntry{false, 6, 6, i});
-    course.errorList.push_back(ErrorEntry::Mark());
-    course.errorPos = course.errorList.size();
-    course.pageCount = 1;
+    course.errors.Clear();
+    for (int i = 1; i <= errors; ++i) course.errors.Add(6, 6, i);
+    course.errors.MarkPage();
+    BeginPages(1);
   }
   int MarkedBarCells() const {
     int n = 0;
@@ -94,18 +93,16 @@ TEST_F(EvaluationTest, ResultMessageSetsErrorsOnly) {
     Type(esc ? "\x1b" : "\r");
     ASSERT_TRUE(RunUntilKeysEnd([&] { course.GradeExercise(); }));
     EXPECT_EQ(course.grade, 85);
-    EXPECT_EQ(course.errorsOnly, esc);
-    EXPECT_EQ(course.errorPos, 0u);  // the review reads from the start
+    EXPECT_EQ(course.review == tutor::ReviewStyle::kErrorsOnly, esc);
   }
 }
 
 TEST_F(EvaluationTest, CorrectingPageTwoKeepsTheErrorsOfPageOne) {
   ShowPage(0, Exercise{"b|v", "bbv", ""}, {"_ _"});
-  course.errorList = {ErrorEntry{false, 6, 6, 1}, ErrorEntry::Mark()};
-  course.errorPos = 2;
-  course.pageCount = 2;
-  course.blankIndex = 1;
-  course.pageStartBlank = 1;
+  course.errors = tutor::ErrorLog({ErrorEntry{false, 6, 6, 1}, ErrorEntry::Mark()});
+  BeginPages(2);
+  course.position.Advance(6, 6);  // blank 1, on page 1
+  course.position.StartPage();
   Type("vv");  // blank 2 wrong, blank 3 right
   Enter();     // correct: " Sí "
   Type("b");   // blank 2 corrected
@@ -114,10 +111,10 @@ TEST_F(EvaluationTest, CorrectingPageTwoKeepsTheErrorsOfPageOne) {
   Enter();
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPage(); }));
   EXPECT_EQ(Cells(6, 6, 3), "b v");
-  EXPECT_EQ(course.blankIndex, 3);
-  ASSERT_EQ(course.errorPos, 2u);
-  EXPECT_EQ(course.errorList[0], (ErrorEntry{false, 6, 6, 1}));
-  EXPECT_TRUE(course.errorList[1].pageMark);
+  EXPECT_EQ(course.position.Blank(), 3);
+  ASSERT_EQ(course.errors.Size(), 2u);
+  EXPECT_EQ(course.errors[0], (ErrorEntry{false, 6, 6, 1}));
+  EXPECT_TRUE(course.errors[1].pageMark);
 }
 
 TEST_F(EvaluationTest, CorrectingThePageFindsItsErrorsAnew) {
@@ -128,9 +125,9 @@ TEST_F(EvaluationTest, CorrectingThePageFindsItsErrorsAnew) {
   Type("b");   // blank 2 still wrong
   Esc();       // no more corrections
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPage(); }));
-  ASSERT_EQ(course.errorPos, 1u);
-  EXPECT_EQ(course.errorList[0], (ErrorEntry{false, 8, 6, 2}));
-  EXPECT_EQ(course.blankIndex, 2);
+  ASSERT_EQ(course.errors.Size(), 1u);
+  EXPECT_EQ(course.errors[0], (ErrorEntry{false, 8, 6, 2}));
+  EXPECT_EQ(course.position.Blank(), 2);
 }
 
 }  // namespace

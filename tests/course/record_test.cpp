@@ -17,8 +17,8 @@ class RecordTest : public CourseTest {};
 
 TEST_F(RecordTest, AGradeAppendsOneLineWithTheCodesOfTheWrongBlanks) {
   ShowPage(4, Exercise{"r|rr", "rrr", Cp(" 3 ■5b 7a")}, {"_ _ _"});
-  course.errorList = {ErrorEntry{false, 8, 6, 2}, ErrorEntry{false, 10, 6, 3}, ErrorEntry::Mark()};
-  course.errorPos = course.errorList.size();
+  course.errors =
+      tutor::ErrorLog({ErrorEntry{false, 8, 6, 2}, ErrorEntry{false, 10, 6, 3}, ErrorEntry::Mark()});
   course.errorCount = 2;
   course.grade = 33;
   folder.Write("Grades.csv", "2026-03-09T07:05:02,1,50,1,6,75,12\n2026-03-09T07");

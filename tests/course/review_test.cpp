@@ -36,9 +36,8 @@ class ReviewTest : public CourseTest {
     ShowPage(index, Exercise{"b|v", "bv", " 1  2 "}, {"bino"});
     machine.machine().colourMemory[(8 - 1) * 160 + (6 - 1) * 2 + 1] = 0x74;  // the answer's colours
     course.SavePage(2);
-    course.pageCount = 2;
-    course.errorList = {ErrorEntry::Mark(), ErrorEntry{false, 6, 6, 2}, ErrorEntry::Mark()};
-    course.errorPos = 0;
+    BeginPages(2);
+    course.errors = tutor::ErrorLog({ErrorEntry::Mark(), ErrorEntry{false, 6, 6, 2}, ErrorEntry::Mark()});
     course.errorCount = 1;
   }
   bool Review() {
@@ -48,32 +47,32 @@ class ReviewTest : public CourseTest {
 
 TEST_F(ReviewTest, MarkWordPaintsTheWordAroundTheAnswer) {
   ShowPage(0, Exercise{"b|v", "b", ""}, {"un _uen vino; ya"});
-  course.MarkWord(9, 6, true);
+  tutor::MarkWord(9, 6, true);
   EXPECT_EQ(machine.Attr(8, 6), 0x1F);  // the blank before the word
   EXPECT_EQ(machine.Attr(9, 6), 0x1F);  // the cell itself is not repainted
   for (int c = 10; c <= 12; ++c) EXPECT_EQ(machine.Attr(c, 6), 0xF1) << c;
   EXPECT_EQ(machine.Attr(13, 6), 0x1F);
   EXPECT_EQ(NewSounds(), "w");    // 60 Hz leftwards, then 500 Hz rightwards
-  course.MarkWord(15, 6, false);  // "vino" ends at the semicolon
+  tutor::MarkWord(15, 6, false);  // "vino" ends at the semicolon
   for (int c = 14; c <= 17; ++c) EXPECT_EQ(machine.Attr(c, 6), c == 15 ? 0x1F : 0x74) << c;
   EXPECT_EQ(machine.Attr(18, 6), 0x1F);
 }
 
 TEST_F(ReviewTest, ErrorsOnlyWaitsOnEveryPage) {
   TwoPages();
-  course.errorsOnly = true;
+  course.review = tutor::ReviewStyle::kErrorsOnly;
   Type("xy");  // one key per page
   ASSERT_TRUE(Review());
   EXPECT_EQ(machine.PendingEvents(), 0u);
   EXPECT_EQ(Row(25), "Presione cualquier tecla para pasar a la siguiente página");
   EXPECT_EQ(Row(6), "     bino");
   for (int c = 7; c <= 9; ++c) EXPECT_EQ(machine.Attr(c, 6), 0x74) << c;  // marked, steady
-  EXPECT_EQ(course.blankIndex, 2);
+  EXPECT_EQ(course.position.Blank(), 2);
 }
 
 TEST_F(ReviewTest, WithRulesAPageWithoutErrorsPassesAtOnce) {
   TwoPages();
-  course.errorsOnly = false;
+  course.review = tutor::ReviewStyle::kWithRules;
   EXPECT_FALSE(Review());  // no key for page 1: it waits at the rule prompt of "vino"
   EXPECT_EQ(Row(25), "Presione cualquier tecla para repasar la regla correspondiente");
   EXPECT_EQ(Row(6), "     bino");
@@ -129,13 +128,13 @@ TEST_F(ReviewTest, ShowAnswersWritesTheRightSpellingOverEachWrongWord) {
   for (const Case& c : cases) {
     ShowPage(c.index, Exercise{Cp(c.letters), c.solution, ""}, {Cp(c.row)});
     for (std::size_t k = 0; k < c.answers.size(); ++k)
-      course.SetAnswer(static_cast<int>(k + 1), c.answers[k]);
-    course.errorList = c.errors;
-    course.errorList.push_back(ErrorEntry::Mark());
-    course.errorPos = 0;
-    course.pageCount = 1;
+      course.position.SetAnswer(static_cast<int>(k + 1), c.answers[k]);
+    std::vector<ErrorEntry> entries = c.errors;
+    entries.push_back(ErrorEntry::Mark());
+    course.errors = tutor::ErrorLog(entries);
+    BeginPages(1);
     course.SavePage(1);
-    course.errorsOnly = true;
+    course.review = tutor::ReviewStyle::kErrorsOnly;
     course.showAnswers = true;
     Type("x");
     ASSERT_TRUE(Review()) << c.row;
@@ -150,7 +149,7 @@ TEST_F(ReviewTest, ShowAnswersWaitsAtTheEndOfAPageWithErrors) {
   // With the rule cards a page passes at once; with the answers shown it
   // waits, so the last word put right can be read.
   TwoPages();
-  course.errorsOnly = false;
+  course.review = tutor::ReviewStyle::kWithRules;
   course.showAnswers = true;
   Type("x");  // the rule prompt of "vino"
   Esc();      // leaves the card
@@ -161,7 +160,7 @@ TEST_F(ReviewTest, ShowAnswersWaitsAtTheEndOfAPageWithErrors) {
 
 TEST_F(ReviewTest, TheLastExerciseOffersNoPractice) {
   TwoPages(11);
-  course.errorsOnly = false;
+  course.review = tutor::ReviewStyle::kWithRules;
   Type("x");  // the rule prompt
   EXPECT_FALSE(Review());
   EXPECT_EQ(Row(25), "Presione cualquier tecla para continuar");
@@ -188,7 +187,7 @@ TEST_F(ReviewTest, DecisionByGrade) {
   for (const Case& c : cases) {
     TwoPages();
     course.grade = static_cast<std::uint8_t>(c.grade);
-    course.errorsOnly = false;
+    course.review = tutor::ReviewStyle::kWithRules;
     for (const std::string& k : c.keys) machine.Keys(k, kAtBlock);
     AttemptOutcome outcome{};
     ASSERT_TRUE(RunUntilKeysEnd([&] { outcome = course.ReviewAndDecide(); })) << c.grade;

@@ -29,7 +29,7 @@ TEST_F(SavedTest, F2WritesTheExerciseIndexAndConfirms) {
 TEST_F(SavedTest, F2ThenEnterGoesOnAndEscEndsTheSection) {
   for (const bool esc : {false, true}) {
     ShowPage(0, kBV, {"_ _"});
-    course.endOfSection = false;
+    course.progress.Start();
     Press(pc::scan::F2);
     Type(esc ? "\x1b" : "\r");
     Type("b");
@@ -37,7 +37,7 @@ TEST_F(SavedTest, F2ThenEnterGoesOnAndEscEndsTheSection) {
     ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
     // The page in hand is still answered to its end.
     EXPECT_EQ(Cells(6, 6, 3), "b v");
-    EXPECT_EQ(course.endOfSection, esc);
+    EXPECT_EQ(course.progress.PagesEnd(), esc);
     EXPECT_EQ(Row(25), "");
   }
 }
@@ -88,14 +88,14 @@ TEST_F(SavedTest, AFailedF2SaysWhyAndTheLearnerStaysAtTheBlank) {
     }
     // Ok: the same blank takes its answer, and the page goes on.
     ShowPage(2, kBV, {"_ _"});
-    course.blankIndex = 0;
+    course.position.Reset();
     Press(pc::scan::F2);
     Enter();
     Type("b");
     Type("v");
     EXPECT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << c.name;
     EXPECT_EQ(Cells(6, 6, 3), "b v") << c.name;
-    EXPECT_FALSE(course.endOfSection) << c.name;
+    EXPECT_FALSE(course.progress.PagesEnd()) << c.name;
     if (std::filesystem::exists(path)) ::chmod(path.c_str(), 0644);
   }
 }
@@ -105,8 +105,8 @@ TEST_F(SavedTest, F3RestoresTheSavedExercise) {
   ShowPage(6, kBV, {"_ _"});
   Press(pc::scan::F3);
   EXPECT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
-  EXPECT_TRUE(course.restored);
-  EXPECT_TRUE(course.endOfSection);
+  EXPECT_EQ(course.progress.Phase(), tutor::AttemptPhase::kRestored);
+  EXPECT_TRUE(course.progress.PagesEnd());
   EXPECT_EQ(course.exerciseIndex, 2);
   EXPECT_NE(machine.TextRow(13).find("Restaurando ejercicio"), std::string::npos);
   EXPECT_EQ(machine.Char(6, 6), '_');  // no answer step
@@ -136,14 +136,14 @@ TEST_F(SavedTest, F3RefusesAMissingOrMeaninglessFile) {
         << c.name << ": " << machine.TextRow(13);
     // After the dialog the same blank waits for an answer.
     ShowPage(6, kBV, {"_"});
-    course.blankIndex = 0;
-    course.restored = false;
+    course.position.Reset();
+    course.progress.Start();
     Press(pc::scan::F3);
     Enter();
     Type("b");
     EXPECT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << c.name;
-    EXPECT_FALSE(course.restored) << c.name;
-    EXPECT_EQ(course.AnswerOf(1), 'b') << c.name;
+    EXPECT_NE(course.progress.Phase(), tutor::AttemptPhase::kRestored) << c.name;
+    EXPECT_EQ(course.position.AnswerOf(1), 'b') << c.name;
     EXPECT_EQ(course.exerciseIndex, 6) << c.name;
   }
 }

@@ -14,8 +14,9 @@
 #include "pc/pc.h"
 #include "pc/testing.h"
 #include "tutor/program_state.h"
-#include "tutor/rules/text.h"
 #include "tutor/screen/screen.h"
+#include "tutor/screen/start.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 namespace {

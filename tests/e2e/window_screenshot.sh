@@ -1,14 +1,17 @@
 #!/bin/bash
 # The window front end under Xvfb: shows a framebuffer of known colours, takes
 # a screenshot of the X screen and checks the colours at known points, the
-# 1:1 whole-number scaling included. Fails, saying so, without
-# Xvfb or ImageMagick. Usage: window_screenshot.sh PATH/TO/window_demo
+# 1:1 whole-number scaling included. Given a screen size, the window must
+# open at the given scale on it. Fails, saying so, without Xvfb or
+# ImageMagick. Usage: window_screenshot.sh PATH/TO/window_demo [WxH SCALE]
 set -u
-demo=${1:?usage: window_screenshot.sh window_demo}
+demo=${1:?usage: window_screenshot.sh window_demo [WxH SCALE]}
+screen=${2:-}
+wanted=${3:-}
 command -v import >/dev/null && command -v convert >/dev/null || { echo "FAIL: ImageMagick missing (scripts/install-deps.sh installs it): this test cannot run"; exit 1; }
 
 source "$(dirname "$0")/xvfb.sh"
-xvfb_session || exit 1
+xvfb_session $screen || exit 1
 
 SDL_AUDIODRIVER=dummy "$demo" graphics >"$work/demo.out" 2>"$work/demo.err" &
 app=$!
@@ -31,6 +34,9 @@ expect() {  # x y RRGGBB what
 scale=$((ww / 640))
 [ "$scale" -ge 1 ] && [ $((ww % 640)) -eq 0 ] && [ $((wh * 4)) -eq $((ww * 3)) ] ||
   { echo "FAIL: window of ${ww}x${wh} is not a whole multiple of 640x480"; exit 1; }
+if [ -n "$wanted" ] && [ "$scale" -ne "$wanted" ]; then
+  echo "FAIL: on a screen of $screen the window opened at ${ww}x${wh}, scale $scale; expected scale $wanted"; exit 1
+fi
 at() { echo $(($1 + $2 * scale + scale / 2)); }  # origin, framebuffer coordinate
 expect "$(at "$wx" 200)" "$(at "$wy" 100)" AA0000 "red quadrant"
 expect "$(at "$wx" 500)" "$(at "$wy" 100)" 00AA00 "green quadrant"

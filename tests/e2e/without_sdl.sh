@@ -4,10 +4,11 @@
 # not find it) the window is refused in one line; the terminal's tone plays
 # through ALSA (its file device, into a raw file checked for frequency and
 # length), and where ALSA has no device, or is not installed either, the
-# speaker is silent, said in one line once the terminal is handed back.
-# Usage: without_sdl.sh TUTOR PC_DEMO NO_SDL_PRELOAD
+# speaker is silent, said in one line once the terminal is handed back; a
+# libasound that lacks a function is said as such.
+# Usage: without_sdl.sh TUTOR PC_DEMO NO_SDL_PRELOAD OLD_ALSA
 set -u
-tutor=$(realpath "$1"); demo=$(realpath "$2"); shim=$(realpath "$3")
+tutor=$(realpath "$1"); demo=$(realpath "$2"); shim=$(realpath "$3"); old_alsa=$(realpath "$4")
 work=$(mktemp -d)
 socket="grafolin-nosdl-$$"
 cleanup() {
@@ -104,6 +105,13 @@ if command -v tmux >/dev/null; then
   grep -q 'status=0' <<<"$pane" || { fail "the terminal without ALSA did not end well:"; echo "$pane"; }
   [ "$(grep -c 'pc_demo: ' <<<"$pane")" = 1 ] && grep -q 'pc_demo: no sound: neither ALSA nor SDL2 is installed' <<<"$pane" ||
     { fail "the missing libraries were not said in one line:"; echo "$pane"; }
+
+  # A libasound that lacks a function the speaker needs.
+  run_demo "$work/file.conf" GRAFOLIN_ALSA_LIBRARY="$old_alsa"
+  grep -q 'status=0' <<<"$pane" || { fail "the terminal with an old ALSA did not end well:"; echo "$pane"; }
+  [ "$(grep -c 'pc_demo: ' <<<"$pane")" = 1 ] &&
+    tr -d '\n' <<<"$pane" | grep -q "pc_demo: no sound: ALSA's library is too old (no snd_pcm_set_params), and SDL2 is not installed" ||
+    { fail "the old ALSA was not said in one line:"; echo "$pane"; }
 else
   echo "tmux missing: the terminal part is not checked"
   fail "tmux is needed"

@@ -65,10 +65,10 @@ TEST(GraphicFrames, BackgroundsWithRandomLettersAreAsDesigned) {
   struct Case {
     const char* adapter;
     std::uint64_t print;
-  } cases[] = {{"vga", 0x4b2c070e2b697a16},
-               {"ega", 0xa5f3c49788021d2d},
-               {"cga", 0x6f9f28fadf696531},
-               {"herc", 0xcb2a42190211ceab}};
+  } cases[] = {{"vga", 0xeee5f37b94e941bc},
+               {"ega", 0xad70031fba5ecb5f},
+               {"cga", 0x96f533680335c4c9},
+               {"herc", 0x85ababdaba6a88dd}};
   for (const Case& c : cases) {
     GraphicsMachine g(c.adapter);
     std::uint64_t print = 0xCBF29CE484222325ull;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,48 @@ TEST(BitmapFont, SizeMultipliesTheEightByEightCell) {
     pc::settextstyle(pc::DEFAULT_FONT, pc::HORIZ_DIR, c.size);
     EXPECT_EQ(pc::textwidth("ABC"), 3 * c.cell);
     EXPECT_EQ(pc::textheight("ABC"), c.cell);
+  }
+}
+
+// For each row of the w x h box at (x, y) with lit pixels, the width from
+// its first to its last lit pixel.
+std::vector<int> InkWidths(GraphicsMachine& gm, int x, int y, int w, int h) {
+  std::vector<int> widths;
+  for (int row = y; row < y + h; ++row) {
+    int first = -1, last = -1;
+    for (int col = x; col < x + w; ++col) {
+      if (gm.Pixel(col, row) == 0) continue;
+      if (first < 0) first = col;
+      last = col;
+    }
+    if (first >= 0) widths.push_back(last - first + 1);
+  }
+  return widths;
+}
+
+// On the graphic screens, as in the window's text font, a v closes in row by
+// row to a point where a u keeps its width: at every size of the 8x8 font.
+TEST(BitmapFont, VNarrowsToAPointWhereUKeepsItsWidth) {
+  GraphicsMachine gm;
+  ASSERT_EQ(gm.Open(), pc::grOk);
+  pc::setcolor(15);
+  for (int size : {1, 2, 3}) {
+    for (const char* pair : {"uv", "UV"}) {
+      SCOPED_TRACE(std::to_string(size) + " " + pair);
+      pc::cleardevice();
+      pc::settextstyle(pc::DEFAULT_FONT, pc::HORIZ_DIR, size);
+      pc::outtextxy(0, 0, pair);
+      const int cell = 8 * size;
+      const std::vector<int> uw = InkWidths(gm, 0, 0, cell, cell);
+      const std::vector<int> vw = InkWidths(gm, cell, 0, cell, cell);
+      ASSERT_GE(uw.size(), 3u);
+      ASSERT_GE(vw.size(), 3u);
+      for (std::size_t i = 1; i < vw.size(); ++i) EXPECT_LE(vw[i], vw[i - 1]) << "row " << i;
+      EXPECT_LT(vw[vw.size() / 2], vw.front());
+      EXPECT_LE(vw.back() * 2, vw.front());
+      EXPECT_EQ(uw[uw.size() / 2], uw.front());
+      EXPECT_GE(uw.back() * 2, uw.front());
+    }
   }
 }
 

@@ -5,6 +5,9 @@
 // command lines that are refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -583,6 +586,214 @@ TEST_F(LearnersTest, MisleadingNamesAndHomesAreRefusedClearly) {
   EXPECT_EQ(r.status, 73);
   EXPECT_NE(r.err.find("HOME must be an absolute folder, not 'relative/home'"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(course_ / "relative")) << "nothing made under the working folder";
+}
+
+TEST_F(LearnersTest, ARecordThatCannotBeReadOrIsHugeAndEmptyLeavesTheOthersReported) {
+  const std::string line = "2026-12-01T10:00:00,1,95,1,20,240,12\n";
+  for (const char* name : {"Ana", "Bea", "Cai", "Dan"}) fs::create_directories(Learner(name));
+  WriteFile(Learner("Ana") / "Grades.csv", line);
+  // Bea's record is 10 MB of empty lines; Cai's is a FIFO nobody writes to.
+  {
+    std::ofstream empty(Learner("Bea") / "Grades.csv", std::ios::binary);
+    const std::string chunk(1 << 20, '\n');
+    for (int i = 0; i < 10; ++i) empty << chunk;
+  }
+  ASSERT_EQ(::mkfifo((Learner("Cai") / "Grades.csv").c_str(), 0600), 0);
+  WriteFile(Learner("Dan") / "Grades.csv", line + line);
+  const Result r = Tutor({"--report", "--format=csv"});
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> rows = Lines(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1].substr(0, 12), "Ana,1,1,95,9");
+  EXPECT_EQ(rows[2].substr(0, 12), "Dan,1,2,95,9");
+  const std::vector<std::string> warnings = Lines(r.err);
+  ASSERT_EQ(warnings.size(), 7u) << r.err;
+  EXPECT_EQ(warnings[0], "tutor: Bea/Grades.csv line 1: not a grade line, skipped");
+  EXPECT_EQ(warnings[5],
+            "tutor: Bea/Grades.csv: " + std::to_string(10 * (1 << 20) - 5) + " more lines skipped");
+  EXPECT_EQ(warnings[6], "tutor: Cai/Grades.csv: cannot be read, skipped");
+}
+
+// The tutor run in a pseudo-terminal of `rows` rows: all it wrote there.
+std::string InTerminal(const fs::path& tutor, const fs::path& cwd, const std::vector<std::string>& args,
+                       const std::vector<std::pair<std::string, std::string>>& env, int rows, int& status) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = 80;
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (::chdir(cwd.c_str()) != 0) ::_exit(120);
+    for (const auto& [name, value] : env) {
+      if (value.empty()) {
+        ::unsetenv(name.c_str());
+      } else {
+        ::setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+    std::vector<std::string> all = {tutor.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(tutor.c_str(), argv.data());
+    ::_exit(121);
+  }
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO: the terminal's last process has ended
+    }
+  }
+  ::close(master);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+  return out;
+}
+
+TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
+  for (const char* name : {"Ana", "Bob", "Eva"}) {
+    fs::create_directories(Learner(name));
+    WriteFile(Learner(name) / "Grades.csv", "2026-12-01T10:00:00,1,95,1,20,240,12\n");
+  }
+  // A pager that keeps what it was given and says how it was started.
+  const fs::path bin = root_ / "bin", paged = root_ / "paged.txt";
+  fs::create_directories(bin);
+  WriteFile(bin / "less", "#!/bin/sh\necho \"less $*\" > " + (root_ / "less-args").string() + "\ncat > " +
+                              paged.string() + "\n");
+  fs::permissions(bin / "less", fs::perms::owner_all);
+  const std::string path = bin.string() + ":/usr/bin:/bin";
+  const std::vector<std::pair<std::string, std::string>> base = {
+      {"XDG_STATE_HOME", state_.string()}, {"PATH", path}, {"TERM", "xterm"}};
+  const Result whole = Tutor({"--report"});
+  ASSERT_EQ(whole.status, 0);
+  const std::size_t lines = Lines(whole.out).size();
+  ASSERT_GT(lines, 12u);
+  struct Case {
+    const char* what;
+    int rows;
+    std::string pager;  // "" : $PAGER unset
+    bool paged;
+  } cases[] = {
+      {"longer than the screen, less -R", static_cast<int>(lines) - 2, "", true},
+      {"longer than the screen, $PAGER", 10, "cat > " + paged.string(), true},
+      {"as long as the screen less its prompt's row", static_cast<int>(lines) + 1, "", false},
+      {"a screen of 24 rows", 24, "", false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(paged);
+    fs::remove(root_ / "less-args");
+    auto env = base;
+    env.emplace_back("PAGER", c.pager);
+    int status = -1;
+    const std::string shown = InTerminal(tutor_, course_, {"--report"}, env, c.rows, status);
+    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_EQ(fs::exists(paged), c.paged) << c.what << ":\n" << shown;
+    if (c.paged) {
+      EXPECT_EQ(ReadFile(paged), whole.out) << c.what;
+      EXPECT_EQ(shown.find("Ana:"), std::string::npos) << c.what << ": written past the pager";
+      EXPECT_EQ(fs::exists(root_ / "less-args"), c.pager.empty()) << c.what;
+      if (c.pager.empty()) {
+        EXPECT_EQ(ReadFile(root_ / "less-args"), "less -R\n");
+      }
+    } else {
+      EXPECT_NE(shown.find("Eva:"), std::string::npos) << c.what << ":\n" << shown;
+    }
+  }
+  // A pager left before the end ends the report quietly; a pipe is never paged.
+  auto env = base;
+  env.emplace_back("PAGER", "head -c 10 >/dev/null");
+  for (int i = 0; i < 30; ++i) fs::create_directories(Learner("Alumno " + std::to_string(i)));
+  int status = -1;
+  InTerminal(tutor_, course_, {"--report"}, env, 5, status);
+  EXPECT_EQ(status, 0) << "a pager quit early";
+  env_ = {{"PAGER", "cat > " + paged.string()}};
+  fs::remove(paged);
+  EXPECT_EQ(Tutor({"--report"}).status, 0);
+  EXPECT_FALSE(fs::exists(paged)) << "paged into a file";
+}
+
+TEST_F(LearnersTest, TheReportMergesFoldersAndFilesFromSeveralComputers) {
+  // A USB stick with the learners' folder of one computer, a learner's
+  // folder of another and a record file of a third; copies hold some lines
+  // twice, and the clocks put them out of order.
+  const fs::path usb = root_ / "usb";
+  const std::string a1 = "2026-12-01T10:00:00,1,90,1,20,100,12\n",
+                    a2 = "2026-12-02T10:00:00,1,40,3,20,100,12 12 17\n",
+                    a3 = "2026-12-03T10:00:00,1,50,2,20,100,17 19\n",
+                    b1 = "2026-12-01T11:00:00,2,100,0,30,50,\n";
+  fs::create_directories(usb / "pc1" / "learners" / "Ana");
+  fs::create_directories(usb / "pc1" / "learners" / "Bob");
+  fs::create_directories(usb / "pc2" / "ana");
+  fs::create_directories(usb / "pc3" / "ANA");
+  WriteFile(usb / "pc1" / "learners" / "Ana" / "Grades.csv", a1 + a3);
+  WriteFile(usb / "pc1" / "learners" / "Bob" / "Grades.csv", b1);
+  WriteFile(usb / "pc2" / "ana" / "Grades.csv", a2 + a1);
+  WriteFile(usb / "pc3" / "ANA" / "Grades.csv", a3 + "2026-12-03T10:0");
+  const Result r = Tutor({"--report", "--format=csv", (usb / "pc1" / "learners").string(),
+                          (usb / "pc2" / "ana").string(), (usb / "pc3" / "ANA" / "Grades.csv").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "tutor: " + (usb / "pc3" / "ANA" / "Grades.csv").string() + " line 2: cut short, skipped\n");
+  const std::vector<std::string> rows = Lines(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  // Three attempts once each, the last the latest by date: 90, 40, 50.
+  EXPECT_EQ(rows[1].substr(0, rows[1].find(",\"")), "Ana,1,3,50,90,300") << rows[1];
+  EXPECT_EQ(rows[2], "Bob,2,1,100,100,50,");
+
+  // A path that is no folder or file is said; the others are reported.
+  const Result missing = Tutor({"--report", (usb / "pc9").string(), (usb / "pc2").string()});
+  EXPECT_EQ(missing.status, 66);
+  EXPECT_EQ(missing.err, "tutor: " + (usb / "pc9").string() + ": no such file or folder, skipped\n");
+  EXPECT_EQ(missing.out.substr(0, 4), "ana:") << missing.out;
+  // Without --report a path is refused.
+  EXPECT_EQ(Tutor({(usb / "pc2").string()}, "keys x\n").status, 64);
+}
+
+TEST_F(LearnersTest, TheReportSaysEachLearnersRulesFromTheirReviewLog) {
+  fs::create_directories(Learner("Ana"));
+  fs::create_directories(Learner("Bob"));
+  WriteFile(Learner("Ana") / "Grades.csv", "2027-01-04T10:00:00,1,95,1,20,240,19e\n");
+  // Ana misses 19e on the 4th and again when it falls due; Bob knows it.
+  WriteFile(Learner("Ana") / "Reviews.csv",
+            "2027-01-04T10:00:00,1,19e,1\n2027-01-04T10:00:00,1,12,3\n2027-01-05T10:00:00,1,19e,1\n"
+            "2027-01-06T10:0");
+  WriteFile(Learner("Bob") / "Reviews.csv", "2027-01-04T10:00:00,1,19e,3\n");
+  const Result text = Tutor({"--report", "--date=2027-01-06"});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.err, "tutor: Ana/Reviews.csv line 4: cut short, skipped\n");
+  EXPECT_NE(text.out.find("  Reglas repasadas: 2, sabidas 1, para repasar 1\n  Más olvidadas: 19e (1 vez)\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(
+      text.out.find("Bob: sin calificaciones anotadas\n  Reglas repasadas: 1, sabidas 1, para repasar 0\n"),
+      std::string::npos)
+      << text.out;
+
+  const Result csv = Tutor({"--report", "--format=csv", "--rules", "--date=2027-01-06"});
+  EXPECT_EQ(csv.status, 0);
+  const std::vector<std::string> rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), 4u) << csv.out;
+  EXPECT_EQ(
+      rows[0],
+      "learner,course,rule,title,reviews,lapses,last_review,stability_days,difficulty,recall_today,due");
+  EXPECT_EQ(rows[1].substr(0, 9), "Ana,1,12,") << rows[1];
+  EXPECT_NE(rows[1].find(pc::Utf8FromCp437(Statement(course_, 12))), std::string::npos) << "the card's title";
+  EXPECT_EQ(rows[2].substr(0, 10), "Ana,1,19e,") << rows[2];
+  EXPECT_NE(rows[2].find(",2,1,2027-01-05,"), std::string::npos) << rows[2];
+  // Bob's 19e is his own: one review, good, due three days later.
+  EXPECT_NE(rows[3].find(",1,0,2027-01-04,3.26,4.88,"), std::string::npos) << rows[3];
+  EXPECT_EQ(rows[3].substr(rows[3].size() - 10), "2027-01-07") << rows[3];
+  // --rules is the CSV's.
+  EXPECT_EQ(Tutor({"--report", "--rules"}).status, 64);
+  EXPECT_EQ(Tutor({"--report", "--date=2027-02-30"}).status, 64);
 }
 
 }  // namespace

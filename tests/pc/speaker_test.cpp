@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -126,6 +128,8 @@ class AlsaDevice {
     unsetenv("ALSA_CONFIG_PATH");
     std::filesystem::remove_all(dir_);
   }
+  // Where the file device writes.
+  const std::filesystem::path& Raw() const { return raw_; }
   // Everything played, as raw samples of 16 bits, 44100 a second.
   std::vector<std::int16_t> Played() const {
     std::ifstream in(raw_, std::ios::binary);
@@ -356,6 +360,80 @@ TEST(SpeakerDevice, TriesSdlOnlyWhereASoundServerCouldAnswer) {
   unsetenv("XDG_RUNTIME_DIR");
   if (pulse != nullptr) setenv("PULSE_SERVER", pulseWas.c_str(), 1);
   std::filesystem::remove_all(runtime);
+}
+
+// The file device writing into a FIFO stands for a device that does not
+// answer: with no reader its opening never returns, and with a reader that
+// never reads its writes stop once the pipe is full (0.7 s of sound). The
+// speaker's On and Off return at once all the same, and Stop within its
+// time-out; standard error, caught while the device opens, is given back.
+TEST(Speaker, ADeviceThatDoesNotAnswerHoldsNeitherTheTonesNorTheEnd) {
+  struct Case {
+    const char* what;
+    bool reader;
+    const char* note;  // once the speaker has given up, or played
+  };
+  const Case cases[] = {
+      {"no reader", false,
+       "no sound device: the sound device did not answer within 2 s; the speaker is silent"},
+      {"a reader that never reads", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AlsaDevice device(kFileDevice);
+    ASSERT_EQ(::mkfifo(device.Raw().c_str(), 0600), 0);
+    // Left open to the end of the process: a writer that wakes later finds
+    // a reader, never a broken pipe.
+    if (c.reader) {
+      ASSERT_GE(::open(device.Raw().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), 0);
+    }
+    Speaker speaker(false);
+    std::uint64_t slowest = 0;
+    const std::uint64_t start = Micros();
+    while (Micros() - start < 2'500'000) {
+      for (unsigned hz : {440u, 0u}) {
+        const std::uint64_t t0 = Micros();
+        if (hz != 0) {
+          speaker.On(hz);
+        } else {
+          speaker.Off();
+        }
+        slowest = std::max(slowest, Micros() - t0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(hz != 0 ? 200 : 20));
+      }
+    }
+    EXPECT_LT(slowest, 50'000u) << "a tone waited for the device";
+    EXPECT_EQ(speaker.Note(), c.note);
+    const std::uint64_t t0 = Micros();
+    EXPECT_EQ(speaker.Stop(), c.note);
+    EXPECT_LT(Micros() - t0, kSpeakerStopTimeoutMicros + 200'000) << "the end waited for the device";
+    char target[256] = {};
+    ASSERT_GT(::readlink("/proc/self/fd/2", target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target).find("grafolin-stderr"), std::string::npos)
+        << "standard error is still caught";
+  }
+}
+
+// Where the device opens at once the tones sound as OpenSpeakerDevice's do:
+// the speaker's thread hands each change on with the time it was made.
+TEST(Speaker, TonesThroughTheSpeakersThreadKeepTheirLength) {
+  AlsaDevice device(kFileDevice);
+  std::uint64_t shortest = 0;
+  {
+    Speaker speaker(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    speaker.On(1000);
+    const std::uint64_t t1 = Micros();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    shortest = Micros() - t1;
+    speaker.Off();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(speaker.Stop(), "");
+  }
+  const auto tones = Tones(device.Played());
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_GE(tones[0].second + 1, shortest * kSpeakerSampleRate / 1'000'000);
+  EXPECT_LE(tones[0].second, (shortest + 5'000) * kSpeakerSampleRate / 1'000'000);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/graphics/font8x16.h"
@@ -218,6 +220,59 @@ TEST(WindowText, DrawingStraightFromTheCellsEqualsScalingTheDrawnScreen) {
     EXPECT_EQ(a, b) << c.what;
     EXPECT_GT(b.w * b.h, 0) << c.what;
     EXPECT_TRUE(scaled == direct) << c.what;
+  }
+}
+
+// The ink of a drawn glyph, row by row: for each row with ink, the width
+// from its first to its last lit pixel.
+std::vector<int> InkWidths(const std::vector<std::uint32_t>& pixels, int pitch, Rect cell,
+                           std::uint32_t ink) {
+  std::vector<int> widths;
+  for (int y = cell.y; y < cell.y + cell.h; ++y) {
+    int first = -1, last = -1;
+    for (int x = cell.x; x < cell.x + cell.w; ++x) {
+      if (pixels[static_cast<std::size_t>(y) * pitch + x] != ink) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    if (first >= 0) widths.push_back(last - first + 1);
+  }
+  return widths;
+}
+
+// A v closes in row by row to a point, where a u keeps its width down to its
+// bottom: told apart at the window's whole scales and at the sizes a smaller
+// window shrinks the screen to, capitals too (a b/v exercise hangs on it).
+TEST(WindowText, VNarrowsToAPointWhereUKeepsItsWidthAtEveryScale) {
+  const auto& font = VgaFont8x16();
+  struct Size {
+    int w, h;
+  };
+  for (const Size size :
+       {Size{320, 200}, Size{480, 300}, Size{640, 400}, Size{1280, 800}, Size{1920, 1200}}) {
+    for (const auto& [u, v] : {std::pair<std::uint8_t, std::uint8_t>{'u', 'v'}, {'U', 'V'}}) {
+      SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " " + static_cast<char>(u) +
+                   static_cast<char>(v));
+      TextView view = ScreenWith(1, 1, u, 0x0F);
+      view.cells[2] = v;
+      view.cells[3] = 0x0F;
+      std::vector<std::uint32_t> out(static_cast<std::size_t>(size.w) * size.h);
+      const Rect fit{0, 0, size.w, size.h};
+      ScaleTextInto(view, font, true, {0, 0, kTextWidth, kTextHeight}, fit, out.data(), size.w);
+      const int cw = size.w / kColumns, ch = size.h / kRows;
+      const std::vector<int> uw = InkWidths(out, size.w, {0, 0, cw, ch}, kWhite);
+      const std::vector<int> vw = InkWidths(out, size.w, {cw, 0, cw, ch}, kWhite);
+      ASSERT_GE(uw.size(), 3u);
+      ASSERT_GE(vw.size(), 3u);
+      // The v: never wider further down, narrower at its middle than at
+      // its top, and at most half its top's width at its bottom.
+      for (std::size_t i = 1; i < vw.size(); ++i) EXPECT_LE(vw[i], vw[i - 1]) << "row " << i;
+      EXPECT_LT(vw[vw.size() / 2], vw.front());
+      EXPECT_LE(vw.back() * 2, vw.front());
+      // The u: as wide at its middle as at its top, and wide at its bottom.
+      EXPECT_EQ(uw[uw.size() / 2], uw.front());
+      EXPECT_GE(uw.back() * 2, uw.front());
+    }
   }
 }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string Plain(std::string_view bytes) { return std::string(bytes); }
-
 TEST(Summary, TheSumOfARecordSkipsBrokenLinesAndSaysSo) {
   std::string warnings;
   const record::LearnerSummary sum = record::SumUpRecord("Ana",
@@ -29,8 +27,8 @@ TEST(Summary, TheSumOfARecordSkipsBrokenLinesAndSaysSo) {
   EXPECT_EQ(first.last, 40);
   EXPECT_EQ(first.best, 50);
   EXPECT_EQ(first.seconds, 100);
-  EXPECT_EQ(sum.missed.at("12"), 2);
-  EXPECT_EQ(sum.missed.at("7"), 1);
+  EXPECT_EQ(sum.missed.Of("12"), 2);
+  EXPECT_EQ(sum.missed.Of("7"), 1);
 }
 
 TEST(Summary, TheBestGradeIsTheHighestOfAllAttemptsAndTheLastTheLatest) {
@@ -123,7 +121,7 @@ TEST(Summary, TheTimeColumnNeverRunsIntoTheNext) {
       entry.seconds = std::min(left, 100'000'000L);
       record::AddGrade(learner, entry);
     }
-    const std::string text = record::LearnerText(learner, {}, Plain);
+    const std::string text = record::LearnerText(learner, {});
     const std::size_t row = text.find("\n          4");
     ASSERT_NE(row, std::string::npos) << text;
     const std::string line = text.substr(row + 1, text.find('\n', row + 1) - row - 1);
@@ -165,7 +163,7 @@ TEST(Summary, CsvFieldsAreQuotedAndFormulasNeutralised) {
   record::GradeEntry entry;
   ASSERT_TRUE(record::ParseGradeEntry("2026-03-09T07:05:02,1,50,1,6,75,12", entry));
   record::AddGrade(learner, entry);
-  EXPECT_EQ(record::LearnerCsv(learner, {{"12", "Se escriben con b; no con v"}}, Plain),
+  EXPECT_EQ(record::LearnerCsv(learner, {{"12", "Se escriben con b; no con v"}}),
             "Ana,1,1,50,50,75,\"12 (1): Se escriben con b; no con v\"\n");
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tutor/rules/text.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 namespace {

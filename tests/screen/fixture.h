@@ -13,7 +13,7 @@
 
 #include "pc/testing.h"
 #include "tutor/program_state.h"
-#include "tutor/rules/text.h"
+#include "tutor/text/text.h"
 
 namespace tutor::testing {
 

@@ -11,7 +11,7 @@
 #include "tools/coursec/doubts.h"
 #include "tools/coursec/pages.h"
 #include "tools/coursec/text_codec.h"
-#include "tutor/rules/text.h"
+#include "tutor/text/text.h"
 
 namespace coursec {
 

@@ -4,57 +4,24 @@
 #include <string_view>
 
 #include "tutor/course/course_state.h"
-#include "tutor/rules/text.h"
+#include "tutor/rules/page.h"
 #include "tutor/screen/dialog.h"
 #include "tutor/screen/help.h"
 #include "tutor/screen/tones.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 
-std::uint8_t Course::MarkAttribute() {
-  // The bottom-right cell of the exercise area is the probe; it is left
-  // blank in paper colours.
-  MarkScheme(1);
-  WriteAt(kAreaRight, kAreaBottom, " ");
-  const std::uint8_t attribute = ReadCell(kAreaRight, kAreaBottom, kAttribute);
-  PaperScheme(1);
-  WriteAt(kAreaRight, kAreaBottom, " ");
-  return attribute;
-}
-
-void Course::ClearExerciseArea() {
-  PaperScheme(1);
-  pc::ClearRect(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
-}
-
 void Course::PrepareAnswerEntry() {
-  blankMark = MarkAttribute();
-  if (exerciseIndex < 8) blankMark = '_';
-  readMode = exerciseIndex < 8;
-}
-
-bool Course::IsBlankCell(int column, int row) const {
-  return ReadCell(column, row, readMode ? kCharacter : kAttribute) == blankMark;
+  // The probe runs for every kind: it leaves the paper colours set.
+  const std::uint8_t markAttribute = MarkAttribute();
+  finder = FindsByCharacter(Kind()) ? BlankFinder::ByCharacter() : BlankFinder::ByColour(markAttribute);
 }
 
 bool Course::IsAcceptedKey(std::uint8_t key) const {
   const Text accepted = UpperSpanish(letters);
   return accepted.View().find(static_cast<char>(PlainUpper(key))) != std::string_view::npos;
-}
-
-void Course::MoveToPreviousBlank() {
-  int column = cursorCol - 1;
-  for (int row = cursorRow; row >= kAreaTop; --row, column = kAreaRight) {
-    for (; column >= kAreaLeft; --column) {
-      if (IsBlankCell(column, row)) {
-        cursorCol = static_cast<std::uint8_t>(column);
-        cursorRow = static_cast<std::uint8_t>(row);
-        --blankIndex;
-        return;
-      }
-    }
-  }
 }
 
 void Course::AnswerPass() {
@@ -66,17 +33,15 @@ void Course::AnswerPass() {
   int column = kAreaLeft;
   int row = kAreaTop;
   while (row <= lastRow) {
-    if (IsBlankCell(column, row)) {
-      cursorCol = static_cast<std::uint8_t>(column);
-      cursorRow = static_cast<std::uint8_t>(row);
-      if (exerciseIndex >= 8) cellLetter = ReadCell(column, row, kCharacter);
-      ++blankIndex;
+    if (finder.IsBlank(column, row)) {
+      position.Advance(column, row);
+      if (!FindsByCharacter(Kind())) cellLetter = ReadCell(column, row, kCharacter);
       std::uint8_t key = 0;
       if (!ReadAnswerKey(key)) return;
       ApplyAnswer(key);
       // Stepping back may have moved the current blank.
-      column = cursorCol;
-      row = cursorRow;
+      column = position.Column();
+      row = position.Row();
     }
     if (++column > kAreaRight) {
       column = kAreaLeft;
@@ -90,9 +55,10 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
   for (;;) {
     MarkScheme(1);
     SetCursorShape(1, 8);
-    pc::GotoXY(cursorCol, cursorRow);
+    pc::GotoXY(position.Column(), position.Row());
     const Key key = ReadFullKey();
-    const bool answers = !key.extended && (IsAcceptedKey(key.code) || (key.code == 13 && !readMode));
+    const bool answers =
+        !key.extended && (IsAcceptedKey(key.code) || (key.code == 13 && !finder.ByCharacterMark()));
     // An answer this soon after the title screen is the title's second press.
     if (answers && pc::Millis() < titleKeysUntilMs) continue;
     Tone(170, 10);
@@ -101,7 +67,7 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
                         Cp("    ¿ Desea abandonar el ejercicio ?    |Use ← → y  ◄─┘ <Enter> para "
                            "responder"),
                         Cp(" Sí "), Cp(" No "), false)) {
-        leaving = true;
+        progress.Leave();
         return false;
       }
       continue;
@@ -120,7 +86,7 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
       continue;
     }
     // A refused key stays visible in the blank until the next one.
-    if (key.code > 13) WriteChar(cursorCol, cursorRow, key.code);
+    if (key.code > 13) WriteChar(position.Column(), position.Row(), key.code);
     if (answers) {
       accepted = key.code;
       return true;
@@ -129,29 +95,24 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
 }
 
 void Course::StepBack() {
-  if (readMode) {
+  int column = position.Column();
+  int row = position.Row();
+  if (finder.ByCharacterMark()) {
     // The blank goes back to its unanswered look; the answered blanks before
     // it are found by their colours.
     PaperScheme(1);
-    WriteChar(cursorCol, cursorRow, '_');
-    readMode = false;
-    blankMark = MarkAttribute();
-    MoveToPreviousBlank();
-    readMode = true;
-    blankMark = '_';
+    WriteChar(column, row, '_');
+    if (BlankFinder::ByColour(MarkAttribute()).FindPrevious(column, row)) position.Retreat(column, row);
   } else {
     // A refused key shown in the blank gives way to the blank's own letter,
     // from which the accent and capital answers are formed when it is
     // reached again.
-    if (exerciseIndex >= 8) WriteCell(cursorCol, cursorRow, cellLetter, kCharacter);
-    MoveToPreviousBlank();
-    cellLetter = ReadCell(cursorCol, cursorRow, kCharacter);
+    if (!FindsByCharacter(Kind())) WriteCell(column, row, cellLetter, kCharacter);
+    if (finder.FindPrevious(column, row)) position.Retreat(column, row);
+    cellLetter = ReadCell(position.Column(), position.Row(), kCharacter);
   }
   // The error of the blank now current is withdrawn until it is answered again.
-  if (errorPos > 0 && !errorList[errorPos - 1].pageMark && errorList[errorPos - 1].blank == blankIndex) {
-    --errorPos;
-    errorList.resize(errorPos);
-  }
+  errors.WithdrawLast(position.Blank());
 }
 
 }  // namespace tutor

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "tutor/rules/text.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 
@@ -15,8 +15,6 @@ inline constexpr std::size_t kExerciseRecordSize = 553;
 inline constexpr std::uint8_t kExerciseCount = 12;
 // The line that closes an exercise's section of GF_EJER.TXT.
 inline constexpr std::uint8_t kSectionEnd = 0xFE;
-// The answer code of the double letter "rr".
-inline constexpr std::uint8_t kDoubleR = 0xFC;
 
 // One exercise of the catalogue: its letter items ("b|v"), the correct
 // answer of every blank and three characters of rule code per blank.

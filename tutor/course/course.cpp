@@ -10,8 +10,8 @@
 #include "tutor/graphics/panel.h"
 #include "tutor/graphics/title.h"
 #include "tutor/rules/layout.h"
-#include "tutor/rules/text.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 
@@ -54,7 +54,7 @@ void SetTitleTextStyle(int lessOnColour) {
 
 }  // namespace
 
-void RunCourse() {
+void RunCourse(const ExerciseKinds& kinds) {
   Course course;
   const pc::CourseOptions& options = pc::GetCourseOptions();
   if (options.exercise >= 1 && options.exercise <= kExerciseCount) {
@@ -62,23 +62,8 @@ void RunCourse() {
   }
   course.showAnswers = options.showAnswers;
   course.keepRecord = !options.learner.empty();
+  course.kinds = kinds;
   course.Run();
-}
-
-void Course::WriteChar(int column, int row, std::uint8_t c) {
-  pc::GotoXY(column, row);
-  const char byte = static_cast<char>(c);
-  pc::ConsoleWrite(std::string_view(&byte, 1));
-}
-
-void Course::ClearPromptRow(int blanks) {
-  WriteAt(1, kPromptRow, RepeatText(static_cast<std::uint8_t>(blanks), " "));
-}
-
-void Course::SavePage(int number) {
-  if (number < 1) return;
-  if (pages.size() < static_cast<std::size_t>(number)) pages.resize(static_cast<std::size_t>(number));
-  SaveScreen(pages[static_cast<std::size_t>(number - 1)]);
 }
 
 void Course::Run() {
@@ -149,8 +134,7 @@ void Course::WriteHeader() {
 
 void Course::ShowTitleScreen() {
   FlushKeyboard();
-  if (pages.empty()) pages.resize(1);
-  SaveScreen(pages[0]);
+  pages.Save(1);
   EnterGraphics();
   SetTitleTextStyle(2);
   const Text upper = UpperSpanish(letters);
@@ -158,14 +142,13 @@ void Course::ShowTitleScreen() {
               Text("Conteste el siguiente ejercicio || usando: ") + upper + Cp("| | según convenga|") +
                   Cp(" Presione 2 veces <Enter> cuando esté listo.| | | | | | | | |"));
   LeaveGraphics();
-  RestoreScreen(pages[0]);
+  RestoreScreen(pages.Page(1));
 }
 
 AttemptOutcome Course::Attempt() {
   attemptStartMs = pc::Millis();
-  answers.assign(256, ' ');
-  errorList.clear();
-  errorPos = 0;
+  position.Reset();
+  errors.Clear();
   LoadScreenFile("GF_PRES.SCR");
   DropShadow(4, 5, 77, 22);
   WriteHeader();
@@ -173,22 +156,17 @@ AttemptOutcome Course::Attempt() {
   WriteAt(2, 24, " F2 Graba ");
   PaperScheme(1);
   ClearPromptRow();
-  cursorRow = kAreaTop;
+  textRow = kAreaTop;
   letters = ReplaceBars(record.letters, "");
   if (const int rc = exerciseText.Open("GF_EJER.TXT"); rc != pc::kOk) pc::RunError(rc);
   ShowTitleScreen();
   letters = WithoutBlanks(letters) + " ";
-  blankIndex = 0;
-  pageStartBlank = 0;
-  errorPos = 0;
   openMark = false;
   FindExerciseSection(exerciseIndex);
-  pageCount = 0;
+  pages.Reset();
   PaperScheme(1);
   ClearExerciseArea();
-  restored = false;
-  endOfSection = false;
-  leaving = false;
+  progress.Start();
   // The key that ended the title screen is still waiting, and the second of
   // the "2 veces <Enter>" may come a moment after the page appears; in the
   // colour exercises Enter is an answer, so neither may reach the first blank.
@@ -196,35 +174,33 @@ AttemptOutcome Course::Attempt() {
   titleKeysUntilMs = pc::Millis() + kTitleKeyMs;
   Pages();
   exerciseText.Close();
-  if (leaving) return AttemptOutcome::kLeft;
-  if (restored) return AttemptOutcome::kRestored;
+  if (progress.Phase() == AttemptPhase::kLeft) return AttemptOutcome::kLeft;
+  if (progress.Phase() == AttemptPhase::kRestored) return AttemptOutcome::kRestored;
   GradeExercise();
   return ReviewAndDecide();
 }
 
 void Course::Pages() {
   const Text sectionEnd(std::string_view("\xFE", 1));
-  while (!endOfSection && !restored && !leaving) {
+  while (!progress.PagesEnd()) {
     line = ReadSectionLine();
-    while (!line.Empty() && !endOfSection && !restored && !leaving) {
-      endOfSection = line == sectionEnd;
+    while (!line.Empty() && !progress.PagesEnd()) {
+      if (line == sectionEnd) progress.EndAfterThisPage();
       PrepareAnswerEntry();
-      while (!line.Empty() && cursorRow < kAreaBottom && !endOfSection) {
-        WriteAt(kTextColumn, cursorRow, BreakLine(line, kTextWidth));
-        ++cursorRow;
+      while (!line.Empty() && textRow < kAreaBottom && !progress.PagesEnd()) {
+        WriteAt(kTextColumn, textRow, BreakLine(line, kTextWidth));
+        ++textRow;
       }
-      if (cursorRow != kAreaBottom && !endOfSection) break;  // the paragraph is written whole
-      ++pageCount;
-      pageRows = cursorRow;
+      if (textRow != kAreaBottom && !progress.PagesEnd()) break;  // the paragraph is written whole
+      const int page = pages.Begin();
+      pageRows = textRow;
       AnswerPage();
-      if (restored || leaving) break;
-      errorList.resize(errorPos);
-      errorList.push_back(ErrorEntry::Mark());
-      ++errorPos;
-      SavePage(pageCount);
+      if (progress.BrokenOff()) break;
+      errors.MarkPage();
+      position.StartPage();
+      pages.Save(page);
       ClearExerciseArea();
-      cursorRow = kAreaTop;
-      pageStartBlank = blankIndex;
+      textRow = kAreaTop;
     }
   }
 }
@@ -232,7 +208,7 @@ void Course::Pages() {
 void Course::AnswerPage() {
   for (;;) {
     AnswerPass();
-    if (restored || leaving) return;
+    if (progress.BrokenOff()) return;
     if (!OfferCorrection()) return;
   }
 }

@@ -1,69 +1,53 @@
-// The course object: the working fields of one run of the course and the
-// procedures that share them (pages, answer entry, answer step, saving,
-// grading, review, rule cards and practice).
+// The course object: one run of the course, made of the parts of an attempt
+// (its progress, the answer position, the error log, the pages) and the
+// procedures that tie them together (pages, answer entry, answer step,
+// saving, grading, review, and the rule cards and practice of a blank).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "pc/pc.h"
+#include "tutor/course/answer_position.h"
+#include "tutor/course/attempt_progress.h"
 #include "tutor/course/catalogue.h"
-#include "tutor/rules/bounded_text.h"
+#include "tutor/course/error_log.h"
+#include "tutor/course/kinds.h"
+#include "tutor/course/page_set.h"
+#include "tutor/rules/blank.h"
+#include "tutor/rules/page.h"
 #include "tutor/screen/screen.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 
-// One entry of the error list: a wrong answer (its cell and blank number) or
-// the mark that closes a finished page. Kept as records rather than bytes so
-// that no blank number can pass for a page mark and the list has no limit.
-struct ErrorEntry {
-  bool pageMark = false;
-  std::uint8_t column = 0;
-  std::uint8_t row = 0;
-  int blank = 0;
-
-  static ErrorEntry Mark() { return ErrorEntry{true, 0, 0, 0}; }
-  bool operator==(const ErrorEntry&) const = default;
-};
-
 enum class AttemptOutcome { kRepeat, kFinished, kRestored, kLeft };
 
-// The exercise area: the inside of the page box.
-inline constexpr int kAreaLeft = 5, kAreaRight = 76, kAreaTop = 6, kAreaBottom = 21;
-inline constexpr int kTextColumn = 6, kTextWidth = 71, kLastTextRow = 20;
-inline constexpr int kPromptRow = 25;
+// What the review shows of each error: the word alone, or the word and its
+// rule card.
+enum class ReviewStyle { kWithRules, kErrorsOnly };
 
 class Course {
  public:
   // ------------------------------------------------------------ fields
   std::uint8_t exerciseIndex = 0;
+  ExerciseKinds kinds = FirstCourseKinds();
   ExerciseRecord record;
   BoundedText<40> letters;  // the record's letters in the form the current step needs
   Text line;                // what is left of the paragraph being written
-  std::uint8_t cursorRow = 6;
-  std::uint8_t cursorCol = 5;
-  int pageCount = 0;               // pages of this attempt begun so far
-  std::vector<ScreenImage> pages;  // page k (from 1) at index k - 1; grows as needed
-  int blankIndex = 0;              // from 1 over the whole exercise; 0 before the first
-  int pageStartBlank = 0;
-  std::vector<std::uint8_t> answers;  // answer of blank k at index k; grows as needed
-  std::vector<ErrorEntry> errorList;  // errors, with a page mark after each finished page
-  std::size_t errorPos = 0;           // entries of errorList in use
-  bool readMode = true;               // true: blanks are found by character, else by colour
-  std::uint8_t blankMark = '_';
-  std::uint8_t cellLetter = ' ';
-  BoundedText<6> vowelTable;
-  bool openMark = false;
-  bool endOfSection = false;
-  bool restored = false;
+  int textRow = kAreaTop;   // the row the next line of the page is written on
+  int pageRows = 6;         // next free row of the page when its rows were written
+  AttemptProgress progress;
+  AnswerPosition position;
+  ErrorLog errors;
+  PageSet pages;
+  BlankFinder finder = BlankFinder::ByCharacter();
+  std::uint8_t cellLetter = ' ';  // the own letter of a blank found by colour
+  bool openMark = false;          // a question or exclamation is open
   std::uint8_t grade = 0;
-  bool errorsOnly = false;
+  int errorCount = 0;  // errors of the graded attempt
+  ReviewStyle review = ReviewStyle::kWithRules;
 
-  // Our own bookkeeping.
-  int pageRows = 6;      // next free row of the page when its rows were written
-  int errorCount = 0;    // errors of the graded attempt
-  bool leaving = false;  // the learner chose to leave the tutor
   // What the command line asked for (pc::GetCourseOptions).
   std::uint8_t firstExercise = 0;  // the exercise the course starts at
   bool showAnswers = false;        // the review shows each wrong word spelled right
@@ -74,6 +58,8 @@ class Course {
   std::uint64_t titleKeysUntilMs = 0;
   pc::RecordFile catalogue;
   pc::TextReader exerciseText;
+
+  BlankKind Kind() const { return kinds[exerciseIndex < kExerciseCount ? exerciseIndex : 0]; }
 
   // ------------------------------------------------------------ the course
   void Run();
@@ -88,18 +74,16 @@ class Course {
   // The next line of the current section; a file that ends without closing
   // the section gives the closing line, so the section ends there.
   Text ReadSectionLine();
+  // Keeps the screen as page `number`.
+  void SavePage(int number) { pages.Save(number); }
 
   // ------------------------------------------------------------ answer entry
   void PrepareAnswerEntry();
   void AnswerPass();
-  std::uint8_t MarkAttribute();
-  void MoveToPreviousBlank();
-  void ClearExerciseArea();
   // Waits at the current blank until a key is accepted; false when the pass
   // is to end there (a restore or leaving the tutor).
   bool ReadAnswerKey(std::uint8_t& key);
   void StepBack();
-  bool IsBlankCell(int column, int row) const;
   bool IsAcceptedKey(std::uint8_t key) const;
 
   // ------------------------------------------------------------ answer step
@@ -108,12 +92,6 @@ class Course {
   // row), in the mark colours, opening or closing the row for a double
   // letter; returns how many cells the row moved right (-1, 0 or 1).
   int ShowSolution(std::uint8_t column, std::uint8_t row, int blank);
-  void ShiftLineRight(std::uint8_t column, std::uint8_t row);
-  void ShiftLineLeft(std::uint8_t column, std::uint8_t row);
-  std::uint8_t AnswerOf(int blank) const;
-  void SetAnswer(int blank, std::uint8_t code);
-  // True for the r/rr choice's "rr"; false for "r" or Esc.
-  bool ChooseDoubleR();
 
   // ------------------------------------------------------------ saved exercise
   void SaveExercise();
@@ -128,25 +106,17 @@ class Course {
   // ------------------------------------------------------------ review
   AttemptOutcome ReviewAndDecide();
   void Review();
-  void MarkWord(std::uint8_t column, std::uint8_t row, bool blink);
   void ShowStageEnd();
 
   // ------------------------------------------------------------ rules
+  // The rule card of blank `blankNumber` of the current exercise, and the
+  // practice of its rule (tutor/rules/rulecard.h).
   void RuleCard(int blankNumber, bool offerPractice);
   bool RulePractice(int recordNumber);
-
-  // Helpers shared by the operations above.
-  static void WriteChar(int column, int row, std::uint8_t c);
-  static void ClearPromptRow(int blanks = 79);
-  void SavePage(int number);
 };
 
 // The grade of an exercise: the whole percentage of correct blanks, never
 // below 0; an exercise without blanks counts as perfect when nothing is wrong.
 std::uint8_t ComputeGrade(int total, int errors);
-
-// The vowel position of a blank's letter in "AÉEIOU" (0-based), or -1 for a
-// letter that is no vowel. A "ü" counts as u, so that confirming it keeps it.
-int VowelPosition(std::uint8_t letter);
 
 }  // namespace tutor

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "tutor/course/course_state.h"
-#include "tutor/rules/text.h"
+#include "tutor/rules/page.h"
 #include "tutor/screen/dialog.h"
 #include "tutor/screen/tones.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 
@@ -35,24 +36,19 @@ bool Course::OfferCorrection() {
     return false;
   }
   // The correction pass finds every answered blank by its colours.
-  readMode = false;
-  blankMark = MarkAttribute();
+  finder = BlankFinder::ByColour(MarkAttribute());
   // The errors of this page are found anew; those of earlier pages stay.
-  std::size_t afterLastMark = 0;
-  for (std::size_t i = errorPos; i > 0 && afterLastMark == 0; --i) {
-    if (errorList[i - 1].pageMark) afterLastMark = i;
+  if (errors.RestartPage()) {
+    position.RestartPage();
+  } else {
+    position.ShowBlank(0);
   }
-  errorPos = afterLastMark;
-  blankIndex = afterLastMark > 0 ? pageStartBlank : 0;
-  errorList.resize(errorPos);
   return true;
 }
 
 void Course::GradeExercise() {
   const int total = static_cast<int>(record.solution.Length());
-  errorCount = static_cast<int>(std::count_if(errorList.begin(),
-                                              errorList.begin() + static_cast<std::ptrdiff_t>(errorPos),
-                                              [](const ErrorEntry& e) { return !e.pageMark; }));
+  errorCount = errors.ErrorCount();
   grade = ComputeGrade(total, errorCount);
   // On disk before anything of the grade is shown.
   if (keepRecord) RecordGrade();
@@ -85,8 +81,7 @@ void Course::GradeExercise() {
                           IntToText(static_cast<std::int16_t>(total)) + "." + Cp("|Su calificación es: ") +
                           IntToText(grade),
                       Cp("Presione <Enter>  ◄─┘ "), Text(), false);
-    errorsOnly = !confirmed;
-    errorPos = 0;  // the review reads the list from its start
+    review = confirmed ? ReviewStyle::kWithRules : ReviewStyle::kErrorsOnly;
   }
 }
 

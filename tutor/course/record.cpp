@@ -3,8 +3,8 @@
 
 #include "tutor/course/course_state.h"
 #include "tutor/rules/rulecard.h"
-#include "tutor/rules/text.h"
 #include "tutor/screen/dialog.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 
@@ -19,10 +19,10 @@ void Course::RecordGrade() {
   entry.errors = errorCount;
   entry.blanks = static_cast<int>(record.solution.Length());
   entry.seconds = static_cast<long>((pc::Millis() - attemptStartMs) / 1000);
-  for (std::size_t i = 0; i < errorPos && i < errorList.size(); ++i) {
-    if (!errorList[i].pageMark) {
+  for (std::size_t i = 0; i < errors.Size(); ++i) {
+    if (!errors[i].pageMark) {
       entry.rules.push_back(
-          record::RecordedRuleCode(ReadRuleCode(record.ruleCodes, errorList[i].blank).shown.View()));
+          record::RecordedRuleCode(ReadRuleCode(record.ruleCodes, errors[i].blank).shown.View()));
     }
   }
   if (pc::AppendLine(record::kRecordFile, record::FormatGradeEntry(entry)) != pc::kOk) {

@@ -5,16 +5,20 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 
 #include "pc/pc.h"
 #include "record/learner_name.h"
+#include "record/review_log.h"
 #include "record/summary.h"
 #include "tutor/rules/rulecard.h"
 
 namespace tutor {
 
 namespace {
+
+constexpr int kExitNoInput = 66;
 
 // The REGLAS.DAT record of a recorded code ("12", "18c", "105b"), or 0.
 int RecordNumberOf(std::string_view code) {
@@ -52,14 +56,15 @@ class RuleCards {
  public:
   RuleCards() { open_ = rules_.Open("REGLAS.DAT", kRuleRecordSize) == pc::kOk; }
   ~RuleCards() { rules_.Close(); }
-  void Look(const std::map<std::string, int>& missed) {
+  void Look(const record::RuleCounts& missed) {
+    for (const auto& [code, count] : missed) Look(code);
+  }
+  void Look(const std::string& code) {
+    const int number = RecordNumberOf(code);
+    if (!open_ || number < 1 || titles.count(code) != 0) return;
     std::array<std::uint8_t, kRuleRecordSize> bytes{};
-    for (const auto& [code, count] : missed) {
-      const int number = RecordNumberOf(code);
-      if (!open_ || number < 1 || titles.count(code) != 0) continue;
-      if (rules_.Read(static_cast<std::size_t>(number - 1), bytes) == pc::kOk) {
-        titles[code] = PlainTitle(ParseRuleRecord(bytes).statement.View());
-      }
+    if (rules_.Read(static_cast<std::size_t>(number - 1), bytes) == pc::kOk) {
+      titles[code] = pc::Utf8FromCp437(PlainTitle(ParseRuleRecord(bytes).statement.View()));
     }
   }
   record::RuleTitles titles;
@@ -100,23 +105,24 @@ std::string Shown(const pc::LearnerFolder& folder, std::string_view file, bool n
   return "tutor: " + record::EscapedText(named ? folder.path : folder.name) + "/" + std::string(file);
 }
 
-// Reads one learner's records into `learner`. One folder is summed as it is
-// read; the lines of several (copies from other computers) are merged by
-// date and time, a line found in more than one counted once.
-void SumUpLearner(const LearnerFolders& group, bool named, record::LearnerSummary& learner) {
+// Reads `file` of each of the learner's folders: each whole line given to
+// `use`, in the order of the file; from several folders (copies from other
+// computers) merged by date and time, a line found in more than one used once.
+template <typename Reader, typename Entry>
+void ReadLearnerFiles(const LearnerFolders& group, bool named, std::string_view file,
+                      bool (*parse)(std::string_view, Entry&), const std::function<void(const Entry&)>& use) {
   const bool merge = group.folders.size() > 1;
   std::vector<std::string> lines;
   for (const pc::LearnerFolder& folder : group.folders) {
-    record::FileWarnings warnings(Shown(folder, record::kRecordFile, named));
-    record::GradeReader reader(warnings, [&](const record::GradeEntry& entry, std::string_view line) {
+    record::FileWarnings warnings(Shown(folder, file, named));
+    Reader reader(warnings, [&](const Entry& entry, std::string_view line) {
       if (merge) {
         lines.emplace_back(line);
       } else {
-        record::AddGrade(learner, entry);
+        use(entry);
       }
     });
-    const int rc =
-        pc::ReadFolderFile(folder, record::kRecordFile, [&](std::string_view piece) { reader.Feed(piece); });
+    const int rc = pc::ReadFolderFile(folder, file, [&](std::string_view piece) { reader.Feed(piece); });
     reader.Finish();
     if (rc != pc::kOk && rc != pc::kFileNotFound) warnings.Add("", "cannot be read, skipped");
     pc::WriteWarning(warnings.Text());
@@ -124,9 +130,9 @@ void SumUpLearner(const LearnerFolders& group, bool named, record::LearnerSummar
   if (!merge) return;
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  Entry entry;
   for (const std::string& line : lines) {
-    record::GradeEntry entry;
-    if (record::ParseGradeEntry(line, entry)) record::AddGrade(learner, entry);
+    if (parse(line, entry)) use(entry);
   }
 }
 
@@ -139,25 +145,40 @@ int PrintReport() {
   std::string warnings;
   const std::vector<pc::LearnerFolder> folders = pc::ReportFolders(options.reportPaths, warnings);
   pc::WriteWarning(warnings);
+  // A folder or file named on the command line that is not there is the
+  // caller's mistake: the others are reported, and the status says so.
+  const int status = warnings.empty() ? 0 : kExitNoInput;
   const std::vector<LearnerFolders> learners = GroupByLearner(folders, options.learner);
-  const record::Cp437ToUtf8 utf8 = [](std::string_view bytes) { return pc::Utf8FromCp437(bytes); };
   RuleCards cards;
-  if (csv) pc::WriteOutput(record::CsvHeader());
+  const bool rules = csv && options.reportRules;
+  const pc::Date date = pc::GetDate();
+  const record::Date today{date.year, date.month, date.day};
+  if (csv) pc::WriteOutput(rules ? record::RulesCsvHeader() : record::CsvHeader());
   if (learners.empty() && !csv) pc::WriteOutput(record::NoLearnersText());
   bool first = true;
   for (const LearnerFolders& group : learners) {
     record::LearnerSummary learner;
     learner.name = record::EscapedText(group.folders.front().name);
-    SumUpLearner(group, named, learner);
+    ReadLearnerFiles<record::GradeReader, record::GradeEntry>(
+        group, named, record::kRecordFile, record::ParseGradeEntry,
+        [&](const record::GradeEntry& entry) { record::AddGrade(learner, entry); });
+    record::RuleSchedule schedule;
+    ReadLearnerFiles<record::ReviewReader, record::ReviewEntry>(
+        group, named, record::kReviewFile, record::ParseReviewEntry,
+        [&](const record::ReviewEntry& review) { schedule.Add(review); });
     cards.Look(learner.missed);
-    if (csv) {
-      pc::WriteOutput(record::LearnerCsv(learner, cards.titles, utf8));
+    if (rules) {
+      for (const auto& [key, state] : schedule.Rules()) cards.Look(state.rule);
+      pc::WriteOutput(record::RulesCsv(learner.name, schedule, today, cards.titles));
+    } else if (csv) {
+      pc::WriteOutput(record::LearnerCsv(learner, cards.titles));
     } else {
-      pc::WriteOutput((first ? "" : "\n") + record::LearnerText(learner, cards.titles, utf8));
+      pc::WriteOutput((first ? "" : "\n") + record::LearnerText(learner, cards.titles) +
+                      record::RulesText(record::ReportRules(schedule, today)));
     }
     first = false;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace tutor

@@ -5,18 +5,13 @@
 
 #include "tutor/course/course_state.h"
 #include "tutor/graphics/picture.h"
-#include "tutor/rules/text.h"
+#include "tutor/rules/page.h"
 #include "tutor/screen/dialog.h"
 #include "tutor/screen/tones.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
-
-namespace {
-
-bool EndsWordRight(std::uint8_t c) { return c == ' ' || c == 0xB3 || c == '.' || c == ',' || c == ';'; }
-
-}  // namespace
 
 AttemptOutcome Course::ReviewAndDecide() {
   if (errorCount == 0) {
@@ -25,10 +20,11 @@ AttemptOutcome Course::ReviewAndDecide() {
   }
   const bool mayChoose = grade > 85 && grade < 100;
   if (mayChoose) {
-    errorsOnly = MessageDialog(0, 12,
-                               Cp("¿ Desea ver solamente sus errores, o prefiere verlos con sus "
-                                  "reglas ?|Use ← → y  ◄─┘ <Enter> para responder"),
-                               Text("Sin Reglas"), Text("Con Reglas"), false);
+    const bool errorsOnly = MessageDialog(0, 12,
+                                          Cp("¿ Desea ver solamente sus errores, o prefiere verlos con sus "
+                                             "reglas ?|Use ← → y  ◄─┘ <Enter> para responder"),
+                                          Text("Sin Reglas"), Text("Con Reglas"), false);
+    review = errorsOnly ? ReviewStyle::kErrorsOnly : ReviewStyle::kWithRules;
     PictureScreen(Cp(" |Su calificación es superior a 85 | | | | | | | "
                      "| lo felicito. Se nota su esfuerzo. | | Presione <Enter> | "),
                   static_cast<std::uint8_t>(2 + pc::Random(2)));
@@ -50,20 +46,21 @@ AttemptOutcome Course::ReviewAndDecide() {
 }
 
 void Course::Review() {
-  for (int p = 1; p <= pageCount; ++p) {
-    ScreenImage& page = pages[static_cast<std::size_t>(p - 1)];
+  const bool errorsOnly = review == ReviewStyle::kErrorsOnly;
+  ErrorReader reader(errors);
+  for (int p = 1; p <= pages.Count(); ++p) {
+    ScreenImage& page = pages.Page(p);
     RestoreScreen(page);
     // With the answers shown, a double letter put right moves the rest of
     // its row: the later errors of that row move with it.
     std::array<int, pc::kRows + 1> moved{};
     bool pageHadErrors = false;
     // The errors of page p are the entries up to its page mark.
-    while (errorPos < errorList.size()) {
-      ErrorEntry entry = errorList[errorPos++];
-      if (entry.pageMark) break;
+    ErrorEntry entry;
+    while (reader.NextOfPage(entry)) {
       pageHadErrors = true;
       if (entry.row <= pc::kRows) entry.column = static_cast<std::uint8_t>(entry.column + moved[entry.row]);
-      blankIndex = entry.blank;
+      position.ShowBlank(entry.blank);
       MarkWord(entry.column, entry.row, true);
       PaperScheme(1);
       ClearPromptRow();
@@ -72,7 +69,7 @@ void Course::Review() {
         FlushKeyboard();
         WaitForKey();
         SaveScreen(page);
-        RuleCard(entry.blank, exerciseIndex < 11);
+        RuleCard(entry.blank, Kind() != BlankKind::kPunctuation);
         RestoreScreen(page);
       }
       MarkWord(entry.column, entry.row, false);
@@ -88,28 +85,6 @@ void Course::Review() {
       WaitForKey();
     }
   }
-}
-
-void Course::MarkWord(std::uint8_t column, std::uint8_t row, bool blink) {
-  MarkScheme(1);
-  if (blink) BlinkScheme(1);
-  const std::uint8_t attribute = pc::TextAttr();
-  // The cell itself already shows the answer in the mark colours.
-  // Each cell takes a moment to repaint, as on the machines the design was
-  // made for, so that the two tones sweep audibly over the word.
-  constexpr unsigned kSweepCellMs = 8;
-  pc::Sound(60);
-  for (int x = column - 1; x >= 1 && ReadCell(x, row, kCharacter) != ' '; --x) {
-    WriteCell(x, row, attribute, kAttribute);
-    pc::Delay(kSweepCellMs);
-  }
-  pc::NoSound();
-  pc::Sound(500);
-  for (int x = column + 1; x <= pc::kColumns && !EndsWordRight(ReadCell(x, row, kCharacter)); ++x) {
-    WriteCell(x, row, attribute, kAttribute);
-    pc::Delay(kSweepCellMs);
-  }
-  pc::NoSound();
 }
 
 void Course::ShowStageEnd() {

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "tutor/course/course_state.h"
-#include "tutor/course/startup.h"
-#include "tutor/rules/text.h"
+#include "tutor/rules/page.h"
 #include "tutor/screen/dialog.h"
+#include "tutor/screen/start.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 
@@ -43,7 +44,7 @@ void Course::SaveExercise() {
                        "continuar"),
                     Cp(" ◄─┘ "), Text(), false);
   // Leaving the confirmation with Esc ends the exercise after this page.
-  if (!confirmed) endOfSection = true;
+  if (!confirmed) progress.EndAfterThisPage();
   PaperScheme(1);
   ClearPromptRow(21);
 }
@@ -58,9 +59,8 @@ bool Course::RestoreExercise() {
   }
   // The box stays until the next exercise page replaces the screen.
   MessageDialog(0, 12, Cp("     Restaurando ejercicio     |¡Espere! Gracias"), Text(), Text(), true);
-  endOfSection = true;
   exerciseIndex = bytes[0];
-  restored = true;
+  progress.Restore();
   return true;
 }
 

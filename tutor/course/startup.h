@@ -3,14 +3,11 @@
 
 #include <array>
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 
 extern const std::array<BoundedText<12>, 28> StartupFiles;
-
-bool CheckFile(const Text& name, const Text& problemText);
-void StirRandom();
 
 // The program: file check, text mode, course, goodbye. Returns the exit code.
 int TutorMain();

@@ -11,11 +11,11 @@
 
 #include "pc/graphics.h"
 #include "pc/pc.h"
-#include "tutor/course/startup.h"
 #include "tutor/graphics/graphmode.h"
 #include "tutor/graphics/panel.h"
 #include "tutor/graphics/title_trace.h"
 #include "tutor/screen/screen.h"
+#include "tutor/screen/start.h"
 
 namespace tutor {
 

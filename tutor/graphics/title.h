@@ -2,7 +2,7 @@
 // revolving and then scattering over a message until keys are pressed.
 #pragma once
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 

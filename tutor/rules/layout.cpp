@@ -3,7 +3,7 @@
 // "=" of the piece is shown as a double arrow.
 #include "tutor/rules/layout.h"
 
-#include "tutor/rules/text.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

@@ -8,35 +8,20 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "tutor/course/course_state.h"
+#include "tutor/rules/blank.h"
 #include "tutor/rules/layout.h"
-#include "tutor/rules/text.h"
-#include "tutor/screen/chooser.h"
+#include "tutor/rules/page.h"
+#include "tutor/rules/rulecard.h"
 #include "tutor/screen/dialog.h"
 #include "tutor/screen/help.h"
+#include "tutor/screen/screen.h"
 #include "tutor/screen/tones.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 
-namespace {
-
-bool IsDoubleLetter(std::uint8_t code) { return code == kDoubleR || code == 'l' || code == 'L'; }
-
-std::uint8_t ChangeCase(std::uint8_t c, bool upper) {
-  const char byte = static_cast<char>(c);
-  const Text one(std::string_view(&byte, 1));
-  return (upper ? UpperSpanish(one) : LowerSpanish(one))[0];
-}
-
-std::uint8_t VowelFrom(const Text& table, std::uint8_t letter) {
-  const int position = VowelPosition(letter);
-  return position < 0 ? letter : table[static_cast<std::size_t>(position)];
-}
-
-}  // namespace
-
-bool Course::RulePractice(int recordNumber) {
+bool PracticeRule(const RuleExercise& exercise, int recordNumber) {
   ClearPromptRow();
   pc::TextReader file;
   if (const int rc = file.Open(kPracticeFile); rc != pc::kOk) pc::RunError(rc);
@@ -66,13 +51,13 @@ bool Course::RulePractice(int recordNumber) {
   int blankCount = 0;
   std::string typed;  // typed[i - 1]: the answer recorded for blank i
   std::vector<std::pair<int, int>> errorCells;
-  blankMark = MarkAttribute();
-  const bool byCharacter = exerciseIndex < 8;
-  const bool accentOrCapital = exerciseIndex >= 8;
-  const std::uint8_t localMark = byCharacter ? std::uint8_t{'_'} : blankMark;
+  const BlankFinder byColour = BlankFinder::ByColour(MarkAttribute());
+  const bool byCharacter = FindsByCharacter(exercise.kind);
+  const bool accentOrCapital = !byCharacter;
+  const BlankFinder finder = byCharacter ? BlankFinder::ByCharacter() : byColour;
   Text allowed;
-  for (std::size_t i = 0; i < record.letters.Length(); ++i) {
-    if (record.letters[i] != '|') allowed += record.letters[i];
+  for (std::size_t i = 0; i < exercise.letters.Length(); ++i) {
+    if (exercise.letters[i] != '|') allowed += exercise.letters[i];
   }
   allowed = UpperSpanish(allowed);
   const auto isAllowed = [&](std::uint8_t code) {
@@ -93,9 +78,9 @@ bool Course::RulePractice(int recordNumber) {
       ++y;
       continue;
     }
-    if (ReadCell(x, y, byCharacter ? kCharacter : kAttribute) != localMark) continue;
+    if (!finder.IsBlank(x, y)) continue;
     ++blankCount;
-    cellLetter = ReadCell(x, y, kCharacter);
+    std::uint8_t cellLetter = ReadCell(x, y, kCharacter);
 
     std::uint8_t key = 0;
     for (;;) {
@@ -114,11 +99,8 @@ bool Course::RulePractice(int recordNumber) {
       }
       if (pressed.extended) {
         MarkScheme(2);
-        if (pressed.code == pc::scan::F1) ShowHelpFile(HelpFileName(exerciseIndex), 5, 5, 62, 12);
+        if (pressed.code == pc::scan::F1) ShowHelpFile(exercise.helpFile, 5, 5, 62, 12);
         if (pressed.code == pc::scan::Left || pressed.code == pc::scan::Up) {
-          cursorCol = static_cast<std::uint8_t>(x);
-          cursorRow = static_cast<std::uint8_t>(y);
-          readMode = false;
           // The blank gives up a refused key shown in it: "_" again, or
           // its own letter, from which the accent answers are formed.
           if (byCharacter) {
@@ -126,12 +108,9 @@ bool Course::RulePractice(int recordNumber) {
           } else {
             WriteCell(x, y, cellLetter, kCharacter);
           }
-          const int before = blankIndex;
-          MoveToPreviousBlank();
-          if (blankIndex != before) {
+          // The answered blanks before it are found by their colours.
+          if (byColour.FindPrevious(x, y)) {
             --blankCount;
-            x = cursorCol;
-            y = cursorRow;
             cellLetter = ReadCell(x, y, kCharacter);
             if (!errorCells.empty() && errorCells.back() == std::pair{x, y}) errorCells.pop_back();
           }
@@ -150,46 +129,19 @@ bool Course::RulePractice(int recordNumber) {
     const std::uint8_t previous = slot < typed.size() ? static_cast<std::uint8_t>(typed[slot]) : ' ';
     if (accentOrCapital) {
       const std::uint8_t letter = cellLetter;
-      if (key == '\'') {
-        vowelTable = Cp("áééíóú");
-        WriteChar(x, y, VowelFrom(vowelTable, letter));
-      } else if (key == '^') {
-        WriteChar(x, y, 0x81);
-      } else {
-        vowelTable = Text("aeeiou");
-        WriteChar(x, y, VowelFrom(vowelTable, letter));
-        if (key == '+') {
-          WriteChar(x, y, ChangeCase(letter, true));
-        } else {
-          if (exerciseIndex == 10) WriteChar(x, y, ChangeCase(letter, false));
-          answer = ' ';
-        }
+      WriteChar(x, y, AccentedLetter(key, letter));
+      if (key == '+') {
+        WriteChar(x, y, UpperLetter(letter));
+      } else if (key != '\'' && key != '^') {
+        if (exercise.kind == BlankKind::kCapitals) WriteChar(x, y, LowerLetter(letter));
+        answer = ' ';
       }
     } else {
-      if (PlainUpper(answer) == 'R') {
-        PaperScheme(1);
-        WriteAt(1, kPromptRow,
-                Cp("¿ Es erre o doble erre ?:             Use ← o → y <Enter> ◄─┘ para responder"));
-        SetOptionSlot(1, Text("3025r "));
-        SetOptionSlot(2, Text("3525rr"));
-        if (ChooseOption(1, 2, 1, false) == 2) answer = kDoubleR;
-        PaperScheme(1);
-        ClearPromptRow();
-      }
+      if (PlainUpper(answer) == 'R' && ChooseDoubleR()) answer = kDoubleR;
       // A blank answered again keeps one second letter at most: the row
-      // opens only when the answer becomes double and closes when it stops being so.
-      MarkScheme(1);
-      if (IsDoubleLetter(answer) && !IsDoubleLetter(previous)) ShiftLineRight(x, y);
-      if (IsDoubleLetter(previous) && !IsDoubleLetter(answer)) {
-        ShiftLineLeft(x, y);
-        WriteChar(x, y, key);
-      }
-      if (answer == kDoubleR || PlainUpper(answer) == 'L') {
-        const std::uint8_t letter = answer == kDoubleR ? 'r' : 'l';
-        WriteChar(x, y, letter);
-        PaperScheme(1);
-        WriteChar(x + 1, y, letter);
-      }
+      // opens only when the answer becomes double and closes when it stops
+      // being so.
+      ShowLetterAnswer(x, y, previous, answer);
       MarkScheme(1);
       SetCursorShape(1, 8);
     }
@@ -222,9 +174,7 @@ bool Course::RulePractice(int recordNumber) {
                         Cp(" en esta práctica|Presione <Enter> para indicárselos"),
                     Cp(" ◄─┘ "), Text(), false);
   PlayTune(4);
-  for (const auto& [column, cellRow] : errorCells) {
-    MarkWord(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(cellRow), true);
-  }
+  for (const auto& [column, cellRow] : errorCells) MarkWord(column, cellRow, true);
   PaperScheme(1);
   WriteAt(1, kPromptRow, " Presione cualquier tecla para volver a la regla ");
   FlushKeyboard();

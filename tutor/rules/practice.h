@@ -1,6 +1,5 @@
-// The rule practice: a short text of the rule with blanks, answered with the
-// current exercise's keys and checked against its answer key. It runs inside
-// the course (Course::RulePractice); this names its data file.
+// The rule practice's files: the practice texts with their answer keys, and
+// the help of the card and practice (PracticeRule, tutor/rules/rulecard.h).
 #pragma once
 
 #include <string_view>

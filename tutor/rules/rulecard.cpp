@@ -6,13 +6,14 @@
 #include <array>
 
 #include "pc/pc.h"
-#include "tutor/course/course_state.h"
 #include "tutor/rules/ladder.h"
 #include "tutor/rules/layout.h"
+#include "tutor/rules/page.h"
 #include "tutor/rules/practice.h"
-#include "tutor/rules/text.h"
 #include "tutor/screen/help.h"
+#include "tutor/screen/screen.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 
@@ -59,9 +60,9 @@ RuleRecord ParseRuleRecord(std::span<const std::uint8_t> bytes) {
   return rule;
 }
 
-void Course::RuleCard(int blankNumber, bool offerPractice) {
+void ShowRuleCard(const RuleExercise& exercise, int blankNumber, bool offerPractice) {
   for (;;) {
-    const RuleCode code = ReadRuleCode(record.ruleCodes, blankNumber);
+    const RuleCode code = ReadRuleCode(exercise.ruleCodes, blankNumber);
     const int recordNumber = code.RecordNumber();
     ClearExerciseArea();
 
@@ -117,7 +118,7 @@ void Course::RuleCard(int blankNumber, bool offerPractice) {
       ShowHelpFile(Text(kPracticeHelpFile), 5, 5, 62, 12);
     }
     if (!practice) return;
-    if (RulePractice(recordNumber)) return;
+    if (PracticeRule(exercise, recordNumber)) return;
   }
 }
 

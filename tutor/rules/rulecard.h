@@ -1,14 +1,15 @@
 // Rule cards: the rule code of a blank, the ladder that turns a rule number
-// into its record of REGLAS.DAT, and that record's two texts. The card itself
-// is an operation of the course (Course::RuleCard).
+// into its record of REGLAS.DAT, that record's two texts, and the card drawn
+// over the exercise area with the practice it may offer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/rules/blank.h"
 #include "tutor/rules/ladder.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 
@@ -31,5 +32,24 @@ struct RuleRecord {
 };
 
 RuleRecord ParseRuleRecord(std::span<const std::uint8_t> bytes);
+
+// The exercise whose blank the card explains, as the card and its practice
+// need it.
+struct RuleExercise {
+  BoundedText<40> letters;  // the letter items, "|" between them: the practice's keys
+  Text ruleCodes;           // three characters of rule code per blank
+  BlankKind kind = BlankKind::kLetters;
+  Text helpFile;  // the exercise's help file, for F1
+};
+
+// The card of blank `blankNumber` (from 1) over the exercise area; with
+// `offerPractice`, a card whose rule is found offers its practice, and is
+// shown again as the practice asks.
+void ShowRuleCard(const RuleExercise& exercise, int blankNumber, bool offerPractice);
+
+// The practice of the rule of REGLAS.DAT record `recordNumber` (from 1),
+// answered with the exercise's keys: true when the card is to end, false
+// when it is to be shown again.
+bool PracticeRule(const RuleExercise& exercise, int recordNumber);
 
 }  // namespace tutor

@@ -7,9 +7,9 @@
 
 #include "pc/pc.h"
 #include "tutor/program_state.h"
-#include "tutor/rules/text.h"
 #include "tutor/screen/screen.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "pc/pc.h"
-#include "tutor/rules/text.h"
 #include "tutor/screen/chooser.h"
 #include "tutor/screen/screen.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

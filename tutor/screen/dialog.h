@@ -2,7 +2,7 @@
 // magenta dialog with one or two lines and one or two choices.
 #pragma once
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "tutor/course/startup.h"
-#include "tutor/rules/text.h"
 #include "tutor/screen/dialog.h"
 #include "tutor/screen/screen.h"
+#include "tutor/screen/start.h"
 #include "tutor/screen/writer.h"
+#include "tutor/text/text.h"
 
 namespace tutor {
 

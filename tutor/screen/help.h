@@ -2,7 +2,7 @@
 // which is put back on Esc.
 #pragma once
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 

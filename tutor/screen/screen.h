@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tutor/rules/bounded_text.h"
+#include "tutor/text/bounded_text.h"
 
 namespace tutor {
 

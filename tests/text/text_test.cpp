@@ -1,6 +1,6 @@
 // The Spanish text utilities: case mappings over code page 437, editing,
 // conversions and search, with the odd inputs whose results callers rely on.
-#include "tutor/rules/text.h"
+#include "tutor/text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Spanish text utilities over code page 437 texts. Every function works
 // on its own copy of its arguments and never fails: odd input has a defined
 // result, and a result that would grow past 255 bytes is cut.
-#include "tutor/rules/text.h"
+#include "tutor/text/text.h"
 
 #include <algorithm>
 #include <string>

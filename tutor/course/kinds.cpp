@@ -1,0 +1,102 @@
+// The course's list of kinds of blank.
+#include "tutor/course/kinds.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pc/pc.h"
+#include "tutor/screen/dialog.h"
+#include "tutor/text/text.h"
+
+namespace tutor {
+
+namespace {
+
+// The items of a letters line: letters separated by single bars.
+bool AreLetterItems(std::string_view items) {
+  if (items.empty() || items.front() == '|' || items.back() == '|') return false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const char c = items[i];
+    if (c == ' ' || c == '\t' || (c == '|' && items[i + 1] == '|')) return false;
+  }
+  return true;
+}
+
+std::string_view NextWord(std::string_view& rest) {
+  const std::size_t start = rest.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    rest = {};
+    return {};
+  }
+  rest.remove_prefix(start);
+  const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+  const std::string_view word = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return word;
+}
+
+// One line of the list; false when it is wrong.
+bool ParseLine(std::string_view line, ExerciseKinds& kinds, std::array<bool, kExerciseCount>& named) {
+  const std::string_view number = NextWord(line);
+  const std::string_view name = NextWord(line);
+  const std::string_view items = NextWord(line);
+  if (!NextWord(line).empty()) return false;
+  if (number.size() != 2 || number[0] < '0' || number[0] > '9' || number[1] < '0' || number[1] > '9')
+    return false;
+  const int exercise = (number[0] - '0') * 10 + (number[1] - '0');
+  if (exercise < 1 || exercise > kExerciseCount || named[static_cast<std::size_t>(exercise - 1)])
+    return false;
+  for (const BlankKind kind :
+       {BlankKind::kLetters, BlankKind::kAccents, BlankKind::kCapitals, BlankKind::kPunctuation}) {
+    if (name != KindName(kind)) continue;
+    if ((kind == BlankKind::kLetters) != !items.empty()) return false;
+    if (kind == BlankKind::kLetters && !AreLetterItems(items)) return false;
+    kinds[static_cast<std::size_t>(exercise - 1)] = kind;
+    named[static_cast<std::size_t>(exercise - 1)] = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ExerciseKinds FirstCourseKinds() {
+  ExerciseKinds kinds{};
+  for (std::uint8_t i = 0; i < kExerciseCount; ++i) kinds[i] = FirstCourseKind(i);
+  return kinds;
+}
+
+int ParseExerciseKinds(std::string_view text, ExerciseKinds& kinds) {
+  std::array<bool, kExerciseCount> named{};
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    if (!ParseLine(line, kinds, named)) return lineNumber;
+  }
+  return 0;
+}
+
+bool LoadExerciseKinds(ExerciseKinds& kinds) {
+  kinds = FirstCourseKinds();
+  if (!pc::FileExists(kKindsFile)) return true;
+  std::vector<std::uint8_t> bytes;
+  int badLine = -1;
+  if (pc::ReadWholeFile(kKindsFile, bytes) == pc::kOk) {
+    badLine = ParseExerciseKinds(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                 kinds);
+  }
+  if (badLine == 0) return true;
+  Text problem = Text("Problema ") + Text(kKindsFile);
+  problem += badLine > 0 ? Cp(": línea ") + IntToText(static_cast<std::int16_t>(std::min(badLine, 9999))) +
+                               Cp(" no válida")
+                         : Text(": no se puede leer");
+  MessageDialog(0, 12, problem, "Ok", "", false);
+  return false;
+}
+
+}  // namespace tutor

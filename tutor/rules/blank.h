@@ -1,0 +1,66 @@
+// The answer step that the exercises and the rule practices share: the kinds
+// of blank, the letter rules (double letters, the r/rr choice), the vowel and
+// case helpers of the accent and capital answers.
+//
+// A new kind of blank is a new BlankKind: how its blanks are found
+// (FindsByCharacter), and a case in each answer step that dispatches on it
+// (Course::ApplyAnswer, Course::ShowSolution, the practice's answer).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "tutor/text/bounded_text.h"
+
+namespace tutor {
+
+enum class BlankKind : std::uint8_t {
+  kLetters,      // one of the exercise's letters; "_" marks the blank
+  kAccents,      // "'" acute accent, "^" diaeresis, or none, on a marked vowel
+  kCapitals,     // "+" capital, or none, on a marked letter
+  kPunctuation,  // a sign; "?" and "!" open and close in turn
+};
+
+// The kind of the first course's exercise `exerciseIndex` (0-11): the letter
+// exercises 1 to 8, the accents of 9 and 10, the capitals of 11 and the
+// punctuation of 12.
+BlankKind FirstCourseKind(std::uint8_t exerciseIndex);
+// The kind's name in a course's list of kinds ("letters", "accents", ...).
+std::string_view KindName(BlankKind kind);
+// True when the blanks of that kind are found by the character "_"; the
+// others are found by the mark attribute, and their cell's own letter is
+// what the answer is formed from.
+bool FindsByCharacter(BlankKind kind);
+
+// The answer code of the double letter "rr".
+inline constexpr std::uint8_t kDoubleR = 0xFC;
+inline constexpr std::uint8_t kSmallUDiaeresis = 0x81;
+inline constexpr std::uint8_t kCapitalUDiaeresis = 0x9A;
+
+// "rr", or "l" / "L", which is shown as "ll".
+bool IsDoubleLetter(std::uint8_t code);
+std::uint8_t UpperLetter(std::uint8_t c);
+std::uint8_t LowerLetter(std::uint8_t c);
+// The vowel position of a blank's letter in "AÉEIOU" (0-based), or -1 for a
+// letter that is no vowel. A "ü" counts as u, so that confirming it keeps it.
+int VowelPosition(std::uint8_t letter);
+// The vowel of `letter` from a six-letter table ordered as "AÉEIOU"; a
+// letter that is no vowel stays as it is.
+std::uint8_t VowelFrom(const Text& table, std::uint8_t letter);
+// The tables of VowelFrom: the vowels with an acute accent, and plain.
+Text AcuteVowels();
+Text PlainVowels();
+// The letter an accent code makes of `letter`: "'" its acute vowel, "^" a
+// "ü", anything else its plain vowel.
+std::uint8_t AccentedLetter(std::uint8_t code, std::uint8_t letter);
+
+// The "erre o doble erre" choice on the prompt row: true for "rr", false
+// for "r" or Esc.
+bool ChooseDoubleR();
+// Shows a letter answer at (column, row), in the mark colours, where the
+// blank's answer was `previous`: the row opens when the answer becomes a
+// double letter and closes when it stops being one, and the second letter of
+// "rr" or "ll" is written in paper colours.
+void ShowLetterAnswer(int column, int row, std::uint8_t previous, std::uint8_t answer);
+
+}  // namespace tutor
