@@ -152,7 +152,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
     else if (name == "wav") o.wavFile = value;
     else if (name == "tones") o.toneFile = value;
     else if (name == "learner") {
-      if (std::string fault = record::CheckLearnerName(value); !fault.empty()) {
+      if (std::string fault = record::CheckLearnerName(value, Tr); !fault.empty()) {
         parsed.error = Tr("option '--learner': %s", {fault});
         return parsed;
       }
