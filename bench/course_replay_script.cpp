@@ -36,13 +36,12 @@ int main(int argc, char** argv) {
   coursec::ReplayOptions options;
   // A course folder may name its kinds of blank; the first course's does not.
   if (std::ifstream(dir + "/GF_TIPOS.TXT")) options.kinds = ReadAll(dir + "/GF_TIPOS.TXT");
-  const auto replay = coursec::ReplayOf(ReadAll(dir + "/GF_EXA.DAT"), ReadAll(dir + "/GF_EJER.TXT"),
-                                        options, &error);
+  const auto replay =
+      coursec::ReplayOf(ReadAll(dir + "/GF_EXA.DAT"), ReadAll(dir + "/GF_EJER.TXT"), options, &error);
   if (!replay) {
     std::cerr << "course_replay_script: " << dir << ": " << error << "\n";
     return 1;
   }
-  std::cout << "# The whole course answered correctly: " << replay->blanks << " blanks.\n"
-            << replay->script;
+  std::cout << "# The whole course answered correctly: " << replay->blanks << " blanks.\n" << replay->script;
   return 0;
 }

@@ -55,7 +55,8 @@ Outcome Simulate(Plan plan, unsigned seed) {
     rule.halfLife = recalled ? rule.halfLife * (1.5 + 2.0 * (1.0 - p))
                              : std::max(rule.firstHalfLife, rule.halfLife * 0.6);
     rule.last = day;
-    schedule.Add({Day(day), {10, 0, 0}, 1, code(i), recalled ? record::Rating::kGood : record::Rating::kAgain});
+    schedule.Add(
+        {Day(day), {10, 0, 0}, 1, code(i), recalled ? record::Rating::kGood : record::Rating::kAgain});
   };
   Outcome out;
   for (int day = 1; day <= kDays; ++day) {
@@ -67,7 +68,8 @@ Outcome Simulate(Plan plan, unsigned seed) {
     if (plan == Plan::kEveryDay) {
       for (int i = 0; i < kRules; ++i) today.push_back(i);
     } else if (plan != Plan::kNever) {
-      for (const record::RuleState& due : record::DueRules(schedule, Day(day))) today.push_back(std::stoi(due.rule) - 1);
+      for (const record::RuleState& due : record::DueRules(schedule, Day(day)))
+        today.push_back(std::stoi(due.rule) - 1);
       if (plan == Plan::kFsrsTenADay && today.size() > 10) today.resize(10);
     }
     for (const int i : today) review(i, day);

@@ -6,6 +6,7 @@
 // grade's answer (p50, p99) and the server's peak resident memory.
 // Usage: server_load SERVER_PROGRAM [--database=URL] [--learners=N] [--teachers=N] [--clients=N]
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +18,6 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
-#include <unistd.h>
 #include <thread>
 
 #include "server/record_bridge.h"
@@ -45,8 +45,9 @@ std::string GradeLine(int learner, int exercise) {
   const int errors = (learner + exercise) % 4;
   std::string rules;
   for (int e = 0; e < errors; ++e) rules += (e ? " " : "") + std::to_string(1 + (learner * 7 + e * 13) % 60);
-  std::snprintf(line, sizeof line, "2026-12-%02dT%02d:%02d:%02d,%d,%d,%d,80,%d,", 1 + exercise, 8 + learner % 10,
-                learner % 60, exercise * 4, exercise, 100 - errors * 3, errors, 200 + learner % 100);
+  std::snprintf(line, sizeof line, "2026-12-%02dT%02d:%02d:%02d,%d,%d,%d,80,%d,", 1 + exercise,
+                8 + learner % 10, learner % 60, exercise * 4, exercise, 100 - errors * 3, errors,
+                200 + learner % 100);
   return line + rules;
 }
 
@@ -76,7 +77,8 @@ double CpuSeconds(pid_t pid) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: server_load SERVER_PROGRAM [--database=URL] [--learners=N] [--teachers=N]\n");
+    std::fprintf(stderr,
+                 "usage: server_load SERVER_PROGRAM [--database=URL] [--learners=N] [--teachers=N]\n");
     return 2;
   }
   std::string url;
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
       const std::string name = "Docente " + std::to_string(t);
       (void)storage->AddTeacher(name, server::NameKey(name), hash);
       codes.push_back(server::JoinCode());
-      (void)storage->AddClass("Clase " + std::to_string(t), codes.back(), storage->FindTeacher(server::NameKey(name))->id, 1);
+      (void)storage->AddClass("Clase " + std::to_string(t), codes.back(),
+                              storage->FindTeacher(server::NameKey(name))->id, 1);
     }
     for (int l = 0; l < learners; ++l) {
       const int t = l % teachers;
@@ -145,8 +148,9 @@ int main(int argc, char** argv) {
           continue;
         }
         const std::string formCookie = Cookie(join);
-        const auto login = client.Post("/learner/login", {{"Cookie", formCookie}},
-                                       httplib::Params{{"code", code}, {"learner", std::to_string(id)}, {"csrf", m[1].str()}});
+        const auto login = client.Post(
+            "/learner/login", {{"Cookie", formCookie}},
+            httplib::Params{{"code", code}, {"learner", std::to_string(id)}, {"csrf", m[1].str()}});
         if (!login || login->status != 303) {
           ++failures;
           std::fprintf(stderr, "login answered %d\n", login ? login->status : -1);
@@ -162,7 +166,8 @@ int main(int argc, char** argv) {
         headers.emplace("X-CSRF-Token", json::parse(me->body)["csrf"].get<std::string>());
         for (int e = 1; e <= kExercises; ++e) {
           const json body = {{"events",
-                              {{{"id", std::to_string(l) + "-" + std::to_string(e)}, {"kind", "grade"},
+                              {{{"id", std::to_string(l) + "-" + std::to_string(e)},
+                                {"kind", "grade"},
                                 {"line", GradeLine(l, e)}}}}};
           const auto sent = Clock::now();
           const auto answer = client.Post("/api/v1/events", headers, body.dump(), "application/json");
@@ -184,10 +189,12 @@ int main(int argc, char** argv) {
       httplib::Client client("127.0.0.1", port);
       const auto page = client.Get("/teacher/login");
       std::smatch m;
-      if (!page || !std::regex_search(page->body, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\""))) return;
-      const auto login = client.Post("/teacher/login", {{"Cookie", Cookie(page)}},
-                                     httplib::Params{{"name", "Docente " + std::to_string(t)}, {"password", kPassword},
-                                                     {"csrf", m[1].str()}});
+      if (!page || !std::regex_search(page->body, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")))
+        return;
+      const auto login = client.Post(
+          "/teacher/login", {{"Cookie", Cookie(page)}},
+          httplib::Params{
+              {"name", "Docente " + std::to_string(t)}, {"password", kPassword}, {"csrf", m[1].str()}});
       if (!login || login->status != 303) {
         ++failures;
         return;
@@ -211,15 +218,18 @@ int main(int argc, char** argv) {
   for (auto& t : readers) t.join();
   const long peak = PeakKilobytes(process.Pid());
   std::sort(latencies.begin(), latencies.end());
-  const auto at = [&](double q) { return latencies.empty() ? 0 : latencies[static_cast<std::size_t>(q * (latencies.size() - 1))]; };
-  std::printf("database: %s\nlearners: %d, teachers: %d, client connections: %d\n", url.empty() ? "SQLite" : "PostgreSQL",
-              learners, teachers, clients);
-  std::printf("grades: %zu in %.2f s: %.0f grades/s\nlatency of a grade: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-              latencies.size(), seconds, static_cast<double>(latencies.size()) / seconds, at(0.5), at(0.99),
-              latencies.empty() ? 0 : latencies.back());
+  const auto at = [&](double q) {
+    return latencies.empty() ? 0 : latencies[static_cast<std::size_t>(q * (latencies.size() - 1))];
+  };
+  std::printf("database: %s\nlearners: %d, teachers: %d, client connections: %d\n",
+              url.empty() ? "SQLite" : "PostgreSQL", learners, teachers, clients);
+  std::printf(
+      "grades: %zu in %.2f s: %.0f grades/s\nlatency of a grade: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+      latencies.size(), seconds, static_cast<double>(latencies.size()) / seconds, at(0.5), at(0.99),
+      latencies.empty() ? 0 : latencies.back());
   std::printf("server CPU while learners posted: %.2f s (%.0f %% of one core)\n", cpu, 100.0 * cpu / seconds);
-  std::printf("class tables read: %ld\nfailures: %ld\nserver peak RSS: %.1f MiB\n", tableReads.load(), failures.load(),
-              static_cast<double>(peak) / 1024.0);
+  std::printf("class tables read: %ld\nfailures: %ld\nserver peak RSS: %.1f MiB\n", tableReads.load(),
+              failures.load(), static_cast<double>(peak) / 1024.0);
   (void)process.Stop();
   std::filesystem::remove_all(data);
   return failures == 0 ? 0 : 1;

@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
       for (int n; (n = next++) < commits;) {
         const std::string id = std::to_string(n);
         c->Begin();
-        c->Query("INSERT INTO events(learner_id, event_id) VALUES(?, ?) ON CONFLICT DO NOTHING RETURNING event_id",
-                 {"1", id});
+        c->Query(
+            "INSERT INTO events(learner_id, event_id) VALUES(?, ?) ON CONFLICT DO NOTHING RETURNING event_id",
+            {"1", id});
         c->Query("INSERT INTO grades(learner_id, taken, line) VALUES(?, ?, ?) ON CONFLICT DO NOTHING",
                  {"1", "2026-12-20T14:52:07", "2026-12-20T14:52:07,1,98,1,80,312,19e " + id});
         c->Query("COMMIT", {});
@@ -47,8 +48,9 @@ int main(int argc, char** argv) {
   }
   for (auto& w : workers) w.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("raw commits (%s, %d connection%s): %d in %.2f s: %.0f commits/s\n", url.empty() ? "SQLite" : "PostgreSQL",
-              threads, threads == 1 ? "" : "s", commits, seconds, commits / seconds);
+  std::printf("raw commits (%s, %d connection%s): %d in %.2f s: %.0f commits/s\n",
+              url.empty() ? "SQLite" : "PostgreSQL", threads, threads == 1 ? "" : "s", commits, seconds,
+              commits / seconds);
   std::filesystem::remove_all(data);
   return 0;
 }

@@ -30,17 +30,17 @@ std::string CourseDir() {
 void BM_TitleScreenPasses(benchmark::State& state) {
   pc::testing::TestMachine machine("vga", CourseDir());
   tutor::ResetProgram();
+  tutor::TitleTrace trace;
+  tutor::SetTitleTrace(&trace);
   std::int64_t passes = 0;
   for (auto _ : state) {
     tutor::EnterGraphics();
     pc::settextstyle(pc::TRIPLEX_FONT, pc::HORIZ_DIR, 3);
     tutor::TitleScreen("BIENVENIDO", "| | Bienvenidos a | Grafolin | | Presione <Enter> 2 veces");
-    const tutor::TitleTrace& trace = tutor::LastTitleTrace();
     passes += trace.revolvePasses + trace.scatterPasses;
   }
   state.SetItemsProcessed(passes);
-  state.counters["passes/s"] =
-      benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsRate);
+  state.counters["passes/s"] = benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TitleScreenPasses)->Unit(benchmark::kMillisecond);
 

@@ -24,3 +24,38 @@ function(grafolin_optional_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# grafolin_check_includes(NAME FILES file... FORBIDDEN regex WHAT text): a
+# target that fails the build when one of FILES includes a header whose name
+# matches FORBIDDEN (a lower part of the code including a higher one). It
+# runs again whenever one of the files changes; make a library depend on it.
+function(grafolin_check_includes name)
+  cmake_parse_arguments(C "" "FORBIDDEN;WHAT" "FILES" ${ARGN})
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${name}.files)
+  file(WRITE ${list} "${C_FILES}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list} -DFORBIDDEN=${C_FORBIDDEN} -DWHAT=${C_WHAT} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    DEPENDS ${C_FILES} ${list} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    COMMENT "Checking that ${C_WHAT} includes no header above it"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${stamp})
+endfunction()
+
+# grafolin_messages_table(TARGET): the Spanish catalogue po/es.po as the table
+# pc/messages.cpp includes, made at build time for TARGET (which compiles
+# pc/messages.cpp) and made again whenever the catalogue changes.
+function(grafolin_messages_table target)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/messages)
+  set(table ${dir}/messages_es.inc)
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(OUTPUT ${table}
+    COMMAND ${CMAKE_COMMAND} -DPO=${CMAKE_SOURCE_DIR}/po/es.po -DOUT=${table}
+            -P ${CMAKE_SOURCE_DIR}/cmake/PoTable.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/po/es.po ${CMAKE_SOURCE_DIR}/cmake/PoTable.cmake
+    COMMENT "Making the table of the Spanish messages"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${table})
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()

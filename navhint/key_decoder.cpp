@@ -19,7 +19,8 @@ constexpr std::uint8_t kGrey = 0xE0;  // character code of the grey cursor keys
 constexpr std::array<std::uint8_t, 128> MakeScanTable() {
   std::array<std::uint8_t, 128> t{};
   auto row = [&t](const char* keys, std::uint8_t first) {
-    for (int i = 0; keys[i] != 0; ++i) t[static_cast<unsigned char>(keys[i])] = static_cast<std::uint8_t>(first + i);
+    for (int i = 0; keys[i] != 0; ++i)
+      t[static_cast<unsigned char>(keys[i])] = static_cast<std::uint8_t>(first + i);
   };
   row("1234567890-=", 0x02);
   row("!@#$%^&*()_+", 0x02);
@@ -52,11 +53,11 @@ BiosKey AsciiKey(std::uint8_t c) {
 
 // The BIOS entry of each key the grammar names, in the order of keys::Key:
 // the grey cursor and editing keys with code 0xE0, function keys with 0.
-constexpr BiosKey kNamedKeys[] = {
-    {kGrey, 0x48}, {kGrey, 0x50}, {kGrey, 0x4B}, {kGrey, 0x4D}, {kGrey, 0x47}, {kGrey, 0x4F},
-    {kGrey, 0x52}, {kGrey, 0x53}, {kGrey, 0x49}, {kGrey, 0x51}, {0x00, 0x3B},  {0x00, 0x3C},
-    {0x00, 0x3D},  {0x00, 0x3E},  {0x00, 0x3F},  {0x00, 0x40},  {0x00, 0x41},  {0x00, 0x42},
-    {0x00, 0x43},  {0x00, 0x44},  {0x00, 0x85},  {0x00, 0x86},  {0x00, 0x0F}};
+constexpr BiosKey kNamedKeys[] = {{kGrey, 0x48}, {kGrey, 0x50}, {kGrey, 0x4B}, {kGrey, 0x4D}, {kGrey, 0x47},
+                                  {kGrey, 0x4F}, {kGrey, 0x52}, {kGrey, 0x53}, {kGrey, 0x49}, {kGrey, 0x51},
+                                  {0x00, 0x3B},  {0x00, 0x3C},  {0x00, 0x3D},  {0x00, 0x3E},  {0x00, 0x3F},
+                                  {0x00, 0x40},  {0x00, 0x41},  {0x00, 0x42},  {0x00, 0x43},  {0x00, 0x44},
+                                  {0x00, 0x85},  {0x00, 0x86},  {0x00, 0x0F}};
 
 }  // namespace
 
@@ -67,30 +68,21 @@ std::size_t DecodeKeys(std::span<const std::uint8_t> bytes, bool flush, std::vec
   using Kind = pc::keys::Token::Kind;
   for (const pc::keys::Token& token : tokens) {
     switch (token.kind) {
-      case Kind::Byte:
-        keys.push_back(AsciiKey(static_cast<std::uint8_t>(token.value)));
-        break;
+      case Kind::Byte: keys.push_back(AsciiKey(static_cast<std::uint8_t>(token.value))); break;
       case Kind::Character:
         if (const int code = pc::Cp437Of(token.value); code >= 0x80) {
           keys.push_back({static_cast<std::uint8_t>(code), 0x00});
         }
         break;
-      case Kind::Esc:
-        keys.push_back(AsciiKey(kEsc));
-        break;
+      case Kind::Esc: keys.push_back(AsciiKey(kEsc)); break;
       case Kind::Alt:
         // Alt with a key: the BIOS stores code 0 and the key's scan code.
         keys.push_back({0x00, kScan[token.value]});
         break;
-      case Kind::Named:
-        keys.push_back(kNamedKeys[static_cast<std::size_t>(token.key())]);
-        break;
-      case Kind::KeypadEnter:
-        keys.push_back({0x0D, 0x1C});
-        break;
+      case Kind::Named: keys.push_back(kNamedKeys[static_cast<std::size_t>(token.key())]); break;
+      case Kind::KeypadEnter: keys.push_back({0x0D, 0x1C}); break;
       case Kind::KeypadCharacter:  // the programs have them; the banner takes none
-      case Kind::Table:
-        break;
+      case Kind::Table: break;
     }
   }
   return used;

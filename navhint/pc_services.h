@@ -23,15 +23,15 @@ inline constexpr std::uint16_t kBiosDataSegment = 0x0040;
 inline constexpr std::uint16_t kColourTextSegment = 0xB800;
 inline constexpr std::uint16_t kMonoTextSegment = 0xB000;
 namespace bda {
-inline constexpr std::uint16_t kKeyHead = 0x1A;      // word: offset of the next entry to take
-inline constexpr std::uint16_t kKeyTail = 0x1C;      // word: offset of the entry to fill next
-inline constexpr std::uint16_t kKeyRingStart = 0x1E; // 16 entries of (char code, scan code)
-inline constexpr std::uint16_t kKeyRingEnd = 0x3E;   // one past the last entry
-inline constexpr std::uint16_t kVideoMode = 0x49;    // byte
-inline constexpr std::uint16_t kColumns = 0x4A;      // word
-inline constexpr std::uint16_t kCursor = 0x50;       // page 0: column byte, then row byte
-inline constexpr std::uint16_t kTicks = 0x6C;        // dword: timer ticks since midnight
-inline constexpr std::uint16_t kRowsMinusOne = 0x84; // byte (EGA and later; 0 before)
+inline constexpr std::uint16_t kKeyHead = 0x1A;       // word: offset of the next entry to take
+inline constexpr std::uint16_t kKeyTail = 0x1C;       // word: offset of the entry to fill next
+inline constexpr std::uint16_t kKeyRingStart = 0x1E;  // 16 entries of (char code, scan code)
+inline constexpr std::uint16_t kKeyRingEnd = 0x3E;    // one past the last entry
+inline constexpr std::uint16_t kVideoMode = 0x49;     // byte
+inline constexpr std::uint16_t kColumns = 0x4A;       // word
+inline constexpr std::uint16_t kCursor = 0x50;        // page 0: column byte, then row byte
+inline constexpr std::uint16_t kTicks = 0x6C;         // dword: timer ticks since midnight
+inline constexpr std::uint16_t kRowsMinusOne = 0x84;  // byte (EGA and later; 0 before)
 }  // namespace bda
 
 // Cursor position as the video BIOS reports it: 0-based column and row.

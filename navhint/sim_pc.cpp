@@ -14,8 +14,8 @@ constexpr std::uint8_t kReleaseBit = 0x80;
 
 bool IsShiftKey(std::uint8_t scan) {
   // Ctrl, left and right Shift, Alt, Caps Lock, Num Lock, Scroll Lock.
-  return scan == 0x1D || scan == 0x2A || scan == 0x36 || scan == 0x38 || scan == 0x3A ||
-         scan == 0x45 || scan == 0x46;
+  return scan == 0x1D || scan == 0x2A || scan == 0x36 || scan == 0x38 || scan == 0x3A || scan == 0x45 ||
+         scan == 0x46;
 }
 
 std::uint16_t NextRingOffset(std::uint16_t offset) {
@@ -40,9 +40,7 @@ std::uint8_t* SimPc::Linear(std::uint16_t segment, std::uint16_t offset) {
   return &memory_[linear];
 }
 
-std::uint8_t SimPc::ReadByte(std::uint16_t segment, std::uint16_t offset) {
-  return *Linear(segment, offset);
-}
+std::uint8_t SimPc::ReadByte(std::uint16_t segment, std::uint16_t offset) { return *Linear(segment, offset); }
 
 void SimPc::WriteByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
   *Linear(segment, offset) = value;

@@ -68,8 +68,8 @@ class SimPc : public PcServices {
   bool interruptFlag = true;
   int cursorReads = 0;
   int cursorSettings = 0;
-  int biosTicks = 0;          // ticks counted by the BIOS timer handler
-  int keysRefused = 0;        // presses refused because the ring was full
+  int biosTicks = 0;               // ticks counted by the BIOS timer handler
+  int keysRefused = 0;             // presses refused because the ring was full
   std::vector<std::string> calls;  // names of named routines, in call order
 
   // A routine with a name that it records in `calls` when it runs.

@@ -84,7 +84,8 @@ std::string RenderManPage(const ManPage& page) {
     for (std::size_t i = 0; i < page.seeAlso.size(); ++i) {
       const std::string& ref = page.seeAlso[i];
       std::size_t paren = ref.find('(');
-      out += ".BR " + RoffEscape(ref.substr(0, paren)) + " " + ref.substr(paren == std::string::npos ? ref.size() : paren);
+      out += ".BR " + RoffEscape(ref.substr(0, paren)) + " " +
+             ref.substr(paren == std::string::npos ? ref.size() : paren);
       out += i + 1 < page.seeAlso.size() ? " ,\n" : "\n";
     }
   }

@@ -21,8 +21,8 @@ using ManItem = std::pair<std::string, std::string>;
 struct ManPage {
   std::string program;  // "tutor"
   int section = 1;
-  std::string version;  // "Grafolin 1.0.0", the page footer
-  std::string summary;  // the NAME line after "program - "
+  std::string version;                   // "Grafolin 1.0.0", the page footer
+  std::string summary;                   // the NAME line after "program - "
   std::vector<std::string> description;  // paragraphs
   std::vector<ManOption> options;
   std::vector<ManItem> keys;

@@ -52,19 +52,24 @@ packaging::ManPage TutorPage(const std::string& dataDir) {
   for (const pc::OptionSpec& o : pc::OptionTable())
     page.options.push_back({std::string(o.name), std::string(o.argument), std::string(o.help)});
   page.keys = {
-      {"a letter of the exercise", "fills the blank under the cursor (b or v, ll or y, g or j, r or "
-                                   "rr: r asks on the bottom row which); the space bar when none "
-                                   "belongs there"},
-      {"' and ^", "in the accent exercises: an acute accent on the vowel in the blank, or the "
-                  "diaeresis on u; the space bar or Enter leaves the vowel without one"},
-      {"+", "in the capitals exercise: the letter in the blank becomes a capital; the space bar "
-            "makes it small, Enter keeps it as it is"},
-      {"? ! . ,", "in the punctuation exercise: ? and ! open and close the question and "
-                  "exclamation marks in turn; a full stop makes the next letter a capital"},
-      {"Enter", "in a question or a choice, confirms the one selected; on a picture or a message, "
-                "goes on; at a blank of the accent, capitals and punctuation exercises, and when "
-                "correcting a page, keeps what the blank shows. An answer pressed within a moment "
-                "of a title screen's end is the title's and is dropped"},
+      {"a letter of the exercise",
+       "fills the blank under the cursor (b or v, ll or y, g or j, r or "
+       "rr: r asks on the bottom row which); the space bar when none "
+       "belongs there"},
+      {"' and ^",
+       "in the accent exercises: an acute accent on the vowel in the blank, or the "
+       "diaeresis on u; the space bar or Enter leaves the vowel without one"},
+      {"+",
+       "in the capitals exercise: the letter in the blank becomes a capital; the space bar "
+       "makes it small, Enter keeps it as it is"},
+      {"? ! . ,",
+       "in the punctuation exercise: ? and ! open and close the question and "
+       "exclamation marks in turn; a full stop makes the next letter a capital"},
+      {"Enter",
+       "in a question or a choice, confirms the one selected; on a picture or a message, "
+       "goes on; at a blank of the accent, capitals and punctuation exercises, and when "
+       "correcting a page, keeps what the blank shows. An answer pressed within a moment "
+       "of a title screen's end is the title's and is dropped"},
       {"Left, Up", "go back to the previous blank"},
       {"Left, Right, Tab", "in a question or a choice, move between its answers"},
       {"F1", "the help page of the exercise"},
@@ -77,37 +82,46 @@ packaging::ManPage TutorPage(const std::string& dataDir) {
        "the course: exercise catalogue and texts, rule cards, practices, help pages, pictures, "
        "the page background, and the graphics drivers and fonts (PREFIX is the folder above the "
        "tutor's bin folder: /usr for the package)"},
-      {"$XDG_STATE_HOME/grafolin", "the working directory of an installed tutor (by default "
-                                   "~/.local/state/grafolin): links to the course files, refreshed "
-                                   "at every start, and the learner's Paused.Dat"},
-      {"Paused.Dat", "the number of the exercise saved with F2; when it cannot be written (a "
-                     "read-only file or folder, a full disk), F2 says why and nothing is lost"},
+      {"$XDG_STATE_HOME/grafolin",
+       "the working directory of an installed tutor (by default "
+       "~/.local/state/grafolin): links to the course files, refreshed "
+       "at every start, and the learner's Paused.Dat"},
+      {"Paused.Dat",
+       "the number of the exercise saved with F2; when it cannot be written (a "
+       "read-only file or folder, a full disk), F2 says why and nothing is lost"},
       {"$XDG_STATE_HOME/grafolin/learners/NAME",
        "the working directory of the learner named with --learner, installed or not: links to the "
        "course, the learner's Paused.Dat, Grades.csv and Reviews.csv"},
-      {"Grades.csv", "a named learner's record: one line a grade, date and time (YYYY-MM-DDTHH:MM:SS), "
-                     "exercise, grade, errors, blanks, seconds spent, and the rule code of each wrong "
-                     "blank separated by spaces"},
-      {"Reviews.csv", "a named learner's review log: one line a review of a rule, date and time, course, "
-                      "rule code and rating (1 again, 2 hard, 3 good); the rules due are worked out from it "
-                      "and offered after the welcome"},
+      {"Grades.csv",
+       "a named learner's record: one line a grade, date and time (YYYY-MM-DDTHH:MM:SS), "
+       "exercise, grade, errors, blanks, seconds spent, and the rule code of each wrong "
+       "blank separated by spaces"},
+      {"Reviews.csv",
+       "a named learner's review log: one line a review of a rule, date and time, course, "
+       "rule code and rating (1 again, 2 hard, 3 good); the rules due are worked out from it "
+       "and offered after the welcome"},
   };
   page.environment = {
-      {"XDG_STATE_HOME", "where the per-user working directory is made; ignored unless it is an "
-                         "absolute path"},
+      {"XDG_STATE_HOME",
+       "where the per-user working directory is made; ignored unless it is an "
+       "absolute path"},
       {"HOME", "the default of XDG_STATE_HOME is $HOME/.local/state"},
       {"DISPLAY, WAYLAND_DISPLAY", "without a terminal, a window is opened when either is set"},
       {"COLORTERM", "truecolor or 24bit: exact VGA colours in the terminal"},
   };
   page.exitStatus = {
       {"0", "the course ended, or the learner left, or the report was printed"},
-      {"64", "a bad option, a learner's name or exercise number that is refused, or a front end asked for with --display that cannot open"},
-      {"69", "no terminal and no display to run on (or a terminal that cannot move its cursor, "
-             "such as TERM=dumb), and no --script"},
+      {"64",
+       "a bad option, a learner's name or exercise number that is refused, or a front end asked for with "
+       "--display that cannot open"},
+      {"69",
+       "no terminal and no display to run on (or a terminal that cannot move its cursor, "
+       "such as TERM=dumb), and no --script"},
       {"73", "the per-user working directory could not be made"},
       {"250", "a headless run whose key script ran out while the tutor waited for a key"},
-      {"N", "\"Runtime error N\": a file or memory failure, with the error number as status "
-            "(2 file not found, 5 access denied, 100 read past the end, 101 disk write error)"},
+      {"N",
+       "\"Runtime error N\": a file or memory failure, with the error number as status "
+       "(2 file not found, 5 access denied, 100 read past the end, 101 disk write error)"},
   };
   page.seeAlso = {"navhint(1)"};
   return page;
@@ -136,8 +150,9 @@ packaging::ManPage NavhintPage() {
       {"NAVHINT_LEVEL", "set for the shell: how many navhint banners it runs under"},
   };
   page.exitStatus = {{"0", "the shell ended"},
-                     {"1", "the standard input is not a terminal, no pseudo-terminal could be opened, "
-                           "or the screen model stopped answering"},
+                     {"1",
+                      "the standard input is not a terminal, no pseudo-terminal could be opened, "
+                      "or the screen model stopped answering"},
                      {"64", "an argument other than --help or --version"}};
   page.seeAlso = {"tutor(6)"};
   return page;

@@ -7,6 +7,7 @@
 
 #include "pc/frontends.h"
 #include "pc/install_dir.h"
+#include "pc/messages.h"
 #include "pc/options.h"
 
 namespace pc {
@@ -30,7 +31,7 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(const std::string& display, const Options
 #else
   (void)noDisplay;
   if (display == "window") {
-    std::fprintf(stderr, "%s: this build has no window front end\n", options.program.c_str());
+    std::fputs(Tr("%s: this build has no window front end\n", {options.program}).c_str(), stderr);
     return nullptr;
   }
 #endif
@@ -65,23 +66,26 @@ std::string DefaultDisplay() {
 [[noreturn]] void NoDisplay(const std::string& program, bool frontEndSaidWhy) {
   if (!frontEndSaidWhy) {
     const bool in = ::isatty(STDIN_FILENO), out = ::isatty(STDOUT_FILENO);
-    std::string missing = !in && !out ? "standard input and output are not a terminal"
-                          : !in       ? "standard input is not a terminal"
-                                      : "standard output is not a terminal";
+    std::string missing = !in && !out ? Tr("standard input and output are not a terminal")
+                          : !in       ? Tr("standard input is not a terminal")
+                                      : Tr("standard output is not a terminal");
 #if defined(GRAFOLIN_WITH_SDL)
-    if (!HasWindowSystem()) missing += ", and there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    if (!HasWindowSystem())
+      missing += Tr(", and there is no display (DISPLAY and WAYLAND_DISPLAY are unset)");
 #endif
-    std::fprintf(stderr, "%s: nothing to run on: %s.\n", program.c_str(), missing.c_str());
+    std::fputs(Tr("%s: nothing to run on: %s.\n", {program, missing}).c_str(), stderr);
   }
-  std::fprintf(stderr,
-               "Run it in a terminal of at least 80x25 whose type TERM names,%s\n"
-               "or headless with a key script: %s --display=headless --script=FILE\n",
 #if defined(GRAFOLIN_WITH_SDL)
-               "\nin a window of a graphical session (--display=window),",
+  const char* ways = TrMark(
+      "Run it in a terminal of at least 80x25 whose type TERM names,\n"
+      "in a window of a graphical session (--display=window),\n"
+      "or headless with a key script: %s --display=headless --script=FILE\n");
 #else
-               "",
+  const char* ways = TrMark(
+      "Run it in a terminal of at least 80x25 whose type TERM names,\n"
+      "or headless with a key script: %s --display=headless --script=FILE\n");
 #endif
-               program.c_str());
+  std::fputs(Tr(ways, {program}).c_str(), stderr);
   std::exit(kExitNoDisplay);
 }
 
@@ -112,7 +116,7 @@ void Boot(int argc, char** argv, std::string_view program) {
   std::string name(program);
   programName = name;
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.error.c_str(), name.c_str());
+    std::fputs(Tr("%s: %s\nTry '%s --help'.\n", {name, parsed.error, name}).c_str(), stderr);
     std::exit(kExitUsage);
   }
   if (parsed.help) {
@@ -131,8 +135,8 @@ void Boot(int argc, char** argv, std::string_view program) {
 #if defined(__EMSCRIPTEN__)
   RunFolders folders = PrepareWebFolders(course);
 #else
-  RunFolders folders =
-      PrepareFolders(argc > 0 ? argv[0] : nullptr, program, course.report ? "" : course.learner, course.course);
+  RunFolders folders = PrepareFolders(argc > 0 ? argv[0] : nullptr, program,
+                                      course.report ? "" : course.learner, course.course);
 #endif
   // The report only prints: no display is opened for it.
   if (course.report) options.display = "headless";

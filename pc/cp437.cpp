@@ -9,6 +9,7 @@
 namespace pc {
 namespace {
 
+// clang-format off
 constexpr std::array<char32_t, 256> kCp437 = {
     // 0x00-0x1F: a blank, then the glyphs of the control bytes.
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -30,6 +31,7 @@ constexpr std::array<char32_t, 256> kCp437 = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 const std::unordered_map<char32_t, std::uint8_t>& ReverseMap() {
   static const auto* map = [] {
@@ -39,11 +41,11 @@ const std::unordered_map<char32_t, std::uint8_t>& ReverseMap() {
     (*m)[0] = 0;
     for (char32_t c = 1; c < 0x20; ++c) (*m)[c] = static_cast<std::uint8_t>(c);
     (*m)[0x7F] = 0x7F;
-    m->emplace(U'\u03B2', 0xE1);   // beta shares the glyph of sharp s
-    m->emplace(U'\u2126', 0xEA);   // ohm sign
-    m->emplace(U'\u03BC', 0xE6);   // Greek mu
-    m->emplace(U'\u2211', 0xE4);   // n-ary sum
-    m->emplace(U'\u2205', 0xED);   // empty set drawn as phi
+    m->emplace(U'\u03B2', 0xE1);  // beta shares the glyph of sharp s
+    m->emplace(U'\u2126', 0xEA);  // ohm sign
+    m->emplace(U'\u03BC', 0xE6);  // Greek mu
+    m->emplace(U'\u2211', 0xE4);  // n-ary sum
+    m->emplace(U'\u2205', 0xED);  // empty set drawn as phi
     m->emplace(U'\u03D5', 0xED);
     return m;
   }();

@@ -18,7 +18,7 @@ class DynamicLibrary {
 
   // Opens the first of `sonames` that loads ("libSDL2-2.0.so.0", ...).
   // Returns false, with the loader's reason in Error(), when none does.
-  bool Open(std::initializer_list<const char*> sonames);
+  [[nodiscard]] bool Open(std::initializer_list<const char*> sonames);
   bool IsOpen() const { return handle_ != nullptr; }
   const std::string& Error() const { return error_; }
 
@@ -45,7 +45,7 @@ struct LibraryBinding {
   std::string error;
 
   // Opens the first of `sonames`; fails with "`missing` (the loader's reason)".
-  bool Open(std::initializer_list<const char*> sonames, const std::string& missing) {
+  [[nodiscard]] bool Open(std::initializer_list<const char*> sonames, const std::string& missing) {
     ok = library.Open(sonames);
     if (!ok) error = missing + " (" + library.Error() + ")";
     return ok;

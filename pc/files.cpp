@@ -42,17 +42,13 @@ std::string Folder() {
 
 int ErrorOf(int err) {
   switch (err) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-      return kPathNotFound;
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
-      return kAccessDenied;
-    default:
-      return kDiskWriteError;
+    case EROFS: return kAccessDenied;
+    default: return kDiskWriteError;
   }
 }
 
@@ -61,20 +57,15 @@ SaveFault FaultOf(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return SaveFault::kDiskFull;
-    case EROFS:
-      return SaveFault::kDiskReadOnly;
+    case EFBIG: return SaveFault::kDiskFull;
+    case EROFS: return SaveFault::kDiskReadOnly;
     case EACCES:
-    case EPERM:
-      return SaveFault::kFolderReadOnly;
+    case EPERM: return SaveFault::kFolderReadOnly;
     case EISDIR:
     case ENOTDIR:
     case ENOTEMPTY:
-    case EEXIST:
-      return SaveFault::kNotAFile;
-    default:
-      return SaveFault::kWriteError;
+    case EEXIST: return SaveFault::kNotAFile;
+    default: return SaveFault::kWriteError;
   }
 }
 
@@ -85,7 +76,7 @@ int Resolve(std::string_view name, std::string& path) {
   if (!ValidName(name)) return kInvalidName;
   std::string folder = Folder();
   std::string wanted = Utf8FromCp437(name);
-  struct stat st{};
+  struct stat st {};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
   std::string exact = folder + "/" + wanted;
   if (::lstat(exact.c_str(), &st) == 0) {
@@ -108,13 +99,13 @@ int Resolve(std::string_view name, std::string& path) {
 // never waits: a FIFO without a writer (or a device) would block a plain
 // open before its type could be checked, so it is opened without blocking,
 // checked, and refused.
-int OpenRegular(const std::string& path, int& error) {
+[[nodiscard]] int OpenRegular(const std::string& path, int& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = ErrorOf(errno);
     return -1;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     error = kAccessDenied;
@@ -126,14 +117,14 @@ int OpenRegular(const std::string& path, int& error) {
 }
 
 // Reads a whole regular file; kOk or an IoError.
-int ReadAll(std::string_view name, std::vector<std::uint8_t>& bytes) {
+[[nodiscard]] int ReadAll(std::string_view name, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   std::string path;
   if (int err = Resolve(name, path); err != kOk) return err;
   return ReadRegularFile(path, bytes);
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+[[nodiscard]] bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -163,7 +154,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& path) 
       continue;
     }
     const std::string stale = folder + "/" + std::string(n);
-    struct stat st{};
+    struct stat st {};
     if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= 60) {
       ::unlink(stale.c_str());
     }
@@ -194,7 +185,8 @@ int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   for (;;) {
     std::uint8_t more[512];
     const bool room = filled < bytes.size();
-    ssize_t n = room ? ::read(fd, bytes.data() + filled, bytes.size() - filled) : ::read(fd, more, sizeof more);
+    ssize_t n =
+        room ? ::read(fd, bytes.data() + filled, bytes.size() - filled) : ::read(fd, more, sizeof more);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -238,7 +230,7 @@ bool FileExists(std::string_view name) {
   // (see OpenRegular) and closed at once, nothing read.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
   return regular;
@@ -263,9 +255,9 @@ int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, Save
   // What has the name now: a file marked read-only is kept, and neither a
   // folder nor a FIFO nor a device is ever replaced. A link is replaced
   // itself (never its target), unless it leads to something but a file.
-  struct stat entry{};
+  struct stat entry {};
   if (::lstat(path.c_str(), &entry) == 0) {
-    struct stat target{};
+    struct stat target {};
     if (S_ISLNK(entry.st_mode)) {
       if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return fail(SaveFault::kNotAFile);
     } else if (!S_ISREG(entry.st_mode)) {
@@ -281,7 +273,7 @@ int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, Save
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return fail(FaultOf(errno));
-  struct stat st{};
+  struct stat st {};
   mode_t mode;
   if (::stat(path.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
@@ -389,7 +381,7 @@ int AppendLine(std::string_view name, std::string_view line) {
   const bool existed = ::access(path.c_str(), F_OK) == 0;
   const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return ErrorOf(errno);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return kAccessDenied;

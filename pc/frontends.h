@@ -11,18 +11,18 @@
 namespace pc {
 
 struct Options {
-  std::string program;             // "tutor", "navhint": for messages
-  std::string display;             // "terminal", "window" or "headless" (never empty after Boot)
-  std::string adapter = "vga";     // vga, ega, cga, herc
-  std::string graphics = "auto";   // terminal graphic screens: auto, sixel, kitty, symbols
-  std::string scriptFile;          // headless: key script (empty: no keys)
-  std::string dumpDir;             // headless: screen dumps at each key wait (empty: none)
-  std::string wavFile;             // headless: what sounded, written at exit (empty: none)
-  std::string toneFile;            // headless: tone log, written at exit (empty: none)
+  std::string program;               // "tutor", "navhint": for messages
+  std::string display;               // "terminal", "window" or "headless" (never empty after Boot)
+  std::string adapter = "vga";       // vga, ega, cga, herc
+  std::string graphics = "auto";     // terminal graphic screens: auto, sixel, kitty, symbols
+  std::string scriptFile;            // headless: key script (empty: no keys)
+  std::string dumpDir;               // headless: screen dumps at each key wait (empty: none)
+  std::string wavFile;               // headless: what sounded, written at exit (empty: none)
+  std::string toneFile;              // headless: tone log, written at exit (empty: none)
   TimeOfDay timeOfDay{12, 0, 0, 0};  // headless: time of day at virtual time 0
-  Date today{};                    // headless and the report: today's date (year 0: the host's)
-  CourseOptions course;            // --learner, --exercise, --show-answers, --report, --format
-  bool verbose = false;             // without a sound device, what the audio libraries said
+  Date today{};                      // headless and the report: today's date (year 0: the host's)
+  CourseOptions course;              // --learner, --exercise, --show-answers, --report, --format
+  bool verbose = false;              // without a sound device, what the audio libraries said
 };
 
 // Each factory returns nullptr when its display cannot be opened (no

@@ -17,8 +17,7 @@ inline constexpr int grOk = 0, grNotDetected = -2, grFileNotFound = -3, grInvali
 
 // Fill styles, fonts, directions, put operations.
 inline constexpr int EMPTY_FILL = 0, SOLID_FILL = 1, USER_FILL = 12;
-inline constexpr int DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2, SANS_SERIF_FONT = 3,
-                     GOTHIC_FONT = 4;
+inline constexpr int DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2, SANS_SERIF_FONT = 3, GOTHIC_FONT = 4;
 inline constexpr int HORIZ_DIR = 0, VERT_DIR = 1;
 inline constexpr int COPY_PUT = 0, XOR_PUT = 1;
 

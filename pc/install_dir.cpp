@@ -74,7 +74,7 @@ std::string ExecutablePath(const char* argv0) {
 }
 
 std::string HomeFromPasswd() {
-  struct passwd entry{};
+  struct passwd entry {};
   struct passwd* found = nullptr;
   char buffer[4096];
   if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
@@ -228,15 +228,17 @@ std::string StateFolder(std::string& home) {
 // Course N above 1: its own folder of the installation or of the build tree,
 // never the current folder (which may hold another course), and the
 // learner's files in that course's subfolder of the learner's folder.
-RunFolders PrepareCourseFolders(const std::string& exe, const std::string& installed, std::string_view program,
-                              std::string_view learner, int course) {
+RunFolders PrepareCourseFolders(const std::string& exe, const std::string& installed,
+                                std::string_view program, std::string_view learner, int course) {
   const std::string name = CourseFolderName(course);
   std::error_code ec;
   std::string data;
-  if (!installed.empty() && IsFolder(fs::path(installed) / name)) data = fs::canonical(fs::path(installed) / name, ec).string();
+  if (!installed.empty() && IsFolder(fs::path(installed) / name))
+    data = fs::canonical(fs::path(installed) / name, ec).string();
   if (data.empty() && installed.empty()) data = BuildTreeCourse(exe, course);
   if (data.empty()) {
-    const fs::path where = installed.empty() ? fs::path(exe).parent_path() / ".." / name : fs::path(installed) / name;
+    const fs::path where =
+        installed.empty() ? fs::path(exe).parent_path() / ".." / name : fs::path(installed) / name;
     CannotPrepare(program, "course " + std::to_string(course) + " is not installed (no folder " +
                                where.lexically_normal().string() + ")");
   }
@@ -250,9 +252,9 @@ RunFolders PrepareCourseFolders(const std::string& exe, const std::string& insta
                                : "no home folder to keep the learner's files in");
   }
   folders.learnersDir = (fs::path(state) / "learners").string();
-  const fs::path own = learner.empty()
-                           ? fs::path(state) / name
-                           : fs::path(folders.learnersDir) / LearnerFolderName(folders.learnersDir, learner) / name;
+  const fs::path own = learner.empty() ? fs::path(state) / name
+                                       : fs::path(folders.learnersDir) /
+                                             LearnerFolderName(folders.learnersDir, learner) / name;
   folders.workDir = own.string();
   if (std::string err = LinkCourse(data, folders.workDir); !err.empty()) CannotPrepare(program, err);
   return folders;
@@ -291,7 +293,8 @@ RunFolders PrepareFolders(const char* argv0, std::string_view program, std::stri
     std::error_code ec;
     if (data.empty()) data = BuildTreeCourse(exe, ".");
     if (data.empty()) data = fs::current_path(ec).string();
-    folders.workDir = (fs::path(folders.learnersDir) / LearnerFolderName(folders.learnersDir, learner)).string();
+    folders.workDir =
+        (fs::path(folders.learnersDir) / LearnerFolderName(folders.learnersDir, learner)).string();
     // Started in the learner's own folder, its links already are the course.
     bool link = fs::exists(fs::path(data) / "GF_EXA.DAT", ec) && !fs::equivalent(data, folders.workDir, ec);
     err = link ? LinkCourse(data, folders.workDir) : MakeFolders(folders.workDir);

@@ -58,8 +58,8 @@ RunFolders PrepareFolders(const char* argv0, std::string_view program, std::stri
 
 // PrepareFolders for course N above 1, the program at `exe`, the first
 // course installed at `installed` ("" in a build tree).
-RunFolders PrepareCourseFolders(const std::string& exe, const std::string& installed, std::string_view program,
-                                std::string_view learner, int course);
+RunFolders PrepareCourseFolders(const std::string& exe, const std::string& installed,
+                                std::string_view program, std::string_view learner, int course);
 
 // "course2" for course 2: the name of its folder beside the first course's
 // files and in the learners' folders ("" for course 1).

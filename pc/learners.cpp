@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "pc/machine.h"
@@ -20,12 +20,12 @@ namespace pc {
 namespace {
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -38,8 +38,9 @@ std::vector<std::string> LearnerFoldersIn(const std::string& root) {
   while (dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     // The entry's type where the file system gives it (a link is followed).
-    const bool folder = entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                                                    IsFolder(root + "/" + name));
+    const bool folder =
+        entry->d_type == DT_DIR ||
+        ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && IsFolder(root + "/" + name));
     if (folder && record::CheckLearnerName(name).empty()) names.push_back(name);
   }
   ::closedir(dir);
@@ -99,7 +100,8 @@ std::vector<std::string> LearnerNames() { return LearnerFoldersIn(Machine::Curre
 int ReadLearnerFile(std::string_view learner, std::string_view name, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   const std::string& root = Machine::Current().learnersDir;
-  const bool plainName = !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+  const bool plainName = !name.empty() &&
+                         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
                          name.find("..") == std::string_view::npos;
   if (!record::CheckLearnerName(learner).empty() || !plainName) return kInvalidName;
   if (root.empty()) return kPathNotFound;

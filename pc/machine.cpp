@@ -3,14 +3,12 @@
 // front end. Every wait presents the state first and then blocks in the
 // front end (no busy loop).
 #include "pc/machine.h"
-#include "pc/pager.h"
-
-#include <ctime>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
-#include "pc/frontends.h"
+#include "pc/pager.h"
 #include "pc/testing.h"
 
 namespace pc {
@@ -80,7 +78,7 @@ void WaitForKey(Machine& m) {
 
 // ---------------------------------------------------------------- Machine
 
-Machine::Machine() : frontEnd_(MakeHeadlessFrontEnd(Options{})) {
+Machine::Machine() {
   BlankMemory(colourMemory, kBlankAttr);
   BlankMemory(monoMemory, kBlankAttr);
 }
@@ -103,13 +101,21 @@ void Machine::MakeCurrent() { current = this; }
 
 void Machine::SetFrontEnd(std::unique_ptr<FrontEnd> frontEnd) { frontEnd_ = std::move(frontEnd); }
 
+FrontEnd& Machine::Front() {
+  if (frontEnd_ == nullptr) {
+    std::fputs("pc: the machine has no front end (pc::Boot or a TestMachine gives it one)\n", stderr);
+    std::abort();
+  }
+  return *frontEnd_;
+}
+
 // ---------------------------------------------------------------- start, end
 
 void Exit(int status) {
   if (Machine::HasCurrent()) {
     Machine& m = Machine::Current();
     if (m.throwOnExit) throw testing::ProgramExited{status, false};
-    m.Front().Shutdown(m, true);
+    if (m.HasFrontEnd()) m.Front().Shutdown(m, true);
     std::fflush(stdout);
     std::fputs(m.exitNote.c_str(), stderr);
   }
@@ -122,7 +128,7 @@ void RunError(int code) {
   if (Machine::HasCurrent()) {
     Machine& m = Machine::Current();
     if (m.throwOnExit) throw testing::ProgramExited{code, true};
-    m.Front().Shutdown(m, true);
+    if (m.HasFrontEnd()) m.Front().Shutdown(m, true);
   }
   std::fflush(stdout);
   std::fprintf(stderr, "Runtime error %d\n", code);
@@ -188,18 +194,12 @@ void ConsoleWrite(std::string_view bytes) {
   for (char ch : bytes) {
     auto b = static_cast<std::uint8_t>(ch);
     switch (b) {
-      case 7:
-        Beep(m);
-        break;
+      case 7: Beep(m); break;
       case 8:
         if (m.cursorColumn > 1) --m.cursorColumn;
         break;
-      case 10:
-        NextRow(m);
-        break;
-      case 13:
-        m.cursorColumn = 1;
-        break;
+      case 10: NextRow(m); break;
+      case 13: m.cursorColumn = 1; break;
       default: {
         auto& mem = ShownMemory(m);
         std::size_t at = static_cast<std::size_t>((m.cursorRow - 1) * kColumns + (m.cursorColumn - 1)) * 2;

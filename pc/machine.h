@@ -25,9 +25,9 @@ extern const std::array<std::uint32_t, 16> kVgaPalette;
 struct Framebuffer {
   int width = 0;
   int height = 0;
-  int maxColor = 15;  // 15 on 16-colour adapters, 1 on two-colour ones
+  int maxColor = 15;                 // 15 on 16-colour adapters, 1 on two-colour ones
   std::vector<std::uint8_t> pixels;  // width * height
-  DrawnText texts = {};  // the text drawn on it that still shows (pc/graphics/drawn_text.h)
+  DrawnText texts = {};              // the text drawn on it that still shows (pc/graphics/drawn_text.h)
 };
 
 struct GraphicsState;  // the BGI layer's own state (pc/graphics/)
@@ -78,10 +78,11 @@ TimeOfDay HostLocalTime();
 
 // Reads the whole regular file at `path` (a FIFO or device is refused without
 // blocking); kOk or an IoError.
-int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+[[nodiscard]] int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 // The same, piece by piece (at most 64 KiB each), so that a file of any size
 // is read in bounded memory.
-int ReadRegularFileInPieces(const std::string& path, const std::function<void(std::string_view)>& piece);
+[[nodiscard]] int ReadRegularFileInPieces(const std::string& path,
+                                          const std::function<void(std::string_view)>& piece);
 
 class Machine {
  public:
@@ -95,8 +96,11 @@ class Machine {
   static bool HasCurrent();
   void MakeCurrent();
 
+  // A machine shows nothing until it is given a front end (Boot and
+  // TestMachine give it one at once); the machine layer's core knows none.
   void SetFrontEnd(std::unique_ptr<FrontEnd> frontEnd);
-  FrontEnd& Front() { return *frontEnd_; }
+  bool HasFrontEnd() const { return frontEnd_ != nullptr; }
+  FrontEnd& Front();
 
   // Text display memory and console state.
   std::array<std::uint8_t, kScreenBytes> colourMemory{};

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "pc/messages.h"
 #include "record/date.h"
 #include "record/learner_name.h"
 
@@ -11,26 +12,26 @@ namespace pc {
 namespace {
 
 constexpr std::array<OptionSpec, 20> kOptions = {{
-    {"course", "N", "the course: 1 (the default) or 2", true},
-    {"learner", "NAME", "the learner's own folder: saved exercise and record", true},
-    {"exercise", "N", "start at exercise N (1 to 12) after the welcome", true},
-    {"show-answers", "", "in the review, show each wrong word spelled right", true},
-    {"review", "", "with --learner: begin with the rules due for review", true},
-    {"report", "", "print the learners' grades and exit", true},
-    {"format", "text|csv", "the report: text (80 columns) or CSV (default text)", true},
-    {"rules", "", "the CSV report: one row a learner's rule", true},
-    {"display", "terminal|window|headless", "where to show it (default: terminal in one)"},
-    {"adapter", "vga|ega|cga|herc", "the graphics adapter found (default vga)"},
-    {"graphics", "auto|sixel|kitty|symbols", "graphic screens in a terminal (default auto)"},
-    {"script", "FILE", "headless: the keys to type, one event a line"},
-    {"dump", "DIR", "headless: screen dumps at each wait for a key"},
-    {"time", "HH:MM:SS.hh", "headless: time of day at start (12:00:00.00)"},
-    {"date", "YYYY-MM-DD", "headless, report: today's date (the host's)"},
-    {"wav", "FILE", "headless: write what sounded as a WAV file"},
-    {"tones", "FILE", "headless: write the tones (Hz, start, length)"},
-    {"verbose", "", "without a sound device, also what the audio libraries said"},
-    {"help", "", "show this help and exit"},
-    {"version", "", "show the version and exit"},
+    {"course", "N", TrMark("the course: 1 (the default) or 2"), true},
+    {"learner", "NAME", TrMark("the learner's own folder: saved exercise and record"), true},
+    {"exercise", "N", TrMark("start at exercise N (1 to 12) after the welcome"), true},
+    {"show-answers", "", TrMark("in the review, show each wrong word spelled right"), true},
+    {"review", "", TrMark("with --learner: begin with the rules due for review"), true},
+    {"report", "", TrMark("print the learners' grades and exit (also of FOLDER/FILE args)"), true},
+    {"format", "text|csv", TrMark("the report: text (80 columns) or CSV (default text)"), true},
+    {"rules", "", TrMark("the CSV report: a row for each learner's rule reviewed"), true},
+    {"display", "terminal|window|headless", TrMark("where to show it (default: terminal in one)")},
+    {"adapter", "vga|ega|cga|herc", TrMark("the graphics adapter found (default vga)")},
+    {"graphics", "auto|sixel|kitty|symbols", TrMark("graphic screens in a terminal (default auto)")},
+    {"script", "FILE", TrMark("headless: the keys to type, one event a line")},
+    {"dump", "DIR", TrMark("headless: screen dumps at each wait for a key")},
+    {"time", "HH:MM:SS.hh", TrMark("headless: time of day at start (12:00:00.00)")},
+    {"date", "YYYY-MM-DD", TrMark("headless and the report: today's date (the host's)")},
+    {"wav", "FILE", TrMark("headless: write what sounded as a WAV file")},
+    {"tones", "FILE", TrMark("headless: write the tones (Hz, start, length)")},
+    {"verbose", "", TrMark("without a sound device, also what the audio libraries said")},
+    {"help", "", TrMark("show this help and exit")},
+    {"version", "", TrMark("show the version and exit")},
 }};
 
 bool ParseNumber(std::string_view text, int low, int high, int& out) {
@@ -52,16 +53,14 @@ bool OneOf(std::string_view value, std::string_view choices) {
 std::span<const OptionSpec> OptionTable() { return kOptions; }
 
 std::string HelpText(std::string_view program) {
-  std::string out = "Usage: " + std::string(program) + " [OPTION]...\n";
-  if (program != "navhint") {
-    out += "       " + std::string(program) + " --report [OPTION]... [FOLDER|FILE]...\n";
-  }
-  out += program == "navhint" ? "Grafolin's navigation banner over your shell.\n"
-                              : "Grafolin, a Spanish spelling tutor.\n";
+  std::string out = Tr("Usage: %s [OPTION]...\n", {program});
+  if (program != "navhint") out += Tr("       %s --report [OPTION]... [FOLDER|FILE]...\n", {program});
+  out += program == "navhint" ? Tr("Grafolin's navigation banner over your shell.\n")
+                              : Tr("Grafolin, a Spanish spelling tutor.\n");
   // The course's options first; navhint has none of them.
   for (const bool course : {true, false}) {
     if (program == "navhint" && course) continue;
-    out += course ? "\nOptions of the course:\n" : "\nOptions of the machine it runs on:\n";
+    out += course ? Tr("\nOptions of the course:\n") : Tr("\nOptions of the machine it runs on:\n");
     for (const OptionSpec& o : OptionTable()) {
       if (o.course != course) continue;
       std::string left = "  --" + std::string(o.name);
@@ -71,17 +70,19 @@ std::string HelpText(std::string_view program) {
       } else {
         left += "\n" + std::string(34, ' ');
       }
-      out += left + std::string(o.help) + "\n";
+      out += left + Tr(std::string(o.help).c_str()) + "\n";
     }
   }
   if (program != "navhint") {
-    out += "\nThe report reads the learners' folders, or the learners' folders, folders\n"
+    out +=
+        Tr("\nThe report reads the learners' folders, or the learners' folders, folders\n"
            "of them and Grades.csv or Reviews.csv files given (copies from other\n"
-           "computers), learners matched by name whatever its case.\n";
+           "computers), learners matched by name whatever its case.\n");
   }
-  out += "\nWithout options it behaves as designed, with its files in the working\n"
+  out +=
+      Tr("\nWithout options it behaves as designed, with its files in the working\n"
          "directory. A script line is \"keys TEXT\", \"key NAME\", \"wait MS\"\n"
-         "or \"dump\" (a dump while the program runs on).\n";
+         "or \"dump\" (a dump while the program runs on).\n");
   return out;
 }
 
@@ -128,29 +129,28 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
       if (s.name == name) spec = &s;
     }
     if (spec == nullptr) {
-      parsed.error = "unknown option '--" + std::string(name) + "'";
+      parsed.error = Tr("unknown option '--%s'", {name});
       return parsed;
     }
     if (spec->argument.empty() && hasValue) {
-      parsed.error = "option '--" + std::string(name) + "' takes no value";
+      parsed.error = Tr("option '--%s' takes no value", {name});
       return parsed;
     }
     if (!spec->argument.empty() && !hasValue) {
       // "--script FILE" is accepted as well as "--script=FILE".
       if (i + 1 >= argc) {
-        parsed.error = "option '--" + std::string(name) + "' needs a value: " + std::string(spec->argument);
+        parsed.error = Tr("option '--%s' needs a value: %s", {name, spec->argument});
         return parsed;
       }
       value = argv[++i];
     }
     bool choice = spec->argument.find('|') != std::string_view::npos;
     if (choice && !OneOf(value, spec->argument)) {
-      parsed.error = "option '--" + std::string(name) + "' takes " + std::string(spec->argument) + ", not '" +
-                     value + "'";
+      parsed.error = Tr("option '--%s' takes %s, not '%s'", {name, spec->argument, value});
       return parsed;
     }
     if (!choice && !spec->argument.empty() && value.empty()) {
-      parsed.error = "option '--" + std::string(name) + "' needs a value: " + std::string(spec->argument);
+      parsed.error = Tr("option '--%s' needs a value: %s", {name, spec->argument});
       return parsed;
     }
     if (name == "display") o.display = value;
@@ -161,19 +161,19 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
     else if (name == "wav") o.wavFile = value;
     else if (name == "tones") o.toneFile = value;
     else if (name == "learner") {
-      if (std::string fault = record::CheckLearnerName(value); !fault.empty()) {
-        parsed.error = "option '--learner': " + fault;
+      if (std::string fault = record::CheckLearnerName(value, Tr); !fault.empty()) {
+        parsed.error = Tr("option '--learner': %s", {fault});
         return parsed;
       }
       o.course.learner = record::NormalName(value);
     } else if (name == "course") {
       if (!ParseNumber(value, 1, kCourseCount, o.course.course)) {
-        parsed.error = "option '--course' takes 1 or 2, not '" + value + "'";
+        parsed.error = Tr("option '--course' takes 1 or 2, not '%s'", {value});
         return parsed;
       }
     } else if (name == "exercise") {
       if (!ParseNumber(value, 1, 12, o.course.exercise)) {
-        parsed.error = "option '--exercise' takes a number from 1 to 12, not '" + value + "'";
+        parsed.error = Tr("option '--exercise' takes a number from 1 to 12, not '%s'", {value});
         return parsed;
       }
     } else if (name == "show-answers") o.course.showAnswers = true;
@@ -182,34 +182,35 @@ ParsedOptions ParseOptions(int argc, char** argv, std::string_view program) {
     else if (name == "format") {
       o.course.reportFormat = value;
       formatGiven = true;
-    }
-    else if (name == "rules") o.course.reportRules = true;
+    } else if (name == "rules") o.course.reportRules = true;
     else if (name == "date" && !record::ParseDate(value, date)) {
-      parsed.error = "option '--date' takes YYYY-MM-DD, not '" + value + "'";
+      parsed.error = Tr("option '--date' takes YYYY-MM-DD, not '%s'", {value});
       return parsed;
     } else if (name == "date") o.today = {date.year, date.month, date.day};
     else if (name == "verbose") o.verbose = true;
     else if (name == "help") parsed.help = true;
     else if (name == "version") parsed.version = true;
     else if (name == "time" && !ParseTimeOfDay(value, o.timeOfDay)) {
-      parsed.error = "option '--time' takes HH:MM:SS.hh, not '" + value + "'";
+      parsed.error = Tr("option '--time' takes HH:MM:SS.hh, not '%s'", {value});
       return parsed;
     }
   }
   const CourseOptions& course = o.course;
   if (!course.reportPaths.empty() && (!course.report || program == "navhint")) {
-    parsed.error = "unexpected argument '" + course.reportPaths.front() + "'";
-    if (program != "navhint") parsed.error += " (folders and files go with '--report')";
+    parsed.error = program == "navhint"
+                       ? Tr("unexpected argument '%s'", {course.reportPaths.front()})
+                       : Tr("unexpected argument '%s' (folders and files go with '--report')",
+                            {course.reportPaths.front()});
   }
-  if (formatGiven && !course.report) parsed.error = "option '--format' goes with '--report'";
+  if (formatGiven && !course.report) parsed.error = Tr("option '--format' goes with '--report'");
   if (course.reportRules && course.reportFormat != "csv") {
-    parsed.error = "option '--rules' goes with '--report --format=csv'";
+    parsed.error = Tr("option '--rules' goes with '--report --format=csv'");
   }
   if (course.review && (course.report || course.learner.empty())) {
-    parsed.error = "option '--review' goes with '--learner', not with '--report'";
+    parsed.error = Tr("option '--review' goes with '--learner', not with '--report'");
   }
   if (course.report && (course.exercise != 0 || course.showAnswers)) {
-    parsed.error = "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'";
+    parsed.error = Tr("option '--report' prints and exits: it takes no '--exercise' or '--show-answers'");
   }
   return parsed;
 }

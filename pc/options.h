@@ -23,10 +23,10 @@ std::span<const OptionSpec> OptionTable();
 std::string HelpText(std::string_view program);
 
 struct ParsedOptions {
-  Options options;     // display left empty unless --display was given
+  Options options;  // display left empty unless --display was given
   bool help = false;
   bool version = false;
-  std::string error;   // non-empty: a bad option, said in one line
+  std::string error;  // non-empty: a bad option, said in one line
 };
 
 ParsedOptions ParseOptions(int argc, char** argv, std::string_view program);

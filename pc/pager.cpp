@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "pc/messages.h"
+
 namespace pc {
 
 namespace {
@@ -85,7 +87,9 @@ bool StartPager(Pager& p) {
     } else {
       ::execlp("less", "less", "-R", static_cast<char*>(nullptr));
     }
-    std::fprintf(stderr, "tutor: cannot start the pager: %s\n", std::strerror(errno));
+    // No allocation between fork and exec: the catalogue's formats keep their
+    // messages' directives (cmake/PoTable.cmake checks it).
+    std::fprintf(stderr, Tr("tutor: cannot start the pager: %s\n"), std::strerror(errno));
     ::_exit(127);
   }
   ::close(ends[0]);

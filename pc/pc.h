@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/messages.h"  // the programs' messages in the user's language
+
 namespace pc {
 
 // ---------------------------------------------------------------- start, end
@@ -159,10 +161,10 @@ void NoSound();
 // True when the named file can be opened for reading. Only regular files
 // (or links to them) count: a folder, FIFO or device is refused without
 // waiting (every open here is made without blocking, then checked).
-bool FileExists(std::string_view name);
+[[nodiscard]] bool FileExists(std::string_view name);
 
 // Reads the whole file. Returns kOk or an IoError.
-int ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes);
+[[nodiscard]] int ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes);
 
 // Why a replace failed, finer than its IoError, so that a message can name
 // the cause.
@@ -181,7 +183,8 @@ enum class SaveFault : std::uint8_t {
 // never a broken file. A file marked read-only, and a name taken by anything
 // but a file (or a link to one), are refused. Returns kOk or an IoError (the
 // file is then untouched) and, when `fault` is given, why it failed.
-int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, SaveFault* fault = nullptr);
+[[nodiscard]] int ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes,
+                              SaveFault* fault = nullptr);
 
 // A text file read line by line: a line ends at CR LF, CR or LF; byte 26 ends
 // the file; a line longer than 255 bytes is cut to 255 and the rest skipped.
@@ -190,10 +193,10 @@ class TextReader {
   TextReader() = default;
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
-  int Open(std::string_view name);  // kOk or an IoError
+  [[nodiscard]] int Open(std::string_view name);  // kOk or an IoError
   bool IsOpen() const { return open_; }
-  bool Eof() const;                 // true when no byte is left (or at byte 26)
-  std::string ReadLine();           // "" at the end of the file
+  bool Eof() const;        // true when no byte is left (or at byte 26)
+  std::string ReadLine();  // "" at the end of the file
   void Close();
 
  private:
@@ -209,12 +212,12 @@ class RecordFile {
   RecordFile() = default;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
-  int Open(std::string_view name, std::size_t recordSize);  // kOk or an IoError
+  [[nodiscard]] int Open(std::string_view name, std::size_t recordSize);  // kOk or an IoError
   bool IsOpen() const { return open_; }
   std::size_t RecordCount() const;  // whole records in the file
   // Reads record `index` (from 0) into `out` (recordSize bytes). A record past
   // the end gives kReadPastEnd and leaves `out` zeroed.
-  int Read(std::size_t index, std::span<std::uint8_t> out);
+  [[nodiscard]] int Read(std::size_t index, std::span<std::uint8_t> out);
   void Close();
 
  private:
@@ -228,7 +231,7 @@ class RecordFile {
 // every earlier line whole. When the file's last line was cut short (a crash
 // of an earlier writer), that line is ended first, so the new one stays whole
 // on its own line. Returns kOk or an IoError.
-int AppendLine(std::string_view name, std::string_view line);
+[[nodiscard]] int AppendLine(std::string_view name, std::string_view line);
 
 // ---------------------------------------------------------------- learners
 
@@ -236,14 +239,14 @@ int AppendLine(std::string_view name, std::string_view line);
 // learner, where to start, the answers in the review, the report.
 inline constexpr int kCourseCount = 2;
 struct CourseOptions {
-  int course = 1;                     // --course: 1 or 2; each has its folder and the learner's files
-  std::string learner;                // --learner: a checked name (UTF-8); empty: the single learner
-  int exercise = 0;                   // --exercise: 1 to 12; 0: from the first
-  bool showAnswers = false;           // --show-answers
-  bool review = false;                // --review: the rules due first, before the welcome
-  bool report = false;                // --report
-  std::string reportFormat = "text";  // --format: "text" or "csv"
-  bool reportRules = false;           // --rules: the CSV report's table of rules
+  int course = 1;                        // --course: 1 or 2; each has its folder and the learner's files
+  std::string learner;                   // --learner: a checked name (UTF-8); empty: the single learner
+  int exercise = 0;                      // --exercise: 1 to 12; 0: from the first
+  bool showAnswers = false;              // --show-answers
+  bool review = false;                   // --review: the rules due first, before the welcome
+  bool report = false;                   // --report
+  std::string reportFormat = "text";     // --format: "text" or "csv"
+  bool reportRules = false;              // --rules: the CSV report's table of rules
   std::vector<std::string> reportPaths;  // --report's arguments: folders and record files
 };
 const CourseOptions& GetCourseOptions();
@@ -253,7 +256,8 @@ std::vector<std::string> LearnerNames();
 
 // Reads a file of a learner's folder (kOk or an IoError; a bad learner or
 // file name gives kInvalidName).
-int ReadLearnerFile(std::string_view learner, std::string_view name, std::vector<std::uint8_t>& bytes);
+[[nodiscard]] int ReadLearnerFile(std::string_view learner, std::string_view name,
+                                  std::vector<std::uint8_t>& bytes);
 
 // A learner's folder as the report reads it.
 struct LearnerFolder {
@@ -275,8 +279,8 @@ std::vector<LearnerFolder> ReportFolders(const std::vector<std::string>& paths, 
 // of any size is read in bounded memory); `name` may be in a subfolder
 // ("course2/Grades.csv"). kOk, kFileNotFound when the folder
 // has none (or another file was named), or an IoError.
-int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
-                   const std::function<void(std::string_view)>& piece);
+[[nodiscard]] int ReadFolderFile(const LearnerFolder& folder, std::string_view name,
+                                 const std::function<void(std::string_view)>& piece);
 
 // Standard output and standard error, for the programs that print (the
 // report): UTF-8 text, written as it is; on a terminal, standard output
@@ -308,10 +312,9 @@ void AppendUtf8(std::string& out, char32_t ch);
 
 // Scan codes of the extended keys.
 namespace scan {
-inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64,
-                              F7 = 65, F8 = 66, F9 = 67, F10 = 68, Home = 71, Up = 72,
-                              PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
-                              PgDn = 81, Ins = 82, Del = 83;
+inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67,
+                              F10 = 68, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79,
+                              Down = 80, PgDn = 81, Ins = 82, Del = 83;
 }  // namespace scan
 
 }  // namespace pc

@@ -40,9 +40,9 @@ Date DateOfDay(long dayNumber) {
 
 bool ParseDate(std::string_view text, Date& date) {
   Date d;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !ReadField(text.substr(0, 4), 0, 9999, d.year) ||
-      !ReadField(text.substr(5, 2), 1, 12, d.month) || !ReadField(text.substr(8, 2), 1, 31, d.day) ||
-      DateOfDay(DayNumber(d)) != d) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+      !ReadField(text.substr(0, 4), 0, 9999, d.year) || !ReadField(text.substr(5, 2), 1, 12, d.month) ||
+      !ReadField(text.substr(8, 2), 1, 31, d.day) || DateOfDay(DayNumber(d)) != d) {
     return false;
   }
   date = d;

@@ -40,12 +40,14 @@ MemoryState Scheduler::Next(const MemoryState& memory, long elapsedDays, Rating 
   } else {
     const double r = Recall(memory, static_cast<double>(elapsedDays));
     if (rating == Rating::kAgain) {
-      const double longTerm = w_[11] * std::pow(d, -w_[12]) * (std::pow(s + 1, w_[13]) - 1) * std::exp(w_[14] * (1 - r));
+      const double longTerm =
+          w_[11] * std::pow(d, -w_[12]) * (std::pow(s + 1, w_[13]) - 1) * std::exp(w_[14] * (1 - r));
       next = std::min(longTerm, s / std::exp(w_[17] * w_[18]));
     } else {
       const double hard = rating == Rating::kHard ? w_[15] : 1.0;
       const double easy = rating == Rating::kEasy ? w_[16] : 1.0;
-      next = s * (1 + std::exp(w_[8]) * (11 - d) * std::pow(s, -w_[9]) * (std::exp(w_[10] * (1 - r)) - 1) * hard * easy);
+      next = s * (1 + std::exp(w_[8]) * (11 - d) * std::pow(s, -w_[9]) * (std::exp(w_[10] * (1 - r)) - 1) *
+                          hard * easy);
     }
   }
   const double damped = d + -w_[6] * (g - 3) * (10 - d) / 9;

@@ -19,7 +19,7 @@ struct MemoryState {
 
 // FSRS-6's default parameters w0 to w20.
 inline constexpr std::array<double, 21> kFsrsDefaults = {
-    0.2172, 1.1771, 3.2602, 16.1507, 7.0114, 0.57,   2.0966, 0.0069, 1.5261, 0.112,  1.0178,
+    0.2172, 1.1771, 3.2602, 16.1507, 7.0114, 0.57,   2.0966, 0.0069, 1.5261, 0.112, 1.0178,
     1.849,  0.1133, 0.3127, 2.2934,  0.2191, 3.0004, 0.7536, 0.3332, 0.1437, 0.2};
 inline constexpr double kDesiredRetention = 0.9;
 inline constexpr int kMaxIntervalDays = 36500;

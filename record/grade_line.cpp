@@ -28,7 +28,8 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   std::vector<std::string_view> fields;
   for (std::size_t start = 0;;) {
     const std::size_t comma = line.find(',', start);
-    fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    fields.push_back(
+        line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -60,7 +61,8 @@ std::string FormatGradeEntry(const GradeEntry& entry) {
   std::string line = FormatDateTime(entry.date, entry.time) + "," + std::to_string(entry.exercise) + "," +
                      std::to_string(entry.grade) + "," + std::to_string(entry.errors) + "," +
                      std::to_string(entry.blanks) + "," + std::to_string(entry.seconds) + ",";
-  for (std::size_t i = 0; i < entry.rules.size(); ++i) line += (i ? " " : "") + RecordedRuleCode(entry.rules[i]);
+  for (std::size_t i = 0; i < entry.rules.size(); ++i)
+    line += (i ? " " : "") + RecordedRuleCode(entry.rules[i]);
   return line;
 }
 
@@ -71,14 +73,16 @@ bool ParseGradeEntry(std::string_view line, GradeEntry& entry) {
   for (std::size_t start = 0;;) {
     const std::size_t comma = line.find(',', start);
     if (fieldCount == fields.size()) return false;  // an eighth field
-    fields[fieldCount++] = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    fields[fieldCount++] =
+        line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   GradeEntry out;
-  if (fieldCount != 7 || !ParseDateTime(fields[0], out.date, out.time) || !ReadNumber(fields[1], 1, 12, out.exercise) ||
-      !ReadNumber(fields[2], 0, 100, out.grade) || !ReadNumber(fields[3], 0, 100000, out.errors) ||
-      !ReadNumber(fields[4], 0, 100000, out.blanks) || !ReadNumber(fields[5], 0L, 100000000L, out.seconds)) {
+  if (fieldCount != 7 || !ParseDateTime(fields[0], out.date, out.time) ||
+      !ReadNumber(fields[1], 1, 12, out.exercise) || !ReadNumber(fields[2], 0, 100, out.grade) ||
+      !ReadNumber(fields[3], 0, 100000, out.errors) || !ReadNumber(fields[4], 0, 100000, out.blanks) ||
+      !ReadNumber(fields[5], 0L, 100000000L, out.seconds)) {
     return false;
   }
   // The codes are checked before any is kept, so a refused line leaves

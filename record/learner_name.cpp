@@ -72,22 +72,52 @@ std::string EscapedText(std::string_view text) {
   return out;
 }
 
-std::string CheckLearnerName(std::string_view name) {
+namespace {
+
+// Marks a message for the programs' catalogue (po/es.po), as pc::TrMark does.
+constexpr const char* TrMark(const char* english) { return english; }
+
+// `english` with each "%s" replaced by the next of `args`.
+std::string Filled(std::string_view english, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (std::size_t i = 0; i < english.size(); ++i) {
+    if (english[i] == '%' && i + 1 < english.size() && english[i + 1] == 's') {
+      if (arg != args.end()) out += *arg++;
+      ++i;
+    } else {
+      out += english[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string CheckLearnerName(std::string_view name, SayMessage say) {
+  const auto message = [say](const char* english, std::initializer_list<std::string_view> args) {
+    return say != nullptr ? say(english, args) : Filled(english, args);
+  };
+  const auto shown = [name] { return "'" + EscapedText(NormalName(name)) + "'"; };
   std::u32string text;
-  auto shown = [name] { return "'" + EscapedText(NormalName(name)) + "'"; };
-  if (!DecodeUtf8(name, text)) return "a learner's name must be UTF-8 text, not " + shown();
+  if (!DecodeUtf8(name, text))
+    return message(TrMark("a learner's name must be UTF-8 text, not %s"), {shown()});
   if (!IsAscii(name)) text = Nfc(text);
   for (const char32_t c : text) {
     if (!NameCharacter(c)) {
       const std::string which = Hex(static_cast<unsigned>(c), "U+%04X");
-      return "a learner's name is made of letters, digits, spaces, '-' and '_', not " + shown() + " (" + which + ")";
+      return message(TrMark("a learner's name is made of letters, digits, spaces, '-' and '_', not %s (%s)"),
+                     {shown(), which});
     }
   }
-  if (text.empty()) return "a learner's name cannot be empty";
+  if (text.empty()) return message(TrMark("a learner's name cannot be empty"), {});
   if (text.size() > kMaxCharacters) {
-    return "a learner's name has at most 32 characters, not " + std::to_string(text.size());
+    return message(TrMark("a learner's name has at most 32 characters, not %s"),
+                   {std::to_string(text.size())});
   }
-  if (text.front() == ' ' || text.back() == ' ') return "a learner's name cannot begin or end with a space";
+  if (text.front() == ' ' || text.back() == ' ') {
+    return message(TrMark("a learner's name cannot begin or end with a space"), {});
+  }
   return "";
 }
 

@@ -4,6 +4,7 @@
 // and the class server match learners by NameKey and show NormalName.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,11 @@ namespace record {
 // checked in its NormalName form: letters (a-z, A-Z and the accented ones
 // such as á, ñ, ü), digits, spaces, "-" and "_", 1 to 32 characters, no
 // space first or last; such a name never leaves the learners' folder as a
-// path. The message quotes the name as EscapedText shows it.
-[[nodiscard]] std::string CheckLearnerName(std::string_view name);
+// path. The message quotes the name as EscapedText shows it. It is made
+// from an English text with "%s" places through `say`, which may give it in
+// another language (the machine layer's messages); without one, in English.
+using SayMessage = std::string (*)(const char* english, std::initializer_list<std::string_view> args);
+[[nodiscard]] std::string CheckLearnerName(std::string_view name, SayMessage say = nullptr);
 
 // The text safe to show on a terminal: well-formed UTF-8 as it is, controls
 // (C0, DEL, C1) and the bytes of broken UTF-8 as \xNN, a backslash as "\\".

@@ -18,9 +18,9 @@ bool ParseReviewEntry(std::string_view line, ReviewEntry& entry) {
   const std::vector<std::string_view> fields = SplitFields(line);
   ReviewEntry out;
   int rating = 0;
-  if (fields.size() != 4 || !ParseDateTime(fields[0], out.date, out.time) || !ReadNumber(fields[1], 1, 99, out.course) ||
-      fields[2].empty() || RecordedRuleCode(fields[2]) != fields[2] || fields[2] == "?" ||
-      !ReadNumber(fields[3], 1, 4, rating)) {
+  if (fields.size() != 4 || !ParseDateTime(fields[0], out.date, out.time) ||
+      !ReadNumber(fields[1], 1, 99, out.course) || fields[2].empty() ||
+      RecordedRuleCode(fields[2]) != fields[2] || fields[2] == "?" || !ReadNumber(fields[3], 1, 4, rating)) {
     return false;
   }
   out.rule = std::string(fields[2]);
@@ -35,7 +35,8 @@ std::vector<ReviewEntry> ReviewsFromAttempt(const Date& date, const Time& time, 
   for (const BlankResult& blank : blanks) {
     const std::string code = RecordedRuleCode(blank.rule);
     if (code == "?") continue;
-    auto it = std::find_if(reviews.begin(), reviews.end(), [&](const ReviewEntry& r) { return r.rule == code; });
+    auto it =
+        std::find_if(reviews.begin(), reviews.end(), [&](const ReviewEntry& r) { return r.rule == code; });
     if (it == reviews.end()) {
       reviews.push_back({date, time, course, code, Rating::kGood});
       it = reviews.end() - 1;
@@ -102,7 +103,8 @@ RuleReport ReportRules(const RuleSchedule& schedule, const Date& today) {
     report.due += DayNumber(state.due) <= DayNumber(today);
     if (state.lapses > 0) lapses.emplace_back(state.rule, state.lapses);
   }
-  std::stable_sort(lapses.begin(), lapses.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(lapses.begin(), lapses.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   if (lapses.size() > 3) lapses.resize(3);
   report.mostForgotten = std::move(lapses);
   return report;
@@ -137,8 +139,8 @@ std::string RulesCsv(std::string_view learner, const RuleSchedule& schedule, con
                   schedule.RecallOn(state, today));
     out += CsvField(learner) + "," + std::to_string(state.course) + "," + state.rule + "," +
            CsvField(title != titles.end() ? title->second : "") + "," + std::to_string(state.reviews) + "," +
-           std::to_string(state.lapses) + "," + FormatDate(state.last) + "," + figures + "," + FormatDate(state.due) +
-           "\n";
+           std::to_string(state.lapses) + "," + FormatDate(state.last) + "," + figures + "," +
+           FormatDate(state.due) + "\n";
   }
   return out;
 }

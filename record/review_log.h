@@ -58,8 +58,8 @@ struct RuleState {
   int course = 1;
   std::string rule;
   MemoryState memory;
-  Date last;      // the day of the last review
-  Date due;       // the day the next falls due
+  Date last;  // the day of the last review
+  Date due;   // the day the next falls due
   int reviews = 0;
   int lapses = 0;  // reviews rated again after the first
 };

@@ -139,7 +139,8 @@ LearnerSummary SumUpRecord(std::string_view name, std::string_view record, std::
   LearnerSummary learner;
   learner.name = std::string(name);
   FileWarnings fileWarnings("tutor: " + std::string(name) + "/" + std::string(kRecordFile));
-  GradeReader reader(fileWarnings, [&](const GradeEntry& entry, std::string_view) { AddGrade(learner, entry); });
+  GradeReader reader(fileWarnings,
+                     [&](const GradeEntry& entry, std::string_view) { AddGrade(learner, entry); });
   reader.Feed(record);
   reader.Finish();
   warnings += fileWarnings.Text();
@@ -148,7 +149,8 @@ LearnerSummary SumUpRecord(std::string_view name, std::string_view record, std::
 
 std::vector<RuleCounts::Count> MostMissed(const RuleCounts& missed) {
   std::vector<RuleCounts::Count> order(missed.begin(), missed.end());
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   return order;
 }
 
@@ -167,19 +169,21 @@ std::string Duration(long seconds) {
   return text;
 }
 
-std::string NoLearnersText() { return "No hay alumnos con calificaciones anotadas (tutor --learner=NOMBRE).\n"; }
+std::string NoLearnersText() {
+  return "No hay alumnos con calificaciones anotadas (tutor --learner=NOMBRE).\n";
+}
 
 std::string LearnerText(const LearnerSummary& learner, const RuleTitles& titles) {
-  const std::string heading = learner.course == 1 ? learner.name
-                                                  : learner.name + " (curso " + std::to_string(learner.course) + ")";
+  const std::string heading =
+      learner.course == 1 ? learner.name : learner.name + " (curso " + std::to_string(learner.course) + ")";
   if (learner.exercises.empty()) return heading + ": sin calificaciones anotadas\n";
   long attempts = 0, seconds = 0;
   for (const auto& [number, exercise] : learner.exercises) {
     attempts += exercise.attempts;
     seconds += exercise.seconds;
   }
-  std::string out = heading + ": " + Counted(static_cast<long>(learner.exercises.size()), "ejercicio") + ", " +
-                    Counted(attempts, "intento") + ", " + Duration(seconds) + "\n";
+  std::string out = heading + ": " + Counted(static_cast<long>(learner.exercises.size()), "ejercicio") +
+                    ", " + Counted(attempts, "intento") + ", " + Duration(seconds) + "\n";
   out += "  Ejercicio  Intentos  Última  Mejor      Tiempo  Última calificación\n";
   for (const auto& [number, exercise] : learner.exercises) {
     out += Padded(std::to_string(number), 11) + Padded(std::to_string(exercise.attempts), 10) +
@@ -236,12 +240,19 @@ std::string LearnerCsv(const LearnerSummary& learner, const RuleTitles& titles) 
     for (const auto& [code, count] : MostMissed(exercise.missed)) {
       if (!missed.empty()) missed += "; ";
       missed.append(code).append(" (").append(std::to_string(count)).append(")");
-      if (const auto title = titles.find(code); title != titles.end()) missed.append(": ").append(title->second);
+      if (const auto title = titles.find(code); title != titles.end())
+        missed.append(": ").append(title->second);
     }
     out.append(name).append(",").append(std::to_string(learner.course)).append(",");
     out.append(std::to_string(number)).append(",");
-    out.append(std::to_string(exercise.attempts)).append(",").append(std::to_string(exercise.last)).append(",");
-    out.append(std::to_string(exercise.best)).append(",").append(std::to_string(exercise.seconds)).append(",");
+    out.append(std::to_string(exercise.attempts))
+        .append(",")
+        .append(std::to_string(exercise.last))
+        .append(",");
+    out.append(std::to_string(exercise.best))
+        .append(",")
+        .append(std::to_string(exercise.seconds))
+        .append(",");
     out.append(CsvField(missed)).append("\n");
   }
   return out;

@@ -105,7 +105,8 @@ class EntryReader {
  public:
   using OnEntry = std::function<void(const Entry&, std::string_view line)>;
   EntryReader(FileWarnings& warnings, const char* fault, OnEntry onEntry)
-      : lines_([&warnings, fault, onEntry = std::move(onEntry), entry = Entry()](const LineSplitter::Line& line) mutable {
+      : lines_([&warnings, fault, onEntry = std::move(onEntry),
+                entry = Entry()](const LineSplitter::Line& line) mutable {
           if (!line.ended || line.tooLong || !Parse(line.text, entry)) {
             warnings.AddLine(line.number, line.ended ? fault : "cut short, skipped");
             return;
@@ -128,7 +129,8 @@ class GradeReader : public EntryReader<GradeEntry, ParseGradeEntry> {
 
 // The whole record in one piece, summed up; its warnings appended to
 // `warnings` ("tutor: NAME/Grades.csv ..." lines).
-[[nodiscard]] LearnerSummary SumUpRecord(std::string_view name, std::string_view record, std::string& warnings);
+[[nodiscard]] LearnerSummary SumUpRecord(std::string_view name, std::string_view record,
+                                         std::string& warnings);
 
 // The rule's title for the report (UTF-8, one line), by rule code; a code
 // that names no card has none.

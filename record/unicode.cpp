@@ -44,17 +44,19 @@ std::span<const char32_t> MappingOf(std::span<const Mapping> table, char32_t c) 
 
 // The primary composite of the pair, or 0.
 char32_t Composed(char32_t first, char32_t second) {
-  if (first >= kLeadBase && first < kLeadBase + kLeads && second >= kVowelBase && second < kVowelBase + kVowels) {
+  if (first >= kLeadBase && first < kLeadBase + kLeads && second >= kVowelBase &&
+      second < kVowelBase + kVowels) {
     return kHangulBase + ((first - kLeadBase) * kVowels + (second - kVowelBase)) * kTrails;
   }
   if (first >= kHangulBase && first < kHangulBase + kSyllables && (first - kHangulBase) % kTrails == 0 &&
       second > kTrailBase && second < kTrailBase + kTrails) {
     return first + (second - kTrailBase);
   }
-  const auto it = std::lower_bound(std::begin(kCompositions), std::end(kCompositions), std::pair{first, second},
-                                   [](const Composition& c, const std::pair<char32_t, char32_t>& v) {
-                                     return c.first != v.first ? c.first < v.first : c.second < v.second;
-                                   });
+  const auto it =
+      std::lower_bound(std::begin(kCompositions), std::end(kCompositions), std::pair{first, second},
+                       [](const Composition& c, const std::pair<char32_t, char32_t>& v) {
+                         return c.first != v.first ? c.first < v.first : c.second < v.second;
+                       });
   return it != std::end(kCompositions) && it->first == first && it->second == second ? it->composed : 0;
 }
 
@@ -120,9 +122,9 @@ std::u32string Nfd(std::u32string_view text) {
   for (const char32_t c : text) {
     if (c >= kHangulBase && c < kHangulBase + kSyllables) {
       const char32_t index = c - kHangulBase;
-      out += kLeadBase + index / (kVowels * kTrails);
-      out += kVowelBase + index % (kVowels * kTrails) / kTrails;
-      if (index % kTrails != 0) out += kTrailBase + index % kTrails;
+      out += static_cast<char32_t>(kLeadBase + index / (kVowels * kTrails));
+      out += static_cast<char32_t>(kVowelBase + index % (kVowels * kTrails) / kTrails);
+      if (index % kTrails != 0) out += static_cast<char32_t>(kTrailBase + index % kTrails);
     } else if (const auto mapped = MappingOf(kDecompositions, c); !mapped.empty()) {
       out.append(mapped.begin(), mapped.end());
     } else {
@@ -137,7 +139,8 @@ std::u32string Nfd(std::u32string_view text) {
     }
     std::size_t end = i;
     while (end < out.size() && CombiningClass(out[end]) != 0) ++end;
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end),
+    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(i),
+                     out.begin() + static_cast<std::ptrdiff_t>(end),
                      [](char32_t a, char32_t b) { return CombiningClass(a) < CombiningClass(b); });
     i = end;
   }

@@ -1,58 +1,92 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Grafolin need,
-# when any is missing. Uses apt-get: as root directly; otherwise through sudo,
-# which may ask for a password when there is a terminal to ask on. Where that
-# cannot work (no sudo, or sudo would need a password and there is no
-# terminal) it prints the exact command to run, and fails.
+# Installs the Debian packages of the groups named on the command line (the
+# files scripts/packages/GROUP.txt; "run" when none is named) that are not
+# installed yet, in one apt transaction without recommends, so that no two
+# groups can pull packages that break each other. Needs no make: the README
+# calls it first. Where nothing is missing it does nothing and asks for no
+# root. Otherwise it installs as root, or through sudo (which asks for the
+# password once, where there is a terminal); where neither can work it says
+# once what to run, or what to ask an administrator to run, and fails.
+# Usage: scripts/install-deps.sh [GROUP...]
 set -eu
-packages=(
-  cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev libsdl2-dev libasound2-dev libchafa-dev libvterm-dev
-  hershey-fonts-data
-  hunspell hunspell-es
-  tmux xvfb xauth xterm imagemagick xdotool
-  dpkg-dev file groff-base desktop-file-utils valgrind
-  unicode-data bzip2
-  # The class server, and the PostgreSQL its tests start for themselves.
-  libcpp-httplib-dev libsqlite3-dev libpq-dev libsodium-dev libssl-dev nlohmann-json3-dev
-  zlib1g-dev libbrotli-dev postgresql curl openssl
-)
-# The web build and its browser tests; installed without their recommends
-# (Chromium's would bring a desktop). npm comes with some builds of nodejs.
-web_packages=(emscripten node-acorn nodejs chromium)
-command -v npm >/dev/null 2>&1 || web_packages+=(npm)
-missing=()
-web_missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-for p in "${web_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || web_missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && [ ${#web_missing[@]} -eq 0 ] && exit 0
+lists=$(cd "$(dirname "$0")" && pwd)/packages
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(run)
 
-commands="apt-get update && apt-get install -y ${missing[*]}"
-[ ${#web_missing[@]} -eq 0 ] || commands+=" && apt-get install -y --no-install-recommends ${web_missing[*]}"
+say() { echo "install-deps.sh: $*" >&2; }
+
+wanted=()
+for group in "${groups[@]}"; do
+  list=$lists/$group.txt
+  if [ ! -r "$list" ]; then
+    say "no package group \"$group\" (the groups are the .txt files of $lists)"
+    exit 2
+  fi
+  while IFS= read -r line || [ -n "$line" ]; do
+    for entry in ${line%%#*}; do
+      # NAME:COMMAND is only wanted where COMMAND is not on the PATH.
+      case "$entry" in
+        *:*) command -v "${entry#*:}" >/dev/null 2>&1 && continue ;;
+      esac
+      wanted+=("${entry%%:*}")
+    done
+  done <"$list"
+done
+[ ${#wanted[@]} -gt 0 ] || exit 0
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  say "this is not a Debian system (no dpkg-query): the build goes on, and needs the equivalents of:"
+  say "  ${wanted[*]}"
+  exit 0
+fi
+# One query for all: each installed package gives a line "NAME".
+installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null |
+  while read -r status name; do [ "${status:0:2}" = ii ] && printf '%s ' "${name%%:*}"; done) " || true
+missing=()
+for p in "${wanted[@]}"; do
+  case "$installed ${missing[*]:-} " in
+    *" $p "*) ;;
+    *) missing+=("$p") ;;
+  esac
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+install="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   run=()
 elif ! command -v sudo >/dev/null 2>&1; then
-  echo "Missing packages: ${missing[*]} ${web_missing[*]}" >&2
-  echo "Root is needed to install them, and sudo is not installed. Please run, as root:" >&2
-  echo "  su -c '$commands'" >&2
+  say "these packages are missing: ${missing[*]}"
+  say "installing them needs root, and sudo is not installed. Run, as root:"
+  say "  su -c '$install'"
   exit 1
-elif sudo -n true 2>/dev/null || [ -t 0 ]; then
-  # Without a password, or with a terminal on which sudo can ask for one.
-  run=(sudo)
 else
-  echo "Missing packages: ${missing[*]} ${web_missing[*]}" >&2
-  echo "Root is needed to install them, and sudo needs a password but there is no terminal to ask on. Please run:" >&2
-  [ ${#missing[@]} -eq 0 ] || echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-  [ ${#web_missing[@]} -eq 0 ] || echo "  sudo apt-get install -y --no-install-recommends ${web_missing[*]}" >&2
+  # sudo -n -v asks nothing: it succeeds without a password, says a password
+  # is required, or refuses a user without sudo rights.
+  if probe=$(LC_ALL=C sudo -n -v 2>&1); then
+    run=(sudo)
+  elif [[ "$probe" == *"password is required"* ]]; then
+    if [ -t 0 ]; then
+      run=(sudo)
+    else
+      say "these packages are missing: ${missing[*]}"
+      say "installing them needs sudo, which needs a password, and there is no terminal to ask on. Run:"
+      say "  sudo sh -c '$install'"
+      exit 1
+    fi
+  else
+    say "these packages are missing: ${missing[*]}"
+    say "installing them needs root, and this user may not use sudo. Ask an administrator to run, as root:"
+    say "  $install"
+    exit 1
+  fi
+fi
+echo "Installing the missing packages: ${missing[*]}"
+# One sudo for both steps: one password. A failed update (one unreachable
+# source) still leaves the lists that may do; apt says why in either case.
+if ! "${run[@]}" env DEBIAN_FRONTEND=noninteractive sh -c \
+  'apt-get -q update || echo "install-deps.sh: apt-get update failed; trying with the package lists there are" >&2
+   apt-get -q install -y --no-install-recommends "$@"' sh "${missing[@]}"; then
+  say "the packages could not be installed (apt-get or sudo said why above). Once that is mended, run again:"
+  say "  ${run[*]:+${run[*]} }sh -c '$install'"
   exit 1
 fi
-echo "Installing missing packages: ${missing[*]} ${web_missing[*]}"
-"${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq || true
-[ ${#missing[@]} -eq 0 ] || "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-[ ${#web_missing[@]} -eq 0 ] ||
-  "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${web_missing[@]}"

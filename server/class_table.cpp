@@ -43,7 +43,8 @@ std::map<std::string, int> CountsByCode(const record::RuleCounts& counts) {
 
 std::vector<std::pair<std::string, int>> MostMissed(const std::map<std::string, int>& missed) {
   std::vector<std::pair<std::string, int>> order(missed.begin(), missed.end());
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   return order;
 }
 
@@ -92,15 +93,16 @@ std::string ClassCsv(const ClassFigures& figures) {
       std::string(record::kCsvBom) +
       "learner,current_exercise,exercise,attempts,last_grade,best_grade,seconds,last_work,missed_rules\r\n";
   for (const LearnerFigures& l : figures.learners) {
-    const std::string head = record::CsvField(l.learner.name) + "," + (l.exerciseNow ? std::to_string(l.exerciseNow) : "");
+    const std::string head =
+        record::CsvField(l.learner.name) + "," + (l.exerciseNow ? std::to_string(l.exerciseNow) : "");
     if (l.summary.exercises.empty()) {
       out += head + ",,0,,,0,,\r\n";
       continue;
     }
     for (const auto& [number, e] : l.summary.exercises) {
-      out += head + "," + std::to_string(number) + "," + std::to_string(e.attempts) + "," + std::to_string(e.last) +
-             "," + std::to_string(e.best) + "," + std::to_string(e.seconds) + "," + l.lastWork + "," +
-             record::CsvField(MissedText(CountsByCode(e.missed))) + "\r\n";
+      out += head + "," + std::to_string(number) + "," + std::to_string(e.attempts) + "," +
+             std::to_string(e.last) + "," + std::to_string(e.best) + "," + std::to_string(e.seconds) + "," +
+             l.lastWork + "," + record::CsvField(MissedText(CountsByCode(e.missed))) + "\r\n";
     }
   }
   return out;
@@ -118,16 +120,16 @@ std::string ClassJson(const ClassFigures& figures) {
                            {"seconds", e.seconds},
                            {"missed", CountsByCode(e.missed)}});
     }
-    learners.push_back({{"learner", l.learner.name},
-                        {"current_exercise", l.exerciseNow ? nlohmann::json(l.exerciseNow) : nlohmann::json()},
-                        {"attempts", l.attempts},
-                        {"seconds", l.seconds},
-                        {"last_work", l.lastWork.empty() ? nlohmann::json() : nlohmann::json(l.lastWork)},
-                        {"exercises", exercises}});
+    learners.push_back(
+        {{"learner", l.learner.name},
+         {"current_exercise", l.exerciseNow ? nlohmann::json(l.exerciseNow) : nlohmann::json()},
+         {"attempts", l.attempts},
+         {"seconds", l.seconds},
+         {"last_work", l.lastWork.empty() ? nlohmann::json() : nlohmann::json(l.lastWork)},
+         {"exercises", exercises}});
   }
-  const nlohmann::json table = {{"class", figures.schoolClass.name},
-                                {"course", figures.schoolClass.course},
-                                {"learners", learners}};
+  const nlohmann::json table = {
+      {"class", figures.schoolClass.name}, {"course", figures.schoolClass.course}, {"learners", learners}};
   return table.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 

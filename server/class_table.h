@@ -19,8 +19,8 @@ struct LearnerFigures {
   int exerciseNow = 0;  // 0: not started
   int attempts = 0;
   long seconds = 0;
-  std::string lastWork;  // date and time of the last grade, or empty
-  record::LearnerSummary summary;        // by exercise: attempts, last, best, time, rules missed
+  std::string lastWork;                    // date and time of the last grade, or empty
+  record::LearnerSummary summary;          // by exercise: attempts, last, best, time, rules missed
   std::vector<GradeLine> attemptsInOrder;  // filled only for one learner's page
 };
 

@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
       return true;
     };
     if (is({"teacher", "add", "*"})) return TeacherAdd(*storage, words[2]);
-    if (is({"class", "add", "*"}) && !teacher.empty()) return ClassAdd(*storage, words[2], teacher, courseText[0] - '0');
+    if (is({"class", "add", "*"}) && !teacher.empty())
+      return ClassAdd(*storage, words[2], teacher, courseText[0] - '0');
     if (is({"learner", "add", "*", "*"}) || is({"learner", "remove", "*", "*"})) {
       return LearnerCommand(*storage, words[1], words[2], words[3]);
     }

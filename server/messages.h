@@ -52,14 +52,16 @@ inline constexpr const char* kPickName = "¿Quién eres? Pulsa tu nombre.";
 inline constexpr const char* kEmptyRoster = "Esta clase aún no tiene alumnos.";
 inline constexpr const char* kOtherCode = "Otra clase";
 inline constexpr const char* kTooMany = "Demasiados intentos. Espera unos minutos y vuelve a probar.";
-inline constexpr const char* kFormExpired = "El formulario ha caducado. Vuelve a cargar la página y repítelo.";
+inline constexpr const char* kFormExpired =
+    "El formulario ha caducado. Vuelve a cargar la página y repítelo.";
 inline constexpr const char* kLoginTitle = "Entrada para docentes";
 inline constexpr const char* kNameLabel = "Nombre";
 inline constexpr const char* kPasswordLabel = "Contraseña";
 inline constexpr const char* kLoginButton = "Entrar";
 inline constexpr const char* kLoginFailed = "El nombre o la contraseña no son correctos.";
 inline constexpr const char* kPlainHttp =
-    "Esta conexión no está cifrada. Con HTTPS (un certificado para el servidor) la contraseña viaja protegida.";
+    "Esta conexión no está cifrada. Con HTTPS (un certificado para el servidor) la contraseña viaja "
+    "protegida.";
 inline constexpr const char* kLogout = "Salir";
 inline constexpr const char* kClasses = "Mis clases";
 inline constexpr const char* kNoClasses = "Aún no tiene clases.";
@@ -110,7 +112,8 @@ inline constexpr const char* kNameInUse = "Ese nombre ya existe.";
 inline constexpr const char* kNameUnusable = "Ese nombre no se puede usar.";
 inline constexpr const char* kNotFound = "No se encuentra esta página.";
 inline constexpr const char* kForbidden = "No tiene permiso para ver esta página.";
-inline constexpr const char* kUnavailable = "El servidor no puede guardar ahora. Vuelva a intentarlo en un momento.";
+inline constexpr const char* kUnavailable =
+    "El servidor no puede guardar ahora. Vuelva a intentarlo en un momento.";
 inline constexpr const char* kTooLarge = "El envío es demasiado grande.";
 inline constexpr const char* kBadRequest = "La petición no es válida.";
 

@@ -60,7 +60,8 @@ class PostgresConnection final : public SqlConnection {
         if (PQgetisnull(result, r, c)) {
           row.emplace_back();
         } else {
-          row.emplace_back(std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+          row.emplace_back(
+              std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
         }
       }
       rows.push_back(std::move(row));

@@ -27,8 +27,8 @@ bool StartCrypto() { return sodium_init() >= 0; }
 std::string HashPassword(std::string_view password) {
   char hash[crypto_pwhash_STRBYTES];
   std::lock_guard lock(hashing);
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), kPasses, kMemory, crypto_pwhash_ALG_ARGON2ID13) !=
-      0) {
+  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), kPasses, kMemory,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0) {
     return {};
   }
   return hash;
@@ -47,8 +47,8 @@ std::string RandomToken() {
 
 std::string TokenHash(std::string_view token) {
   unsigned char hash[crypto_generichash_BYTES];
-  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
-                     0);
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                     nullptr, 0);
   return Hex(hash, sizeof hash);
 }
 

@@ -45,7 +45,9 @@ class SqliteConnection final : public SqlConnection {
       throw StorageError(path + ": " + why);
     }
     sqlite3_busy_timeout(db_, 10000);
-    Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0; PRAGMA cache_size=-1024;");
+    Script(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA "
+        "wal_autocheckpoint=0; PRAGMA cache_size=-1024;");
   }
 
   ~SqliteConnection() override {
@@ -60,7 +62,8 @@ class SqliteConnection final : public SqlConnection {
     for (std::size_t i = 0; i < params.size(); ++i) {
       const int at = static_cast<int>(i + 1);
       if (params[i]) {
-        sqlite3_bind_text(statement, at, params[i]->data(), static_cast<int>(params[i]->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, at, params[i]->data(), static_cast<int>(params[i]->size()),
+                          SQLITE_TRANSIENT);
       } else {
         sqlite3_bind_null(statement, at);
       }

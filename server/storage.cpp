@@ -42,7 +42,8 @@ class SqlStorage final : public Storage {
                        const std::string& passwordHash) override {
     Lease c(*this);
     const auto rows = c->Query(
-        "INSERT INTO teachers(name, name_key, password_hash) VALUES(?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
+        "INSERT INTO teachers(name, name_key, password_hash) VALUES(?, ?, ?) ON CONFLICT DO NOTHING "
+        "RETURNING id",
         {name, nameKey, passwordHash});
     return rows.empty() ? AddResult::kExists : AddResult::kAdded;
   }
@@ -58,7 +59,8 @@ class SqlStorage final : public Storage {
                      int course) override {
     Lease c(*this);
     const auto rows = c->Query(
-        "INSERT INTO classes(name, code, teacher_id, course) VALUES(?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
+        "INSERT INTO classes(name, code, teacher_id, course) VALUES(?, ?, ?, ?) ON CONFLICT DO NOTHING "
+        "RETURNING id",
         {name, code, Id(teacherId), std::to_string(course)});
     return rows.empty() ? AddResult::kExists : AddResult::kAdded;
   }
@@ -84,9 +86,9 @@ class SqlStorage final : public Storage {
   AddResult AddLearner(std::int64_t classId, const std::string& name, const std::string& nameKey) override {
     Lease c(*this);
     if (c->Query("SELECT id FROM classes WHERE id = ?", {Id(classId)}).empty()) return AddResult::kNotFound;
-    const auto rows =
-        c->Query("INSERT INTO learners(class_id, name, name_key) VALUES(?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
-                 {Id(classId), name, nameKey});
+    const auto rows = c->Query(
+        "INSERT INTO learners(class_id, name, name_key) VALUES(?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
+        {Id(classId), name, nameKey});
     return rows.empty() ? AddResult::kExists : AddResult::kAdded;
   }
 
@@ -112,8 +114,8 @@ class SqlStorage final : public Storage {
 
   std::optional<Learner> FindLearnerByKey(std::int64_t classId, const std::string& nameKey) override {
     Lease c(*this);
-    const auto rows =
-        c->Query("SELECT id, class_id, name FROM learners WHERE class_id = ? AND name_key = ?", {Id(classId), nameKey});
+    const auto rows = c->Query("SELECT id, class_id, name FROM learners WHERE class_id = ? AND name_key = ?",
+                               {Id(classId), nameKey});
     if (rows.empty()) return std::nullopt;
     return Learner{ToId(rows[0][0]), ToId(rows[0][1]), *rows[0][2]};
   }
@@ -122,7 +124,8 @@ class SqlStorage final : public Storage {
     Lease c(*this);
     std::vector<Learner> roster;
     for (const auto& row :
-         c->Query("SELECT id, class_id, name FROM learners WHERE class_id = ? ORDER BY name_key, id", {Id(classId)})) {
+         c->Query("SELECT id, class_id, name FROM learners WHERE class_id = ? ORDER BY name_key, id",
+                  {Id(classId)})) {
       roster.push_back(Learner{ToId(row[0]), ToId(row[1]), *row[2]});
     }
     return roster;
@@ -189,10 +192,10 @@ class SqlStorage final : public Storage {
     Transaction t(*this, *c);
     int added = 0;
     for (const std::string& line : lines) {
-      added += static_cast<int>(
-          c->Query("INSERT INTO grades(learner_id, taken, line) VALUES(?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
-                   {Id(learnerId), line.substr(0, 19), line})
-              .size());
+      added += static_cast<int>(c->Query("INSERT INTO grades(learner_id, taken, line) VALUES(?, ?, ?) ON "
+                                         "CONFLICT DO NOTHING RETURNING id",
+                                         {Id(learnerId), line.substr(0, 19), line})
+                                    .size());
     }
     t.Commit();
     return added;
@@ -201,9 +204,10 @@ class SqlStorage final : public Storage {
   std::vector<GradeRow> ClassGrades(std::int64_t classId) override {
     Lease c(*this);
     std::vector<GradeRow> rows;
-    for (const auto& row : c->Query("SELECT g.learner_id, g.line FROM grades g JOIN learners l ON l.id = g.learner_id "
-                                    "WHERE l.class_id = ? ORDER BY g.learner_id, g.taken, g.id",
-                                    {Id(classId)})) {
+    for (const auto& row :
+         c->Query("SELECT g.learner_id, g.line FROM grades g JOIN learners l ON l.id = g.learner_id "
+                  "WHERE l.class_id = ? ORDER BY g.learner_id, g.taken, g.id",
+                  {Id(classId)})) {
       rows.push_back(GradeRow{ToId(row[0]), *row[1]});
     }
     return rows;
@@ -212,9 +216,9 @@ class SqlStorage final : public Storage {
   std::vector<GradeRow> ClassSaves(std::int64_t classId) override {
     Lease c(*this);
     std::vector<GradeRow> rows;
-    for (const auto& row : c->Query(
-             "SELECT s.learner_id, s.data FROM saved s JOIN learners l ON l.id = s.learner_id WHERE l.class_id = ?",
-             {Id(classId)})) {
+    for (const auto& row : c->Query("SELECT s.learner_id, s.data FROM saved s JOIN learners l ON l.id = "
+                                    "s.learner_id WHERE l.class_id = ?",
+                                    {Id(classId)})) {
       rows.push_back(GradeRow{ToId(row[0]), *row[1]});
     }
     return rows;
@@ -231,8 +235,9 @@ class SqlStorage final : public Storage {
 
   std::optional<Session> FindSession(const std::string& tokenHash, std::int64_t now) override {
     Lease c(*this);
-    const auto rows = c->Query("SELECT kind, subject_id, csrf FROM sessions WHERE token_hash = ? AND expires > ?",
-                               {tokenHash, std::to_string(now)});
+    const auto rows =
+        c->Query("SELECT kind, subject_id, csrf FROM sessions WHERE token_hash = ? AND expires > ?",
+                 {tokenHash, std::to_string(now)});
     if (rows.empty()) return std::nullopt;
     return Session{*rows[0][0], ToId(rows[0][1]), *rows[0][2]};
   }
@@ -376,7 +381,8 @@ class SqlStorage final : public Storage {
     std::vector<std::string> committed;
     for (const Event& event : events) {
       committed.push_back(event.id);
-      if (c.Query("INSERT INTO events(learner_id, event_id) VALUES(?, ?) ON CONFLICT DO NOTHING RETURNING event_id",
+      if (c.Query("INSERT INTO events(learner_id, event_id) VALUES(?, ?) ON CONFLICT DO NOTHING RETURNING "
+                  "event_id",
                   {learner, event.id})
               .empty()) {
         continue;  // taken before
@@ -390,9 +396,10 @@ class SqlStorage final : public Storage {
           c.Query("INSERT INTO reviews(learner_id, line) VALUES(?, ?)", {learner, event.payload});
           break;
         case Event::Kind::kSave:
-          c.Query("INSERT INTO saved(learner_id, data) VALUES(?, ?) "
-                  "ON CONFLICT(learner_id) DO UPDATE SET data = excluded.data",
-                  {learner, event.payload});
+          c.Query(
+              "INSERT INTO saved(learner_id, data) VALUES(?, ?) "
+              "ON CONFLICT(learner_id) DO UPDATE SET data = excluded.data",
+              {learner, event.payload});
           break;
       }
     }
@@ -422,7 +429,8 @@ class SqlStorage final : public Storage {
 
 std::unique_ptr<Storage> OpenStorage(const std::string& dataDir, const std::string& url, int connections) {
   if (!url.empty()) {
-    return std::make_unique<SqlStorage>([url] { return OpenPostgres(url); }, kPostgresSchema, connections, false);
+    return std::make_unique<SqlStorage>([url] { return OpenPostgres(url); }, kPostgresSchema, connections,
+                                        false);
   }
   std::error_code error;
   std::filesystem::create_directories(dataDir, error);

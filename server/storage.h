@@ -111,7 +111,8 @@ class Storage {
     Learner learner;
     SchoolClass schoolClass;
   };
-  virtual std::optional<LearnerSession> FindLearnerSession(const std::string& tokenHash, std::int64_t now) = 0;
+  virtual std::optional<LearnerSession> FindLearnerSession(const std::string& tokenHash,
+                                                           std::int64_t now) = 0;
 };
 
 // SQLite in DIR/grafolin.db when `url` is empty, else PostgreSQL at the

@@ -118,7 +118,8 @@ void Login(WebContext& web, const httplib::Request& req, httplib::Response& res)
     return LoginPage(web, req, res, 401, text::kLoginFailed);
   }
   web.loginByAccount.Succeeded(account);
-  StartSession(web, res, kTeacherCookie, Session{"teacher", teacher->id, RandomToken()}, kTeacherSessionSeconds);
+  StartSession(web, res, kTeacherCookie, Session{"teacher", teacher->id, RandomToken()},
+               kTeacherSessionSeconds);
   Redirect(res, "/teacher/");
 }
 
@@ -131,8 +132,9 @@ void ClassesPage(WebContext& web, TeacherRequest& teacher, httplib::Response& re
     body += "<li><a href=\"/teacher/class/" + std::to_string(c.id) + "\">" + Html(c.name) + "</a> (" +
             Html(text::kJoinCode) + ": <span class=\"code\">" + Html(c.code) + "</span>)</li>\n";
   }
-  body += "</ul>\n<h2>" + Html(text::kNewClass) + "</h2>\n<form method=\"post\" action=\"/teacher/classes\">" +
-          CsrfField(teacher.Csrf()) + "\n<label for=\"class\">" + Html(text::kClassName) +
+  body += "</ul>\n<h2>" + Html(text::kNewClass) +
+          "</h2>\n<form method=\"post\" action=\"/teacher/classes\">" + CsrfField(teacher.Csrf()) +
+          "\n<label for=\"class\">" + Html(text::kClassName) +
           "</label>\n<input id=\"class\" name=\"name\" required maxlength=\"100\">\n<label for=\"course\">" +
           Html(text::kCourse) +
           "</label>\n<select id=\"course\" name=\"course\"><option value=\"1\">1</option>"
@@ -161,8 +163,9 @@ void ClassPage(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, h
                const std::string& notice) {
   const ClassFigures figures = FiguresOfClass(web.storage, c);
   const std::string id = std::to_string(c.id);
-  std::string body = teacher.Nav() + "<p>" + Html(text::kJoinCode) + ": <span class=\"code\">" + Html(c.code) +
-                     "</span> · " + Html(text::kCourse) + " " + std::to_string(c.course) + "</p>\n";
+  std::string body = teacher.Nav() + "<p>" + Html(text::kJoinCode) + ": <span class=\"code\">" +
+                     Html(c.code) + "</span> · " + Html(text::kCourse) + " " + std::to_string(c.course) +
+                     "</p>\n";
   if (!notice.empty()) body += "<p class=\"note\" role=\"status\">" + Html(notice) + "</p>\n";
   body += "<p><a href=\"/teacher/class/" + id + "/export.csv\">" + Html(text::kExportCsv) +
           "</a> · <a href=\"/teacher/class/" + id + "/export.json\">" + Html(text::kExportJson) +
@@ -191,10 +194,11 @@ void ClassPage(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, h
             (l.attempts ? Duration(l.seconds) : "") + "</td><td>" + Html(When(l.lastWork)) + "</td></tr>\n";
   }
   body += "</tbody>\n</table>\n";
-  body += "<h2>" + Html(text::kAddLearner) + "</h2>\n<form method=\"post\" action=\"/teacher/class/" + id +
-          "/learners\">" + CsrfField(teacher.Csrf()) + "\n<label for=\"learner\">" + Html(text::kLearnerName) +
-          "</label>\n<input id=\"learner\" name=\"name\" required maxlength=\"100\">\n<button type=\"submit\">" +
-          Html(text::kAdd) + "</button>\n</form>\n";
+  body +=
+      "<h2>" + Html(text::kAddLearner) + "</h2>\n<form method=\"post\" action=\"/teacher/class/" + id +
+      "/learners\">" + CsrfField(teacher.Csrf()) + "\n<label for=\"learner\">" + Html(text::kLearnerName) +
+      "</label>\n<input id=\"learner\" name=\"name\" required maxlength=\"100\">\n<button type=\"submit\">" +
+      Html(text::kAdd) + "</button>\n</form>\n";
   body += "<h2>" + Html(text::kImportTitle) + "</h2>\n<form method=\"post\" action=\"/teacher/class/" + id +
           "/import\" enctype=\"multipart/form-data\">" + CsrfField(teacher.Csrf()) +
           "\n<label for=\"import-learner\">" + Html(text::kImportLearner) +
@@ -246,8 +250,8 @@ void Import(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, cons
   const int added = web.storage.ImportGrades(learner->id, lines);
   ClassPage(web, teacher, c, res,
             learner->name + ": " + std::to_string(added) + text::kImported +
-                std::to_string(static_cast<int>(lines.size()) - added) + text::kImportedKnown + std::to_string(bad) +
-                text::kImportedBad);
+                std::to_string(static_cast<int>(lines.size()) - added) + text::kImportedKnown +
+                std::to_string(bad) + text::kImportedBad);
 }
 
 // Grades over time: one point an attempt in the order they were made.
@@ -255,8 +259,9 @@ std::string Chart(const std::vector<GradeLine>& attempts) {
   constexpr int kWidth = 640, kHeight = 240, kLeft = 40, kBottom = 24, kTop = 10;
   const int plotWidth = kWidth - kLeft - 10, plotHeight = kHeight - kBottom - kTop;
   std::string svg = "<svg role=\"img\" aria-labelledby=\"chart-title\" width=\"" + std::to_string(kWidth) +
-                    "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " +
-                    std::to_string(kHeight) + "\" xmlns=\"http://www.w3.org/2000/svg\">\n<title id=\"chart-title\">" +
+                    "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
+                    " " + std::to_string(kHeight) +
+                    "\" xmlns=\"http://www.w3.org/2000/svg\">\n<title id=\"chart-title\">" +
                     Html(text::kChartTitle) + "</title>\n";
   for (int grade = 0; grade <= 100; grade += 25) {
     const int y = kTop + plotHeight - grade * plotHeight / 100;
@@ -269,65 +274,70 @@ std::string Chart(const std::vector<GradeLine>& attempts) {
   std::string dots;
   const std::size_t n = attempts.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const int x = kLeft + (n == 1 ? plotWidth / 2 : static_cast<int>(i * static_cast<std::size_t>(plotWidth) / (n - 1)));
+    const int x = kLeft + (n == 1 ? plotWidth / 2
+                                  : static_cast<int>(i * static_cast<std::size_t>(plotWidth) / (n - 1)));
     const int y = kTop + plotHeight - attempts[i].entry.grade * plotHeight / 100;
     points += std::to_string(x) + "," + std::to_string(y) + " ";
     dots += "<circle cx=\"" + std::to_string(x) + "\" cy=\"" + std::to_string(y) +
-            "\" r=\"4\" fill=\"#0b4f9c\"><title>" + Html(When(attempts[i].when)) + ": " + Html(text::kExercise) +
-            " " + std::to_string(attempts[i].entry.exercise) + ", " + std::to_string(attempts[i].entry.grade) +
-            "</title></circle>\n";
+            "\" r=\"4\" fill=\"#0b4f9c\"><title>" + Html(When(attempts[i].when)) + ": " +
+            Html(text::kExercise) + " " + std::to_string(attempts[i].entry.exercise) + ", " +
+            std::to_string(attempts[i].entry.grade) + "</title></circle>\n";
   }
-  if (n > 1) svg += "<polyline fill=\"none\" stroke=\"#0b4f9c\" stroke-width=\"2\" points=\"" + points + "\"/>\n";
+  if (n > 1)
+    svg += "<polyline fill=\"none\" stroke=\"#0b4f9c\" stroke-width=\"2\" points=\"" + points + "\"/>\n";
   return svg + dots + "</svg>\n";
 }
 
 void LearnerPage(WebContext& web, TeacherRequest& teacher, const Learner& learner, const SchoolClass& c,
                  httplib::Response& res) {
   const LearnerFigures figures = FiguresOfLearner(web.storage, learner);
-  const std::string classLink = "<a href=\"/teacher/class/" + std::to_string(c.id) + "\">" +
-                                Html(text::kBackToClass) + "</a>";
+  const std::string classLink =
+      "<a href=\"/teacher/class/" + std::to_string(c.id) + "\">" + Html(text::kBackToClass) + "</a>";
   std::string body = teacher.Nav(classLink);
   body += "<p>" + Html(text::kExerciseNow) + ": " +
           (figures.exerciseNow ? std::to_string(figures.exerciseNow) : Html(text::kNotStarted)) + " · " +
           Html(text::kAttempts) + ": " + std::to_string(figures.attempts) + " · " + Html(text::kTime) + ": " +
           Duration(figures.seconds) + "</p>\n";
   body += "<h2>" + Html(text::kChartTitle) + "</h2>\n";
-  body += figures.attemptsInOrder.empty() ? "<p>" + Html(text::kNoAttempts) + "</p>\n" : Chart(figures.attemptsInOrder);
+  body += figures.attemptsInOrder.empty() ? "<p>" + Html(text::kNoAttempts) + "</p>\n"
+                                          : Chart(figures.attemptsInOrder);
   body += "<h2>" + Html(text::kRulesMissed) + "</h2>\n";
   if (figures.summary.missed.empty()) {
     body += "<p>" + Html(text::kNoMisses) + "</p>\n";
   } else {
     const auto starts = RuleStarts(RulesFile(web, c.course), CountsByCode(figures.summary.missed));
     body += "<table>\n<thead><tr><th scope=\"col\">" + Html(text::kRule) + "</th><th scope=\"col\">" +
-            Html(text::kTimes) + "</th><th scope=\"col\">" + Html(text::kRuleStart) + "</th></tr></thead>\n<tbody>\n";
+            Html(text::kTimes) + "</th><th scope=\"col\">" + Html(text::kRuleStart) +
+            "</th></tr></thead>\n<tbody>\n";
     int shown = 0;
     for (const auto& [code, count] : MostMissed(CountsByCode(figures.summary.missed))) {
       if (++shown > 10) break;
       const auto start = starts.find(code);
-      body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(count) + "</td><td>" +
-              (start == starts.end() ? std::string() : Html(start->second)) + "</td></tr>\n";
+      body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(count) +
+              "</td><td>" + (start == starts.end() ? std::string() : Html(start->second)) + "</td></tr>\n";
     }
     body += "</tbody>\n</table>\n";
   }
   body += "<h2>" + Html(text::kAttemptsTitle) + "</h2>\n";
   if (!figures.attemptsInOrder.empty()) {
     body += "<table>\n<thead><tr><th scope=\"col\">" + Html(text::kDate) + "</th><th scope=\"col\">" +
-            Html(text::kExercise) + "</th><th scope=\"col\">" + Html(text::kGrade) + "</th><th scope=\"col\">" +
-            Html(text::kErrors) + "</th><th scope=\"col\">" + Html(text::kTime) + "</th><th scope=\"col\">" +
-            Html(text::kRulesMissed) + "</th></tr></thead>\n<tbody>\n";
+            Html(text::kExercise) + "</th><th scope=\"col\">" + Html(text::kGrade) +
+            "</th><th scope=\"col\">" + Html(text::kErrors) + "</th><th scope=\"col\">" + Html(text::kTime) +
+            "</th><th scope=\"col\">" + Html(text::kRulesMissed) + "</th></tr></thead>\n<tbody>\n";
     for (const GradeLine& g : figures.attemptsInOrder) {
       std::string rules;
       for (const std::string& r : g.entry.rules) rules += (rules.empty() ? "" : " ") + r;
       body += "<tr><td>" + Html(When(g.when)) + "</td><td class=\"num\">" + std::to_string(g.entry.exercise) +
               "</td><td class=\"num\">" + std::to_string(g.entry.grade) + "</td><td class=\"num\">" +
-              std::to_string(g.entry.errors) + "</td><td class=\"num\">" + Duration(g.entry.seconds) + "</td><td>" + Html(rules) +
-              "</td></tr>\n";
+              std::to_string(g.entry.errors) + "</td><td class=\"num\">" + Duration(g.entry.seconds) +
+              "</td><td>" + Html(rules) + "</td></tr>\n";
     }
     body += "</tbody>\n</table>\n";
   }
   body += "<h2>" + Html(text::kRemoveTitle) + "</h2>\n<form method=\"post\" action=\"/teacher/learner/" +
           std::to_string(learner.id) + "/remove\">" + CsrfField(teacher.Csrf()) +
-          "\n<input type=\"checkbox\" id=\"confirm\" name=\"confirm\" value=\"yes\" required> <label for=\"confirm\" "
+          "\n<input type=\"checkbox\" id=\"confirm\" name=\"confirm\" value=\"yes\" required> <label "
+          "for=\"confirm\" "
           "class=\"inline-label\">" +
           Html(text::kRemoveConfirm) + "</label>\n<br><button class=\"danger\" type=\"submit\">" +
           Html(text::kRemoveButton) + "</button>\n</form>\n";
@@ -350,19 +360,22 @@ void RulesPage(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, h
   if (missed.empty()) {
     body += "<p>" + Html(text::kNoMisses) + "</p>\n";
   } else {
-    body += "<table>\n<caption>" + Html(c.name) + "</caption>\n<thead><tr><th scope=\"col\">" + Html(text::kRule) +
-            "</th><th scope=\"col\">" + Html(text::kTimes) + "</th><th scope=\"col\">" + Html(text::kWho) +
-            "</th><th scope=\"col\">" + Html(text::kRuleStart) + "</th></tr></thead>\n<tbody>\n";
+    body += "<table>\n<caption>" + Html(c.name) + "</caption>\n<thead><tr><th scope=\"col\">" +
+            Html(text::kRule) + "</th><th scope=\"col\">" + Html(text::kTimes) + "</th><th scope=\"col\">" +
+            Html(text::kWho) + "</th><th scope=\"col\">" + Html(text::kRuleStart) +
+            "</th></tr></thead>\n<tbody>\n";
     for (const auto& [code, count] : MostMissed(missed)) {
       auto& learners = who[code];
-      std::stable_sort(learners.begin(), learners.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+      std::stable_sort(learners.begin(), learners.end(),
+                       [](const auto& a, const auto& b) { return a.second > b.second; });
       std::string names;
       for (const auto& [name, times] : learners) {
         names += (names.empty() ? "" : ", ") + Html(name) + " (" + std::to_string(times) + ")";
       }
       const auto start = starts.find(code);
-      body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(count) + "</td><td>" +
-              names + "</td><td>" + (start == starts.end() ? std::string() : Html(start->second)) + "</td></tr>\n";
+      body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(count) +
+              "</td><td>" + names + "</td><td>" +
+              (start == starts.end() ? std::string() : Html(start->second)) + "</td></tr>\n";
     }
     body += "</tbody>\n</table>\n";
   }

@@ -27,13 +27,14 @@ std::string CookieValue(const httplib::Request& req, const std::string& name) {
   return {};
 }
 
-void SetCookie(const WebContext& web, httplib::Response& res, const std::string& name, const std::string& value,
-               std::int64_t maxAge) {
+void SetCookie(const WebContext& web, httplib::Response& res, const std::string& name,
+               const std::string& value, std::int64_t maxAge) {
   res.set_header("Set-Cookie", name + "=" + value + "; Path=/; Max-Age=" + std::to_string(maxAge) +
                                    "; HttpOnly; SameSite=Strict" + (web.https ? "; Secure" : ""));
 }
 
-std::optional<Session> SessionOf(WebContext& web, const httplib::Request& req, const char* cookie, const char* kind) {
+std::optional<Session> SessionOf(WebContext& web, const httplib::Request& req, const char* cookie,
+                                 const char* kind) {
   const std::string token = CookieValue(req, cookie);
   if (token.size() != 64) return std::nullopt;
   auto session = web.storage.FindSession(TokenHash(token), Now());
@@ -64,9 +65,10 @@ void StartSession(WebContext& web, httplib::Response& res, const char* cookie, c
 void SendPage(httplib::Response& res, int status, std::string_view title, const std::string& body) {
   res.status = status;
   res.set_header("Cache-Control", "no-store");
-  res.set_header("Content-Security-Policy",
-                 "default-src 'none'; style-src 'self'; script-src 'self'; img-src 'self'; form-action 'self'; "
-                 "frame-ancestors 'none'; base-uri 'none'");
+  res.set_header(
+      "Content-Security-Policy",
+      "default-src 'none'; style-src 'self'; script-src 'self'; img-src 'self'; form-action 'self'; "
+      "frame-ancestors 'none'; base-uri 'none'");
   res.set_content(Page(title, body), "text/html; charset=utf-8");
 }
 

@@ -34,14 +34,15 @@ struct WebContext {
 
 [[nodiscard]] std::int64_t Now();
 [[nodiscard]] std::string CookieValue(const httplib::Request& req, const std::string& name);
-void SetCookie(const WebContext& web, httplib::Response& res, const std::string& name, const std::string& value,
-               std::int64_t maxAge);
+void SetCookie(const WebContext& web, httplib::Response& res, const std::string& name,
+               const std::string& value, std::int64_t maxAge);
 // The session of the cookie `cookie` when it is of `kind`.
-[[nodiscard]] std::optional<Session> SessionOf(WebContext& web, const httplib::Request& req, const char* cookie,
-                                               const char* kind);
+[[nodiscard]] std::optional<Session> SessionOf(WebContext& web, const httplib::Request& req,
+                                               const char* cookie, const char* kind);
 // The token of a form shown before any session (double submit: the same
 // random value in a cookie and in the form); set in the cookie when new.
-[[nodiscard]] std::string FormToken(const WebContext& web, const httplib::Request& req, httplib::Response& res);
+[[nodiscard]] std::string FormToken(const WebContext& web, const httplib::Request& req,
+                                    httplib::Response& res);
 [[nodiscard]] bool FormTokenMatches(const httplib::Request& req);
 // Starts a session and sets its cookie.
 void StartSession(WebContext& web, httplib::Response& res, const char* cookie, const Session& session,

@@ -36,12 +36,17 @@ constexpr std::size_t kSavedLimit = 4096;  // Paused.Dat is one byte; room for a
 constexpr std::size_t kLineLimit = 4096;
 
 std::string ContentType(const fs::path& path) {
-  static const std::pair<const char*, const char*> kTypes[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"}, {".wasm", "application/wasm"},
-      {".css", "text/css; charset=utf-8"}, {".json", "application/json"},
-      {".png", "image/png"}, {".svg", "image/svg+xml"}, {".ico", "image/x-icon"},
-      {".txt", "text/plain; charset=utf-8"}, {".woff2", "font/woff2"}};
+  static const std::pair<const char*, const char*> kTypes[] = {{".html", "text/html; charset=utf-8"},
+                                                               {".js", "text/javascript; charset=utf-8"},
+                                                               {".mjs", "text/javascript; charset=utf-8"},
+                                                               {".wasm", "application/wasm"},
+                                                               {".css", "text/css; charset=utf-8"},
+                                                               {".json", "application/json"},
+                                                               {".png", "image/png"},
+                                                               {".svg", "image/svg+xml"},
+                                                               {".ico", "image/x-icon"},
+                                                               {".txt", "text/plain; charset=utf-8"},
+                                                               {".woff2", "font/woff2"}};
   const std::string ext = path.extension().string();
   for (const auto& [suffix, type] : kTypes) {
     if (ext == suffix) return type;
@@ -60,8 +65,10 @@ fs::path WebFile(const fs::path& root, const std::string& rest) {
   std::size_t start = 0;
   while (start <= relative.size()) {
     const std::size_t slash = relative.find('/', start);
-    const std::string segment = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (segment.empty() || segment[0] == '.' || segment.find_first_of(std::string("\\\0", 2)) != std::string::npos) {
+    const std::string segment =
+        relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (segment.empty() || segment[0] == '.' ||
+        segment.find_first_of(std::string("\\\0", 2)) != std::string::npos) {
       return {};
     }
     if (slash == std::string::npos) break;
@@ -93,12 +100,13 @@ void JoinPage(WebContext& web, const httplib::Request& req, httplib::Response& r
   const std::string code = TypedJoinCode(req.get_param_value("code"));
   const std::string address = req.remote_addr;
   if (!web.joinByAddress.Allowed(address)) return SendMessage(res, 429, text::kTooMany);
-  const auto schoolClass = code.empty() || code.size() > 12 ? std::nullopt : web.storage.FindClassByCode(code);
+  const auto schoolClass =
+      code.empty() || code.size() > 12 ? std::nullopt : web.storage.FindClassByCode(code);
   if (!schoolClass) {
     web.joinByAddress.Failed(address);
     return SendPage(res, 404, text::kJoinTitle,
-                    "<p class=\"error\" role=\"alert\">" + Html(text::kUnknownCode) + "</p>\n<p><a href=\"/\">" +
-                        Html(text::kOtherCode) + "</a></p>\n");
+                    "<p class=\"error\" role=\"alert\">" + Html(text::kUnknownCode) +
+                        "</p>\n<p><a href=\"/\">" + Html(text::kOtherCode) + "</a></p>\n");
   }
   const std::string token = FormToken(web, req, res);
   std::string body = "<p>" + Html(text::kPickName) + "</p>\n";
@@ -127,7 +135,8 @@ void LearnerLogin(WebContext& web, const httplib::Request& req, httplib::Respons
   if (!schoolClass || !learner || learner->classId != schoolClass->id) {
     return SendMessage(res, 404, text::kUnknownCode);
   }
-  StartSession(web, res, kLearnerCookie, Session{"learner", learner->id, RandomToken()}, kLearnerSessionSeconds);
+  StartSession(web, res, kLearnerCookie, Session{"learner", learner->id, RandomToken()},
+               kLearnerSessionSeconds);
   Redirect(res, "/app/?class=1");
 }
 
@@ -138,14 +147,16 @@ struct LearnerOfRequest {
   SchoolClass schoolClass;
 };
 
-std::optional<LearnerOfRequest> LearnerOf(WebContext& web, const httplib::Request& req, httplib::Response& res) {
+std::optional<LearnerOfRequest> LearnerOf(WebContext& web, const httplib::Request& req,
+                                          httplib::Response& res) {
   const std::string token = CookieValue(req, kLearnerCookie);
   auto found = token.size() == 64 ? web.storage.FindLearnerSession(TokenHash(token), Now()) : std::nullopt;
   if (!found) {
     SendJson(res, 401, {{"error", "no learner session"}});
     return std::nullopt;
   }
-  return LearnerOfRequest{std::move(found->session), std::move(found->learner), std::move(found->schoolClass)};
+  return LearnerOfRequest{std::move(found->session), std::move(found->learner),
+                          std::move(found->schoolClass)};
 }
 
 std::string JoinedLines(const std::vector<std::string>& lines) {
@@ -231,7 +242,8 @@ void AddLearnerRoutes(httplib::Server& http, WebContext& web) {
   });
   http.Get("/join", [&](const httplib::Request& req, httplib::Response& res) { JoinPage(web, req, res); });
   http.Post("/join", [&](const httplib::Request& req, httplib::Response& res) { JoinPage(web, req, res); });
-  http.Post("/learner/login", [&](const httplib::Request& req, httplib::Response& res) { LearnerLogin(web, req, res); });
+  http.Post("/learner/login",
+            [&](const httplib::Request& req, httplib::Response& res) { LearnerLogin(web, req, res); });
   http.Get("/api/v1/me", [&](const httplib::Request& req, httplib::Response& res) {
     const auto who = LearnerOf(web, req, res);
     if (!who) return;
@@ -250,7 +262,8 @@ void AddLearnerRoutes(httplib::Server& http, WebContext& web) {
               {"grades", JoinedLines(files.grades)},
               {"reviews", JoinedLines(files.reviews)}});
   });
-  http.Post("/api/v1/events", [&](const httplib::Request& req, httplib::Response& res) { PostEvents(web, req, res); });
+  http.Post("/api/v1/events",
+            [&](const httplib::Request& req, httplib::Response& res) { PostEvents(web, req, res); });
 }
 
 void AddStaticRoutes(httplib::Server& http, WebContext& web) {
@@ -263,7 +276,8 @@ void AddStaticRoutes(httplib::Server& http, WebContext& web) {
     res.set_content(kJoinScript, "text/javascript; charset=utf-8");
   });
   http.Get("/app", [](const httplib::Request& req, httplib::Response& res) {
-    Redirect(res, "/app/" + std::string(req.target.size() > 4 && req.target[4] == '?' ? req.target.substr(4) : ""));
+    Redirect(res, "/app/" +
+                      std::string(req.target.size() > 4 && req.target[4] == '?' ? req.target.substr(4) : ""));
   });
   http.Get(R"(/app/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
     const fs::path file = WebFile(web.webRoot, req.matches[1].str());
@@ -370,8 +384,10 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
   web.https = !options.tlsCert.empty();
   // Installed: share/grafolin-server beside bin; in a build tree, the web
   // build's folder and the courses beside bin.
-  web.webRoot = FirstFolder({options.webDir, programDir / "../share/grafolin-server/web", programDir / "../web"}, "index.html");
-  web.coursesDir = FirstFolder({options.coursesDir, programDir / "../share/grafolin-server", programDir / ".."}, "course");
+  web.webRoot = FirstFolder(
+      {options.webDir, programDir / "../share/grafolin-server/web", programDir / "../web"}, "index.html");
+  web.coursesDir =
+      FirstFolder({options.coursesDir, programDir / "../share/grafolin-server", programDir / ".."}, "course");
   web.unknownAccountHash = HashPassword(RandomToken());
   if (web.webRoot.empty()) std::cerr << "grafolin-server: " << text::kNoWeb << "\n";
 
@@ -406,28 +422,30 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
                              {"X-Frame-Options", "DENY"}});
   http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
     // The path without its query: a join code or a form stays out of the log.
-    std::cerr << Stamp() << " " << req.remote_addr << " " << req.method << " " << req.path << " " << res.status
-              << " " << res.body.size() << "\n";
+    std::cerr << Stamp() << " " << req.remote_addr << " " << req.method << " " << req.path << " "
+              << res.status << " " << res.body.size() << "\n";
   });
-  http->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr thrown) {
-    std::string why = "unknown";
-    try {
-      std::rethrow_exception(thrown);
-    } catch (const std::exception& e) {
-      why = e.what();
-    }
-    std::cerr << Stamp() << " " << req.method << " " << req.path << " failed: " << why << "\n";
-    res.set_header("Retry-After", "2");
-    if (req.path.rfind("/api/", 0) == 0) {
-      SendJson(res, 503, {{"error", "storage unavailable"}});
-    } else {
-      SendMessage(res, 503, text::kUnavailable);
-    }
-  });
+  http->set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr thrown) {
+        std::string why = "unknown";
+        try {
+          std::rethrow_exception(thrown);
+        } catch (const std::exception& e) {
+          why = e.what();
+        }
+        std::cerr << Stamp() << " " << req.method << " " << req.path << " failed: " << why << "\n";
+        res.set_header("Retry-After", "2");
+        if (req.path.rfind("/api/", 0) == 0) {
+          SendJson(res, 503, {{"error", "storage unavailable"}});
+        } else {
+          SendMessage(res, 503, text::kUnavailable);
+        }
+      });
   http->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return;
-    const char* message = res.status == 413 ? text::kTooLarge : res.status == 404 ? text::kNotFound
-                                                                                   : text::kBadRequest;
+    const char* message = res.status == 413   ? text::kTooLarge
+                          : res.status == 404 ? text::kNotFound
+                                              : text::kBadRequest;
     if (req.path.rfind("/api/", 0) == 0) {
       SendJson(res, res.status, {{"error", message}});
     } else {
@@ -446,11 +464,12 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
   if (listening >= 0) ::listen(listening, 1024);
   const std::string scheme = web.https ? "https://" : "http://";
   const bool v6 = host.find(':') != std::string::npos;
-  std::cout << "grafolin-server: " << text::kListening << scheme << (v6 ? "[" + host + "]" : host) << ":" << bound
-            << "/\n";
+  std::cout << "grafolin-server: " << text::kListening << scheme << (v6 ? "[" + host + "]" : host) << ":"
+            << bound << "/\n";
   if (host == "0.0.0.0" || host == "::") {
     std::cout << text::kTabletsType << "\n";
-    for (const std::string& address : SchoolAddresses()) std::cout << "  " << scheme << address << ":" << bound << "/\n";
+    for (const std::string& address : SchoolAddresses())
+      std::cout << "  " << scheme << address << ":" << bound << "/\n";
   }
   std::cout << std::flush;
 

@@ -32,7 +32,8 @@ inline ::testing::AssertionResult FindBuiltTutor(BuiltTutor& built) {
   built.tutor = fs::path(bin) / "tutor";
   built.course = course;
   if (!fs::exists(built.tutor) || !fs::exists(built.course / "GF_EXA.DAT")) {
-    return ::testing::AssertionFailure() << "the tutor or the bundled course is not built: this test cannot run";
+    return ::testing::AssertionFailure()
+           << "the tutor or the bundled course is not built: this test cannot run";
   }
   return ::testing::AssertionSuccess();
 }

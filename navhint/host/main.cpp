@@ -32,6 +32,7 @@
 #include "navhint/host/terminal_writer.h"
 #include "navhint/host/watchdog.h"
 #include "navhint/key_decoder.h"
+#include "pc/messages.h"
 #include "pc/terminal/fatal_signal.h"
 
 namespace {
@@ -101,7 +102,10 @@ bool WantsTruecolor() {
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
   const char* slash = std::strrchr(shell, '/');
   execl(shell, slash ? slash + 1 : shell, static_cast<char*>(nullptr));
-  std::fprintf(stderr, "navhint: cannot start %s: %s\r\n", shell, std::strerror(errno));
+  // No allocation between fork and exec: the catalogue's formats keep their
+  // messages' directives (cmake/PoTable.cmake checks it).
+  std::fprintf(stderr, pc::Tr("navhint: cannot start %s: %s"), shell, std::strerror(errno));
+  std::fputs("\r\n", stderr);
   _exit(127);
 }
 
@@ -142,35 +146,37 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     const std::string option = argv[1];
     if (argc == 2 && option == "--help") {
-      std::printf(
-          "Usage: navhint\n"
-          "Starts your shell ($SHELL, else /bin/sh) in a pseudo-terminal and keeps a\n"
-          "navigation hint on the two top rows of the screen, over whatever runs there,\n"
-          "until Esc is pressed. It ends when the shell ends.\n\n"
-          "  --help     show this help and exit\n"
-          "  --version  show the version and exit\n");
+      std::fputs(pc::Tr("Usage: navhint\n"
+                        "Starts your shell ($SHELL, else /bin/sh) in a pseudo-terminal and keeps a\n"
+                        "navigation hint on the two top rows of the screen, over whatever runs there,\n"
+                        "until Esc is pressed. It ends when the shell ends.\n\n"
+                        "  --help     show this help and exit\n"
+                        "  --version  show the version and exit\n"),
+                 stdout);
       return 0;
     }
     if (argc == 2 && option == "--version") {
       std::printf("navhint (Grafolin) %s\n", GRAFOLIN_VERSION);
       return 0;
     }
-    std::fprintf(stderr, "navhint: takes no arguments (see navhint --help)\n");
+    std::fputs(pc::Tr("navhint: takes no arguments (see navhint --help)\n"), stderr);
     return 64;
   }
   // Without a terminal to read keys from, the shell would wait for ever.
   termios saved{};
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
-    std::fprintf(stderr,
-                 "navhint: the standard input is not a terminal; start navhint from a terminal, where it "
-                 "runs your shell under the banner\n");
+    std::fputs(
+        pc::Tr("navhint: the standard input is not a terminal; start navhint from a terminal, where it "
+               "runs your shell under the banner\n"),
+        stderr);
     return 1;
   }
   sigset_t handled, ending, previous;
   sigemptyset(&handled);
   sigemptyset(&ending);
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, s);
-  for (int s : {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&handled, s);
+  for (int s : {SIGCHLD, SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT})
+    sigaddset(&handled, s);
   sigprocmask(SIG_BLOCK, &handled, &previous);
   signal(SIGPIPE, SIG_IGN);
 
@@ -180,7 +186,8 @@ int main(int argc, char** argv) {
   int master = -1;
   const pid_t shellPid = forkpty(&master, nullptr, &saved, &modelWs);
   if (shellPid < 0) {
-    std::fprintf(stderr, "navhint: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    std::fputs(pc::Tr("navhint: cannot open a pseudo-terminal: %s\n", {std::strerror(errno)}).c_str(),
+               stderr);
     return 1;
   }
   if (shellPid == 0) StartShell(previous);
@@ -231,8 +238,8 @@ int main(int argc, char** argv) {
   banner.Start();
 
   std::vector<char> buffer(kChunk);
-  std::string toPrograms;            // typed bytes and replies not yet written to the pty
-  std::vector<std::uint8_t> typed;   // typed bytes not yet decoded into keys
+  std::string toPrograms;           // typed bytes and replies not yet written to the pty
+  std::vector<std::uint8_t> typed;  // typed bytes not yet decoded into keys
   std::vector<navhint::BiosKey> keys;
   std::string out;
   bool stdinOpen = true;
@@ -400,20 +407,14 @@ int main(int argc, char** argv) {
             resetWriter();
             break;
           }
-          case SIGTSTP:
-            suspend();
-            break;
-          case SIGCONT:
-            resume();
-            break;
+          case SIGTSTP: suspend(); break;
+          case SIGCONT: resume(); break;
           case SIGCHLD: {
             int status = 0;
             if (waitpid(shellPid, &status, WNOHANG) == shellPid) shellEnded = true;
             break;
           }
-          default:
-            stop = true;
-            break;
+          default: stop = true; break;
         }
       }
     }

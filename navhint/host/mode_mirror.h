@@ -43,7 +43,7 @@ class ModeMirror {
   static constexpr std::array<int, 10> kModes = {1, 9, 1000, 1002, 1003, 1004, 1005, 1006, 1015, 2004};
   std::array<bool, kModes.size() + 1> wanted_{};
   std::array<bool, kModes.size() + 1> applied_{};
-  int regionTop_ = 0;     // as the last DECSTBM gave them; 0 is the default
+  int regionTop_ = 0;  // as the last DECSTBM gave them; 0 is the default
   int regionBottom_ = 0;
   bool sideMargins_ = false;  // DECLRMM
 

@@ -24,9 +24,9 @@ namespace {
 constexpr std::uint32_t kColourTextLinear = 0xB8000;
 constexpr std::uint32_t kColourTextSize = 0x8000;
 
-constexpr std::array<std::uint32_t, 16> kVgaRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr std::array<std::uint32_t, 16> kVgaRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 // The standard terminal colour of each VGA colour (their orders differ).
 constexpr std::array<std::uint8_t, 8> kAnsiOfVga = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -111,7 +111,8 @@ struct HostScreen::Callbacks {
     return 1;
   }
   static int TermProp(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<HostScreen*>(user)->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORVISIBLE)
+      static_cast<HostScreen*>(user)->cursorVisible_ = value->boolean != 0;
     return 1;
   }
   static int Bell(void* user) {
@@ -226,7 +227,8 @@ void HostScreen::Feed(const char* bytes, std::size_t length) {
     heldC2_ = false;
     if (lead(static_cast<unsigned char>(bytes[0]))) ++from;
   }
-  for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '\xC2', end - at))) != nullptr;) {
+  for (const char* at = from;
+       (at = static_cast<const char*>(std::memchr(at, '\xC2', end - at))) != nullptr;) {
     edited.append(from, at);
     if (at + 1 == end) {
       from = end;
@@ -390,7 +392,8 @@ TermCursor HostScreen::CursorToShow() const {
   const int row = Peek(0x400 + bda::kCursor + 1);
   // The BIOS bytes hold at most 255; where they still match the model, the
   // model's position is the exact one.
-  if (column == Clamp8(modelColumn_) && row == Clamp8(modelRow_)) return {modelColumn_, modelRow_, cursorVisible_};
+  if (column == Clamp8(modelColumn_) && row == Clamp8(modelRow_))
+    return {modelColumn_, modelRow_, cursorVisible_};
   return {column, row, cursorVisible_};
 }
 

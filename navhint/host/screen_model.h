@@ -92,9 +92,9 @@ class HostScreen : public SimPc {
   int columns_ = 0;
   int rows_ = 0;
   bool truecolor_ = false;
-  std::vector<std::uint8_t> overlay_;    // per cell: the banner's write wins
-  std::vector<std::uint8_t> rowOverlay_; // per row: some cell has the overlay
-  std::vector<std::uint8_t> dirty_;      // per row
+  std::vector<std::uint8_t> overlay_;     // per cell: the banner's write wins
+  std::vector<std::uint8_t> rowOverlay_;  // per row: some cell has the overlay
+  std::vector<std::uint8_t> dirty_;       // per row
   bool anyDirty_ = true;
   bool bannerCovered_ = true;
   bool heldC2_ = false;  // output ended with a 0xC2 byte: it waits for the next

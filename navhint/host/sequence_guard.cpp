@@ -160,7 +160,8 @@ void SequenceGuard::Filter(const char* bytes, std::size_t length, Model& model) 
         // ESC NUL [, ESC $ [ and ESC 0xFB [ begin one. In UTF-8 mode only
         // DCS and OSC are control strings: ESC X, ESC ^ and ESC _ are
         // escape sequences of two bytes, and the bytes 0x80-0x9F are text.
-        if ((IsControl(c) && c != 0x18 && c != 0x1A) || c == 0x1B || (c >= 0x20 && c <= 0x2F) || c >= 0x80) break;
+        if ((IsControl(c) && c != 0x18 && c != 0x1A) || c == 0x1B || (c >= 0x20 && c <= 0x2F) || c >= 0x80)
+          break;
         if (c == '[') {
           state_ = State::Csi;
           csiPart_ = CsiPart::Leader;
@@ -188,7 +189,8 @@ void SequenceGuard::Filter(const char* bytes, std::size_t length, Model& model) 
         // intermediate bytes; any out of that order ends it unfinished.
         if (c >= 0x3C && c <= 0x3F && csiPart_ == CsiPart::Leader) {
           plainArguments_ = false;
-        } else if ((c >= 0x3C && c <= 0x3F) || (c >= 0x30 && c <= 0x3B && csiPart_ == CsiPart::Intermediates)) {
+        } else if ((c >= 0x3C && c <= 0x3F) ||
+                   (c >= 0x30 && c <= 0x3B && csiPart_ == CsiPart::Intermediates)) {
           state_ = State::Ground;
           text = at + 1;
         } else if (c >= 0x30 && c <= 0x3B) {
@@ -237,7 +239,7 @@ void SequenceGuard::Filter(const char* bytes, std::size_t length, Model& model) 
           NoteDcsByte(c);
           // Held only while it may still be a request the library answers.
           const bool mayBe = state_ == State::DcsCommand ? std::string_view("$q").starts_with(dcsCommand_)
-                                                          : statusRequest_ && !oddStatusRequest_;
+                                                         : statusRequest_ && !oddStatusRequest_;
           if (holding_ && !mayBe) {
             held_.append(from, at + 1);
             from = at + 1;

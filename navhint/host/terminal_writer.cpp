@@ -134,8 +134,8 @@ void TerminalWriter::UpdateRow(int row, std::span<const TermCell> cells, std::st
 }
 
 void TerminalWriter::PlaceCursor(TermCursor cursor, std::string& out) {
-  const bool moved = !cursorKnown_ || cursor.column != cursor_.column || cursor.row != cursor_.row ||
-                     cursorHidden_;
+  const bool moved =
+      !cursorKnown_ || cursor.column != cursor_.column || cursor.row != cursor_.row || cursorHidden_;
   if (cursor.visible && moved) {
     MoveTo(cursor.column, cursor.row, out);
   }

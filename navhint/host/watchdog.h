@@ -20,7 +20,8 @@ class Watchdog {
   // `withSignal` while one of `ending` is pending, or for `anyway`; it must
   // not return (it ends the process). The caller blocks `ending` in every
   // thread, as navhint reads them from a signalfd.
-  Watchdog(std::function<void()> end, const sigset_t& ending, Clock::duration withSignal, Clock::duration anyway);
+  Watchdog(std::function<void()> end, const sigset_t& ending, Clock::duration withSignal,
+           Clock::duration anyway);
   ~Watchdog();
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;

@@ -43,8 +43,9 @@ std::uint64_t FramePrint(const Framebuffer& fb) {
   // rotation and one multiplication (a bijection of the lane, so a single
   // changed word always changes it), and the lanes mixed fully at the end:
   // a 640x480 screen costs some fifteen microseconds.
-  std::uint64_t lanes[8] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u, 0x082EFA98EC4E6C89u,
-                            0x452821E638D01377u, 0xBE5466CF34E90C6Cu, 0xC0AC29B7C97C50DDu, 0x3F84D5B5B5470917u};
+  std::uint64_t lanes[8] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u,
+                            0x082EFA98EC4E6C89u, 0x452821E638D01377u, 0xBE5466CF34E90C6Cu,
+                            0xC0AC29B7C97C50DDu, 0x3F84D5B5B5470917u};
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
 #pragma GCC unroll 8

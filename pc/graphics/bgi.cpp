@@ -338,8 +338,7 @@ void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) 
   GraphicsState* g = OpenState();
   if (!g || Far(x, y)) return;
   Framebuffer& fb = Screen();
-  const int a = std::min(std::abs(xradius), kMaxRadius),
-            b = std::min(std::abs(yradius), kMaxRadius);
+  const int a = std::min(std::abs(xradius), kMaxRadius), b = std::min(std::abs(yradius), kMaxRadius);
   auto point = [&](int angle, int& px, int& py) {
     px = x + static_cast<int>(graphics_detail::RoundHalfAway(a * graphics_detail::DegreeCos(angle)));
     py = y - static_cast<int>(graphics_detail::RoundHalfAway(b * graphics_detail::DegreeSin(angle)));
@@ -394,9 +393,7 @@ void floodfill(int x, int y, int border) {
   border &= fb.maxColor;
   const int w = fb.width, h = fb.height;
   if (x < 0 || y < 0 || x >= w || y >= h) return;
-  auto open = [&](int px, int py) {
-    return fb.pixels[static_cast<std::size_t>(py) * w + px] != border;
-  };
+  auto open = [&](int px, int py) { return fb.pixels[static_cast<std::size_t>(py) * w + px] != border; };
   if (!open(x, y)) return;
   // One bit a pixel marks the region; only the region's bounds are painted,
   // so a small fill costs what its region costs.
@@ -470,10 +467,8 @@ unsigned getpixel(int x, int y) {
 // A rectangle too large for a sensible image gives 0, and getimage copies
 // nothing for it, so a store of that size can never be overrun.
 unsigned imagesize(int left, int top, int right, int bottom) {
-  const std::uint64_t w =
-      static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(right) - left)) + 1;
-  const std::uint64_t h =
-      static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(bottom) - top)) + 1;
+  const std::uint64_t w = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(right) - left)) + 1;
+  const std::uint64_t h = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(bottom) - top)) + 1;
   if (w > 0xFFFF || h > 0xFFFF || 4 + w * h > kMaxImage) return 0;
   return static_cast<unsigned>(4 + w * h);
 }
@@ -494,7 +489,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
     std::uint8_t* row = out + 4 + static_cast<std::size_t>(y) * w;
     const int sy = top + y;
     if (sy >= 0 && sy < fb.height && left >= 0 && right < fb.width) {
-      std::memcpy(row, fb.pixels.data() + static_cast<std::size_t>(sy) * fb.width + left, static_cast<std::size_t>(w));
+      std::memcpy(row, fb.pixels.data() + static_cast<std::size_t>(sy) * fb.width + left,
+                  static_cast<std::size_t>(w));
       continue;
     }
     for (int x = 0; x < w; ++x) {
@@ -541,20 +537,11 @@ void putimage(int left, int top, const void* bitmap, int op) {
       std::uint8_t& dst = fb.pixels[static_cast<std::size_t>(top + y) * fb.width + left + x];
       std::uint8_t v = src;
       switch (op) {
-        case XOR_PUT:
-          v = dst ^ src;
-          break;
-        case 2:
-          v = dst | src;
-          break;  // OR_PUT
-        case 3:
-          v = dst & src;
-          break;  // AND_PUT
-        case 4:
-          v = ~src;
-          break;  // NOT_PUT
-        default:
-          break;  // COPY_PUT
+        case XOR_PUT: v = dst ^ src; break;
+        case 2: v = dst | src; break;  // OR_PUT
+        case 3: v = dst & src; break;  // AND_PUT
+        case 4: v = ~src; break;       // NOT_PUT
+        default: break;                // COPY_PUT
       }
       dst = static_cast<std::uint8_t>(v & fb.maxColor);
     }

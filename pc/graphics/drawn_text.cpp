@@ -55,7 +55,8 @@ void Add(Framebuffer& fb, DrawnRun run) {
   if (runs.size() >= kMaxRuns) {
     runs.erase(std::remove_if(runs.begin(), runs.end(), [&](const DrawnRun& r) { return !AnyShown(fb, r); }),
                runs.end());
-    if (runs.size() >= kMaxRuns) runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(kMaxRuns / 2));
+    if (runs.size() >= kMaxRuns)
+      runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(kMaxRuns / 2));
   }
   runs.push_back(std::move(run));
   ++fb.texts.version;
@@ -90,7 +91,8 @@ void Cover(Framebuffer& fb, Covered covered) {
 
 }  // namespace
 
-TextRecorder::TextRecorder(Framebuffer& fb, int left, int top, int right, int bottom, bool vertical, int colour)
+TextRecorder::TextRecorder(Framebuffer& fb, int left, int top, int right, int bottom, bool vertical,
+                           int colour)
     : fb_(fb) {
   run_.left = left;
   run_.top = top;
@@ -108,8 +110,9 @@ void TextRecorder::StartGlyph(std::uint8_t code) {
 void TextRecorder::Ink(int x, int y) {
   if (x < 0 || y < 0 || x >= fb_.width || y >= fb_.height) return;
   Plot(fb_, x, y, run_.colour);
-  run_.ink.push_back({static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(fb_.width) + static_cast<std::uint32_t>(x),
-                      run_.colour});
+  run_.ink.push_back(
+      {static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(fb_.width) + static_cast<std::uint32_t>(x),
+       run_.colour});
   if (!run_.glyphs.empty()) run_.glyphs.back().inkEnd = static_cast<std::uint32_t>(run_.ink.size());
 }
 
@@ -134,7 +137,9 @@ void CoverTexts(Framebuffer& fb, int left, int top, int right, int bottom) {
 
 void CoverTexts(Framebuffer& fb, const std::vector<std::uint64_t>& inside) {
   if (fb.texts.runs.empty()) return;
-  Cover(fb, [&](std::uint32_t at) { return at / 64 < inside.size() && ((inside[at / 64] >> (at % 64)) & 1) != 0; });
+  Cover(fb, [&](std::uint32_t at) {
+    return at / 64 < inside.size() && ((inside[at / 64] >> (at % 64)) & 1) != 0;
+  });
 }
 
 void CaptureTexts(GraphicsState& g, const Framebuffer& fb, int left, int top, const std::uint8_t* image) {
@@ -226,7 +231,8 @@ void PutTexts(GraphicsState& g, Framebuffer& fb, int left, int top, const std::u
         const int x = left + static_cast<int>(carried.ink[i].at) % w;
         const int y = top + static_cast<int>(carried.ink[i].at) / w;
         if (y >= fb.height) continue;  // cut at the bottom edge
-        const auto at = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(fb.width) + static_cast<std::uint32_t>(x);
+        const auto at = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(fb.width) +
+                        static_cast<std::uint32_t>(x);
         // What the put left there: the image's pixel, or it combined with
         // the screen's.
         run.ink.push_back({at, fb.pixels[at]});

@@ -22,7 +22,7 @@ struct InkPixel {
 };
 
 struct DrawnGlyph {
-  std::uint8_t code;  // code page 437
+  std::uint8_t code;                       // code page 437
   std::uint32_t inkBegin = 0, inkEnd = 0;  // the glyph's pixels in DrawnRun::ink
 };
 

@@ -43,9 +43,9 @@ inline std::string WriteDriver(const DriverDescription& d) {
   std::string out(kDriverMagic);
   out += "\r\ndriver " + d.name + "\r\n";
   for (const DriverMode& m : d.modes) {
-    out += "mode " + m.adapter + " " + std::to_string(m.driver) + " " + std::to_string(m.mode) +
-           " " + std::to_string(m.width) + " " + std::to_string(m.height) + " " +
-           std::to_string(m.colours) + "\r\n";
+    out += "mode " + m.adapter + " " + std::to_string(m.driver) + " " + std::to_string(m.mode) + " " +
+           std::to_string(m.width) + " " + std::to_string(m.height) + " " + std::to_string(m.colours) +
+           "\r\n";
   }
   out += '\x1a';
   return out;
@@ -71,7 +71,7 @@ inline bool Number(std::string_view word, int& value) {
 }  // namespace detail
 
 // False for anything but a well-formed description with at least one mode.
-inline bool ReadDriver(std::span<const std::uint8_t> bytes, DriverDescription& out) {
+[[nodiscard]] inline bool ReadDriver(std::span<const std::uint8_t> bytes, DriverDescription& out) {
   if (bytes.size() > kMaxDriverFile) return false;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (std::size_t z = text.find('\x1a'); z != std::string_view::npos) text = text.substr(0, z);
@@ -172,9 +172,12 @@ inline std::vector<std::uint8_t> WriteStrokedFont(const StrokedFontData& f) {
   return out;
 }
 
+// A byte of the file read as a two's complement int8.
+inline int SignedByte(std::uint8_t byte) { return byte < 0x80 ? byte : byte - 0x100; }
+
 // False for a file that is not a whole, consistent font; every glyph's strokes
 // then lie inside the file and end with kEnd.
-inline bool ReadStrokedFont(std::span<const std::uint8_t> bytes, StrokedFontData& out) {
+[[nodiscard]] inline bool ReadStrokedFont(std::span<const std::uint8_t> bytes, StrokedFontData& out) {
   if (bytes.size() < kFontHeader) return false;
   if (std::string_view(reinterpret_cast<const char*>(bytes.data()), 8) != kFontMagic) return false;
   const std::size_t length = bytes[14] | (bytes[15] << 8);
@@ -182,8 +185,8 @@ inline bool ReadStrokedFont(std::span<const std::uint8_t> bytes, StrokedFontData
   std::span<const std::uint8_t> data = bytes.subspan(kFontHeader, length);
   out = StrokedFontData{};
   out.name.assign(reinterpret_cast<const char*>(bytes.data()) + 8, 4);
-  out.capHeight = static_cast<std::int8_t>(bytes[12]);
-  out.descent = static_cast<std::int8_t>(bytes[13]);
+  out.capHeight = SignedByte(bytes[12]);
+  out.descent = SignedByte(bytes[13]);
   if (out.capHeight <= 0 || out.descent < 0) return false;
   for (int c = 0; c < 256; ++c) {
     const std::uint8_t* e = &bytes[16 + c * 4];
@@ -194,8 +197,7 @@ inline bool ReadStrokedFont(std::span<const std::uint8_t> bytes, StrokedFontData
     std::size_t at = e[0] | (e[1] << 8);
     for (;;) {
       if (at + 3 > data.size()) return false;
-      Stroke s{data[at], static_cast<std::int8_t>(data[at + 1]),
-               static_cast<std::int8_t>(data[at + 2])};
+      Stroke s{data[at], static_cast<std::int8_t>(data[at + 1]), static_cast<std::int8_t>(data[at + 2])};
       at += 3;
       if (s.op == kEnd) break;
       if (s.op != kMove && s.op != kDraw) return false;

@@ -35,8 +35,7 @@ void PackRow(const std::uint8_t* pixels, std::size_t count, std::uint8_t* out) {
 std::size_t RowBytes(int width) { return (static_cast<std::size_t>(width) + 1) / 2; }
 
 bool Usable(const Framebuffer& fb) {
-  return fb.width > 0 && fb.height > 0 &&
-         fb.pixels.size() >= static_cast<std::size_t>(fb.width) * fb.height;
+  return fb.width > 0 && fb.height > 0 && fb.pixels.size() >= static_cast<std::size_t>(fb.width) * fb.height;
 }
 
 }  // namespace

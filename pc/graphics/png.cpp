@@ -35,8 +35,7 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
                          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
 }
 
-void Chunk(std::vector<std::uint8_t>& out, const char type[4],
-           const std::vector<std::uint8_t>& data) {
+void Chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data) {
   Put32(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
@@ -56,10 +55,9 @@ bool WritePng(const std::string& path, const Framebuffer& framebuffer) {
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
     for (int x = 0; x < w; ++x) {
-      const std::uint32_t rgb =
-          kVgaPalette[framebuffer.pixels[static_cast<std::size_t>(y) * w + x] & 15];
-      raw.insert(raw.end(), {static_cast<std::uint8_t>(rgb >> 16),
-                             static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)});
+      const std::uint32_t rgb = kVgaPalette[framebuffer.pixels[static_cast<std::size_t>(y) * w + x] & 15];
+      raw.insert(raw.end(), {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                             static_cast<std::uint8_t>(rgb)});
     }
   }
 

@@ -8,6 +8,6 @@
 namespace pc {
 
 // Writes the framebuffer in the VGA palette as an 8-bit RGB PNG. False on failure.
-bool WritePng(const std::string& path, const Framebuffer& framebuffer);
+[[nodiscard]] bool WritePng(const std::string& path, const Framebuffer& framebuffer);
 
 }  // namespace pc

@@ -72,8 +72,7 @@ Framebuffer& Screen();
 // A pixel, clipped to the screen; the colour is masked to the adapter's bits.
 inline void Plot(Framebuffer& fb, int x, int y, int color) {
   if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return;
-  fb.pixels[static_cast<std::size_t>(y) * fb.width + x] =
-      static_cast<std::uint8_t>(color & fb.maxColor);
+  fb.pixels[static_cast<std::size_t>(y) * fb.width + x] = static_cast<std::uint8_t>(color & fb.maxColor);
 }
 
 // The points of a one-pixel line, end points included.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "pc/graphics.h"
-#include "pc/graphics/font8x8.h"
 #include "pc/graphics/angles.h"
+#include "pc/graphics/font8x8.h"
 #include "pc/graphics/state.h"
 #include "pc/pc.h"
 
@@ -64,8 +64,7 @@ double Aspect() {
 // takes the width of a blank and draws nothing.
 int DesignWidth(const bgifiles::StrokedFontData& f, std::string_view text) {
   int units = 0;
-  for (unsigned char c : text)
-    units += f.glyphs[c].present ? f.glyphs[c].advance : f.glyphs[' '].advance;
+  for (unsigned char c : text) units += f.glyphs[c].present ? f.glyphs[c].advance : f.glyphs[' '].advance;
   return units;
 }
 
@@ -77,7 +76,8 @@ int Width(const GraphicsState& g, std::string_view text) {
 
 int Height(const GraphicsState& g) {
   if (const auto* f = Stroked(g))
-    return static_cast<int>(graphics_detail::RoundHalfAway((f->capHeight + f->descent) * Ratio(g) * Aspect()));
+    return static_cast<int>(
+        graphics_detail::RoundHalfAway((f->capHeight + f->descent) * Ratio(g) * Aspect()));
   return 8 * g.charSize;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // Plain stdio here: the C++ streams would bring the whole locale machinery
 // into the program, resident in every front end.
-bool WriteBytes(const std::string& path, const void* data, std::size_t size) {
+[[nodiscard]] bool WriteBytes(const std::string& path, const void* data, std::size_t size) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
   const bool written = std::fwrite(data, 1, size, out) == size;
@@ -58,8 +58,8 @@ std::string TextDump(const Machine& machine) {
   }
   out += "cursor " + std::to_string(machine.cursorColumn) + " " + std::to_string(machine.cursorRow) +
          " shape " + std::to_string(machine.cursorStart) + " " + std::to_string(machine.cursorEnd) +
-         " mode " + std::to_string(machine.videoMode) + " graphics " +
-         (machine.graphicsShown ? "1" : "0") + "\n";
+         " mode " + std::to_string(machine.videoMode) + " graphics " + (machine.graphicsShown ? "1" : "0") +
+         "\n";
   return out;
 }
 
@@ -172,8 +172,8 @@ void HeadlessFrontEnd::SleepUntil(std::uint64_t micros) {
 
 TimeOfDay HeadlessFrontEnd::LocalTime() {
   const TimeOfDay& t = timeOfDay_;
-  std::uint64_t hundredths =
-      ((static_cast<std::uint64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + now_ / 10'000;
+  std::uint64_t hundredths = ((static_cast<std::uint64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 100 +
+                             t.hundredths + now_ / 10'000;
   hundredths %= 24ull * 60 * 60 * 100;
   TimeOfDay out;
   out.hundredths = static_cast<int>(hundredths % 100);
@@ -256,16 +256,19 @@ std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Options& options) {
       return nullptr;
     }
   }
-  auto frontEnd = std::make_unique<headless::HeadlessFrontEnd>(options, headless::HeadlessFrontEnd::ScriptEnd::kExit);
+  auto frontEnd =
+      std::make_unique<headless::HeadlessFrontEnd>(options, headless::HeadlessFrontEnd::ScriptEnd::kExit);
   if (!options.scriptFile.empty()) {
     std::string text;
     if (!headless::ReadText(options.scriptFile, text)) {
-      std::fprintf(stderr, "%s: cannot read the script %s\n", options.program.c_str(), options.scriptFile.c_str());
+      std::fprintf(stderr, "%s: cannot read the script %s\n", options.program.c_str(),
+                   options.scriptFile.c_str());
       return nullptr;
     }
     std::string error;
     if (!frontEnd->Script().AddText(text, &error)) {
-      std::fprintf(stderr, "%s: %s: %s\n", options.program.c_str(), options.scriptFile.c_str(), error.c_str());
+      std::fprintf(stderr, "%s: %s: %s\n", options.program.c_str(), options.scriptFile.c_str(),
+                   error.c_str());
       return nullptr;
     }
   }

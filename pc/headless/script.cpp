@@ -19,13 +19,13 @@ struct NamedKey {
 using namespace std::string_view_literals;
 
 constexpr std::array<NamedKey, 26> kNamedKeys = {{
-    {"Enter", "\r"},         {"Esc", "\x1b"},         {"Tab", "\t"},           {"Space", " "},
-    {"Backspace", "\b"},     {"F1", "\0\x3b"sv},      {"F2", "\0\x3c"sv},      {"F3", "\0\x3d"sv},
-    {"F4", "\0\x3e"sv},      {"F5", "\0\x3f"sv},      {"F6", "\0\x40"sv},      {"F7", "\0\x41"sv},
-    {"F8", "\0\x42"sv},      {"F9", "\0\x43"sv},      {"F10", "\0\x44"sv},     {"Up", "\0\x48"sv},
-    {"Down", "\0\x50"sv},    {"Left", "\0\x4b"sv},    {"Right", "\0\x4d"sv},   {"PgUp", "\0\x49"sv},
-    {"PgDn", "\0\x51"sv},    {"Home", "\0\x47"sv},    {"End", "\0\x4f"sv},     {"Ins", "\0\x52"sv},
-    {"Del", "\0\x53"sv},     {"Escape", "\x1b"},
+    {"Enter", "\r"},      {"Esc", "\x1b"},      {"Tab", "\t"},         {"Space", " "},
+    {"Backspace", "\b"},  {"F1", "\0\x3b"sv},   {"F2", "\0\x3c"sv},    {"F3", "\0\x3d"sv},
+    {"F4", "\0\x3e"sv},   {"F5", "\0\x3f"sv},   {"F6", "\0\x40"sv},    {"F7", "\0\x41"sv},
+    {"F8", "\0\x42"sv},   {"F9", "\0\x43"sv},   {"F10", "\0\x44"sv},   {"Up", "\0\x48"sv},
+    {"Down", "\0\x50"sv}, {"Left", "\0\x4b"sv}, {"Right", "\0\x4d"sv}, {"PgUp", "\0\x49"sv},
+    {"PgDn", "\0\x51"sv}, {"Home", "\0\x47"sv}, {"End", "\0\x4f"sv},   {"Ins", "\0\x52"sv},
+    {"Del", "\0\x53"sv},  {"Escape", "\x1b"},
 }};
 
 std::string_view Trim(std::string_view s) {
@@ -83,9 +83,7 @@ bool DecodeKeys(std::string_view text, std::string& out, std::string& why) {
         i += 2;
         break;
       }
-      default:
-        why = std::string("unknown escape \\") + text[i];
-        return false;
+      default: why = std::string("unknown escape \\") + text[i]; return false;
     }
   }
   return flush();

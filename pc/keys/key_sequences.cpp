@@ -38,18 +38,24 @@ bool FinalKey(unsigned char final, Key& key) {
 // The key of "CSI n ~" (vt220 and xterm numbering).
 bool TildeKey(int n, Key& key) {
   switch (n) {
-    case 1: case 7: key = Key::Home; return true;
+    case 1:
+    case 7: key = Key::Home; return true;
     case 2: key = Key::Ins; return true;
     case 3: key = Key::Del; return true;
-    case 4: case 8: key = Key::End; return true;
+    case 4:
+    case 8: key = Key::End; return true;
     case 5: key = Key::PgUp; return true;
     case 6: key = Key::PgDn; return true;
-    case 11: case 12: case 13: case 14: case 15:
-      key = static_cast<Key>(static_cast<int>(Key::F1) + n - 11);
-      return true;
-    case 17: case 18: case 19: case 20: case 21:
-      key = static_cast<Key>(static_cast<int>(Key::F6) + n - 17);
-      return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: key = static_cast<Key>(static_cast<int>(Key::F1) + n - 11); return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: key = static_cast<Key>(static_cast<int>(Key::F6) + n - 17); return true;
     case 23: key = Key::F11; return true;
     case 24: key = Key::F12; return true;
     default: return false;
@@ -78,16 +84,19 @@ std::size_t Csi(std::string_view s, std::vector<Token>& tokens) {
   if (s.size() < 3) return 0;
   if (s[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A-E
     if (s.size() < 4) return 0;
-    if (s[3] >= 'A' && s[3] <= 'E') tokens.push_back(NamedKey(static_cast<Key>(static_cast<int>(Key::F1) + s[3] - 'A')));
+    if (s[3] >= 'A' && s[3] <= 'E')
+      tokens.push_back(NamedKey(static_cast<Key>(static_cast<int>(Key::F1) + s[3] - 'A')));
     return 4;
   }
   std::size_t i = 2;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x30 && static_cast<unsigned char>(s[i]) <= 0x3F) ++i;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x30 && static_cast<unsigned char>(s[i]) <= 0x3F)
+    ++i;
   const std::size_t parametersEnd = i;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x2F) ++i;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x2F)
+    ++i;
   if (i >= s.size()) return 0;
   const auto final = static_cast<unsigned char>(s[i]);
-  if (final < 0x40 || final > 0x7E) return i;  // no sequence: what was read is dropped
+  if (final < 0x40 || final > 0x7E) return i;               // no sequence: what was read is dropped
   if (final == 'M' && i == 2) return s.size() < 6 ? 0 : 6;  // X10 mouse report
   const std::string_view parameters = s.substr(2, parametersEnd - 2);
   const bool plain = parametersEnd == i && (parameters.empty() || parameters[0] <= ';');
@@ -130,8 +139,7 @@ std::size_t Escape(std::string_view s, std::vector<Token>& tokens) {
   if (s.size() < 2) return 0;
   const auto second = static_cast<unsigned char>(s[1]);
   switch (second) {
-    case '[':
-      return Csi(s, tokens);
+    case '[': return Csi(s, tokens);
     case 'O': {  // SS3: application cursor keys and keypad, F1-F4
       if (s.size() < 3) return 0;
       const auto final = static_cast<unsigned char>(s[2]);
@@ -146,12 +154,13 @@ std::size_t Escape(std::string_view s, std::vector<Token>& tokens) {
       }
       return 3;
     }
-    case 'P': case ']': case 'X': case '^': case '_':
-      return ControlString(s);
-    case '\\':
-      return 2;  // a string terminator of a string whose start went unseen
-    default:
-      break;
+    case 'P':
+    case ']':
+    case 'X':
+    case '^':
+    case '_': return ControlString(s);
+    case '\\': return 2;  // a string terminator of a string whose start went unseen
+    default: break;
   }
   if (second == static_cast<unsigned char>(kEsc) || second >= 0x80) {
     tokens.push_back({Kind::Esc});
@@ -177,13 +186,15 @@ std::size_t Utf8Character(std::string_view s, std::vector<Token>& tokens) {
   }
   // Overlong forms and surrogates are not characters.
   static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c >= kMinimum[length] && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF) tokens.push_back({Kind::Character, c});
+  if (c >= kMinimum[length] && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF)
+    tokens.push_back({Kind::Character, c});
   return length;
 }
 
 }  // namespace
 
-std::size_t Decode(std::string_view bytes, bool flush, const SequenceTable* table, std::vector<Token>& tokens) {
+std::size_t Decode(std::string_view bytes, bool flush, const SequenceTable* table,
+                   std::vector<Token>& tokens) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     const std::string_view rest = bytes.substr(i);

@@ -15,8 +15,28 @@
 namespace pc::keys {
 
 enum class Key : std::uint8_t {
-  Up, Down, Left, Right, Home, End, Ins, Del, PgUp, PgDn,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  Ins,
+  Del,
+  PgUp,
+  PgDn,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   ShiftTab,
 };
 
@@ -29,7 +49,7 @@ struct Token {
     Named,            // a key of `Key` (`value`)
     KeypadCharacter,  // the numeric keypad in application mode: '0'-'9', * + , - . /
     KeypadEnter,
-    Table,            // an entry of the caller's table (`value`: its index)
+    Table,  // an entry of the caller's table (`value`: its index)
   };
   Kind kind;
   char32_t value = 0;

@@ -12,6 +12,7 @@
 namespace pc::sdl {
 
 // Every SDL function the machine layer calls.
+// clang-format off
 #define GRAFOLIN_SDL_FUNCTIONS(X)                                                          \
   X(GetError) X(SetHint) X(InitSubSystem) X(QuitSubSystem) X(GetCurrentVideoDriver)        \
   X(GetDisplayUsableBounds) X(GetWindowBordersSize) X(SetWindowSize) X(SetWindowPosition)   \
@@ -21,8 +22,10 @@ namespace pc::sdl {
   X(WaitEventTimeout) X(CreateRGBSurfaceWithFormat) X(FreeSurface) X(LockSurface)          \
   X(UnlockSurface) X(FillRect) X(MapRGB) X(UpperBlit) X(OpenAudioDevice)                   \
   X(PauseAudioDevice) X(CloseAudioDevice) X(GetWindowWMInfo)
+// clang-format on
 
 struct Functions {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the name is declared, not used
 #define GRAFOLIN_SDL_FIELD(name) decltype(&::SDL_##name) name = nullptr;
   GRAFOLIN_SDL_FUNCTIONS(GRAFOLIN_SDL_FIELD)
 #undef GRAFOLIN_SDL_FIELD

@@ -10,11 +10,14 @@
 namespace pc::alsa {
 
 // Every ALSA function the speaker calls.
+// clang-format off
 #define GRAFOLIN_ALSA_FUNCTIONS(X)                                                     \
   X(snd_pcm_open) X(snd_pcm_close) X(snd_pcm_set_params) X(snd_pcm_get_params)         \
   X(snd_pcm_writei) X(snd_pcm_recover) X(snd_strerror) X(snd_lib_error_set_handler)
+// clang-format on
 
 struct Functions {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the name is declared, not used
 #define GRAFOLIN_ALSA_FIELD(name) decltype(&::name) name = nullptr;
   GRAFOLIN_ALSA_FUNCTIONS(GRAFOLIN_ALSA_FIELD)
 #undef GRAFOLIN_ALSA_FIELD

@@ -78,9 +78,8 @@ class SdlSpeaker final : public ThreadedSpeaker {
   }
 
   static void Callback(void* userdata, Uint8* stream, int len) {
-    static_cast<SdlSpeaker*>(userdata)->FillStream(
-        std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream),
-                                static_cast<std::size_t>(len) / sizeof(std::int16_t)));
+    static_cast<SdlSpeaker*>(userdata)->FillStream(std::span<std::int16_t>(
+        reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / sizeof(std::int16_t)));
   }
 
   // The audio thread. Lock order: controlMutex_, SDL's device lock, the

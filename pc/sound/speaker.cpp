@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "pc/messages.h"
 #include "pc/sdl/sdl_library.h"
 #if defined(GRAFOLIN_WITH_ALSA)
 #include "pc/sound/alsa_library.h"
@@ -35,7 +36,7 @@ void SpeakerDevice::Off() { Change(SpeakerClock(), 0); }
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -90,12 +91,12 @@ std::unique_ptr<SpeakerDevice> OpenSpeakerDevice(bool verbose, std::string& note
     report += "SDL2 audio not tried: no sound server or OSS device for it to reach\n";
   }
   if (!alsaBroken.empty()) {
-    note = "no sound: " + alsaBroken +
-           (sdl != nullptr ? ", and SDL2 audio found no device" : ", and SDL2 is not installed");
+    note = sdl != nullptr ? Tr("no sound: %s, and SDL2 audio found no device", {alsaBroken})
+                          : Tr("no sound: %s, and SDL2 is not installed", {alsaBroken});
   } else if (alsa == nullptr && sdl == nullptr) {
-    note = "no sound: neither ALSA nor SDL2 is installed";
+    note = Tr("no sound: neither ALSA nor SDL2 is installed");
   } else {
-    note = "no sound device: the speaker is silent";
+    note = Tr("no sound device: the speaker is silent");
   }
   while (!report.empty() && report.back() == '\n') report.pop_back();
   if (verbose && !report.empty()) note += "\n" + report;
@@ -114,8 +115,8 @@ struct Speaker::Shared {
   void CheckTimeOut() {
     if (state != State::kLooking || SpeakerClock() < started + kSpeakerOpenTimeoutMicros) return;
     state = State::kSilent;
-    note = "no sound device: the sound device did not answer within " +
-           std::to_string(kSpeakerOpenTimeoutMicros / 1'000'000) + " s; the speaker is silent";
+    note = Tr("no sound device: the sound device did not answer within %s s; the speaker is silent",
+              {std::to_string(kSpeakerOpenTimeoutMicros / 1'000'000)});
     changes.clear();
     givenUp = true;
     ReleaseStderrCaptures();
@@ -175,8 +176,7 @@ void RunSpeaker(std::shared_ptr<Speaker::Shared> shared) {
 
 }  // namespace
 
-Speaker::Speaker(bool verbose)
-    : shared_(std::make_shared<Shared>(verbose)), thread_(RunSpeaker, shared_) {}
+Speaker::Speaker(bool verbose) : shared_(std::make_shared<Shared>(verbose)), thread_(RunSpeaker, shared_) {}
 
 Speaker::~Speaker() { Stop(); }
 
@@ -211,7 +211,7 @@ std::string Speaker::Stop() {
     // return): the thread keeps what it shares and ends with the process.
     if (shared_->state == Shared::State::kLooking) {
       shared_->state = Shared::State::kSilent;
-      shared_->note = "no sound device: the sound device did not answer; the speaker is silent";
+      shared_->note = Tr("no sound device: the sound device did not answer; the speaker is silent");
     }
     shared_->givenUp = true;
     ReleaseStderrCaptures();

@@ -60,9 +60,7 @@ void SpeakerStream::Settle() {
   samples_ = 0;
 }
 
-std::uint64_t SpeakerStream::Next() const {
-  return base_ + samples_ * 1'000'000 / kSpeakerSampleRate;
-}
+std::uint64_t SpeakerStream::Next() const { return base_ + samples_ * 1'000'000 / kSpeakerSampleRate; }
 
 std::uint64_t SpeakerStream::Begin(std::uint64_t now, std::uint64_t latencyMicros) {
   const std::uint64_t ideal = now > latencyMicros ? now - latencyMicros : 1;

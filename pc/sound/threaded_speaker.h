@@ -22,7 +22,7 @@ class ThreadedSpeaker : public SpeakerDevice {
 
   // Opens the device once to know there is one, and starts the thread. On
   // failure Report() holds what the device's libraries said.
-  bool Open() {
+  [[nodiscard]] bool Open() {
     std::lock_guard<std::mutex> control(controlMutex_);
     if (!OpenDevice()) return false;
     silentSince_ = SpeakerClock();
@@ -61,12 +61,12 @@ class ThreadedSpeaker : public SpeakerDevice {
   }
 
   // Called with controlMutex_ held; OpenDevice sets report_.
-  virtual bool OpenDevice() = 0;
+  [[nodiscard]] virtual bool OpenDevice() = 0;
   virtual bool DeviceOpen() const = 0;
   // The thread: returns once stopping_ is set, waiting on wake_ meanwhile.
   virtual void Work() = 0;
 
-  std::string report_;  // what the last opening of the device printed
+  std::string report_;       // what the last opening of the device printed
   std::mutex controlMutex_;  // the device, silentSince_, stopping_
   std::condition_variable wake_;
   std::uint64_t silentSince_ = 0;  // when the speaker went off; 0 while it sounds

@@ -154,7 +154,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
     std::memcpy(&screen.classes[next], &word, 8);
   }
   for (; next < screen.classes.size(); ++next) screen.classes[next] &= 0x0F;
-  for (int c = 0; c < kPaletteClasses; ++c) screen.colours.push_back(ColourOf(framebuffer, static_cast<std::uint8_t>(c)));
+  for (int c = 0; c < kPaletteClasses; ++c)
+    screen.colours.push_back(ColourOf(framebuffer, static_cast<std::uint8_t>(c)));
   screen.paletteColours = screen.colours;
   const int bw = w / kTile, bh = h / kTile;
   if (bw == 0 || bh == 0) return screen;
@@ -169,7 +170,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
   };
   auto tileAt = [&](std::size_t block) {
     Tile tile;
-    for (int y = 0; y < kTile; ++y) std::memcpy(&tile[static_cast<std::size_t>(y) * kTile], rowOf(block, y), kTile);
+    for (int y = 0; y < kTile; ++y)
+      std::memcpy(&tile[static_cast<std::size_t>(y) * kTile], rowOf(block, y), kTile);
     return tile;
   };
   auto sameBlocks = [&](std::size_t a, std::size_t b) {
@@ -256,7 +258,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
   // for everywhere, also in lettering too tall to have a patterned neighbour.
   std::vector<int> blocksOf(patterns.size() + 1, 0);
   for (int p : patternOf) ++blocksOf[p];
-  const int commonest = static_cast<int>(std::max_element(blocksOf.begin() + 1, blocksOf.end()) - blocksOf.begin());
+  const int commonest =
+      static_cast<int>(std::max_element(blocksOf.begin() + 1, blocksOf.end()) - blocksOf.begin());
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
       const std::size_t at = static_cast<std::size_t>(by) * bw + bx;
@@ -278,7 +281,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
       std::array<int, 10> candidates{};
       int count = 0;
       auto consider = [&](int p) {
-        if (p != 0 && std::find(candidates.begin(), candidates.begin() + count, p) == candidates.begin() + count) {
+        if (p != 0 &&
+            std::find(candidates.begin(), candidates.begin() + count, p) == candidates.begin() + count) {
           candidates[count++] = p;
         }
       };
@@ -286,7 +290,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = bx + dx, ny = by + dy;
-          if (nx >= 0 && ny >= 0 && nx < bw && ny < bh) consider(patternOf[static_cast<std::size_t>(ny) * bw + nx]);
+          if (nx >= 0 && ny >= 0 && nx < bw && ny < bh)
+            consider(patternOf[static_cast<std::size_t>(ny) * bw + nx]);
         }
       }
       consider(commonest);
@@ -301,7 +306,8 @@ ClassedScreen ClassifyPixels(const Framebuffer& framebuffer, std::vector<std::ui
       for (int k = 0; k < count; ++k) {
         const Tile& pattern = *tileOf[candidates[k]];
         if (agreement(tile, pattern) * 4 < kTile * kTile) continue;
-        const std::uint64_t cls = 0x0101010101010101u * static_cast<std::uint64_t>(kPaletteClasses - 1 + candidates[k]);
+        const std::uint64_t cls =
+            0x0101010101010101u * static_cast<std::uint64_t>(kPaletteClasses - 1 + candidates[k]);
         for (int y = 0; y < kTile; ++y) {
           std::uint64_t a, b;
           std::memcpy(&a, &tile[static_cast<std::size_t>(y) * kTile], 8);
@@ -329,7 +335,8 @@ std::vector<std::vector<bool>> ShownGlyphs(const Framebuffer& framebuffer) {
   shown.reserve(framebuffer.texts.runs.size());
   for (const DrawnRun& run : framebuffer.texts.runs) {
     std::vector<bool>& flags = shown.emplace_back(run.glyphs.size());
-    for (std::size_t i = 0; i < run.glyphs.size(); ++i) flags[i] = GlyphShown(framebuffer, run, run.glyphs[i]);
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i)
+      flags[i] = GlyphShown(framebuffer, run, run.glyphs[i]);
   }
   return shown;
 }
@@ -342,9 +349,9 @@ std::vector<std::vector<bool>> ShownGlyphs(const Framebuffer& framebuffer) {
 std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
                                             const std::vector<std::vector<bool>>& shown,
                                             std::vector<std::uint64_t>& isText) {
-  std::vector<std::uint8_t> pixels(framebuffer.pixels.begin(),
-                                   framebuffer.pixels.begin() +
-                                       static_cast<std::ptrdiff_t>(framebuffer.width) * framebuffer.height);
+  std::vector<std::uint8_t> pixels(
+      framebuffer.pixels.begin(),
+      framebuffer.pixels.begin() + static_cast<std::ptrdiff_t>(framebuffer.width) * framebuffer.height);
   const auto& runs = framebuffer.texts.runs;
   isText.resize((pixels.size() + 63) / 64, 0);
   const std::size_t size = pixels.size();
@@ -357,7 +364,8 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
     for (std::size_t r = 0; r < runs.size(); ++r) {
       for (std::size_t g = 0; g < runs[r].glyphs.size(); ++g) {
         if (!shown[r][g]) continue;
-        for (std::uint32_t i = runs[r].glyphs[g].inkBegin; i < runs[r].glyphs[g].inkEnd; ++i) visit(runs[r].ink[i].at);
+        for (std::uint32_t i = runs[r].glyphs[g].inkBegin; i < runs[r].glyphs[g].inkEnd; ++i)
+          visit(runs[r].ink[i].at);
       }
     }
   };
@@ -367,7 +375,8 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
   const int w = framebuffer.width, h = framebuffer.height;
   eachInk([&](std::uint32_t at) {
     if (at >= size) return;
-    const int x = static_cast<int>(at % static_cast<std::uint32_t>(w)), y = static_cast<int>(at / static_cast<std::uint32_t>(w));
+    const int x = static_cast<int>(at % static_cast<std::uint32_t>(w)),
+              y = static_cast<int>(at / static_cast<std::uint32_t>(w));
     std::uint8_t colour = 0;
     bool found = false;
     for (int d = 8; d <= 64 && !found; d += 8) {
@@ -389,7 +398,6 @@ std::vector<std::uint8_t> PixelsWithoutText(const Framebuffer& framebuffer,
   return pixels;
 }
 
-
 SymbolChoice BestSymbol(const SampleMask& mask) {
   // Every cost follows from the ink the shape covers. On a tie the plain
   // form wins, ink in the foreground, then the earlier symbol.
@@ -397,7 +405,8 @@ SymbolChoice BestSymbol(const SampleMask& mask) {
   const int inkSamples = CountBits(mask.top) + CountBits(mask.bottom);
   std::array<int, kSymbolCount> plainCost, inverseCost;
   for (std::size_t s = 0; s < symbols.size(); ++s) {
-    const int covered = CountBits(mask.top & symbols[s].mask.top) + CountBits(mask.bottom & symbols[s].mask.bottom);
+    const int covered =
+        CountBits(mask.top & symbols[s].mask.top) + CountBits(mask.bottom & symbols[s].mask.bottom);
     plainCost[s] = kMissedInkCost * (inkSamples - covered) + (symbols[s].samples - covered);
     inverseCost[s] = kMissedInkCost * covered + (kSamples - inkSamples - symbols[s].samples + covered);
   }

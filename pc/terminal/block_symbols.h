@@ -21,9 +21,7 @@ constexpr int kSampleRows = 16;
 
 struct SampleMask {
   std::uint64_t top = 0, bottom = 0;  // rows 0-7 and 8-15, 8 bits a row
-  void Set(int col, int row) {
-    (row < 8 ? top : bottom) |= std::uint64_t{1} << ((row & 7) * 8 + col);
-  }
+  void Set(int col, int row) { (row < 8 ? top : bottom) |= std::uint64_t{1} << ((row & 7) * 8 + col); }
 };
 
 // The set bits of a word, by adding them up in ever wider fields: no call
@@ -42,7 +40,7 @@ static_assert(CountBits(0) == 0 && CountBits(~std::uint64_t{0}) == 64 && CountBi
 constexpr int kInkPercent = 20;
 
 struct ClassedScreen {
-  std::vector<std::uint8_t> classes;  // one a pixel
+  std::vector<std::uint8_t> classes;   // one a pixel
   std::vector<std::uint32_t> colours;  // 0xRRGGBB of each class
   // The same for a terminal without 24-bit colour, where a pattern's average
   // would round to its darker colour (the blue background to black): a

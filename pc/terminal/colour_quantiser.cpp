@@ -6,9 +6,9 @@ namespace {
 
 // The xterm 256-colour cube and grey ramp, for the nearest match.
 std::uint32_t Xterm256(int index) {
-  static constexpr std::uint32_t kBase[16] = {
-      0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
-      0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  static constexpr std::uint32_t kBase[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
+                                              0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                              0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
   if (index < 16) return kBase[index];
   if (index < 232) {
     static constexpr int kLevel[6] = {0, 95, 135, 175, 215, 255};
@@ -59,8 +59,7 @@ std::uint32_t ColourOf(const Framebuffer& framebuffer, std::uint8_t index) {
 
 bool Usable(const Framebuffer& framebuffer) {
   return framebuffer.width > 0 && framebuffer.height > 0 &&
-         framebuffer.pixels.size() >=
-             static_cast<std::size_t>(framebuffer.width) * framebuffer.height;
+         framebuffer.pixels.size() >= static_cast<std::size_t>(framebuffer.width) * framebuffer.height;
 }
 
 CellColour Quantiser::operator()(std::uint32_t rgb) {
@@ -68,9 +67,9 @@ CellColour Quantiser::operator()(std::uint32_t rgb) {
   for (const auto& [from, to] : known_) {
     if (from == rgb) return to;
   }
-  const CellColour found{
-      true, static_cast<std::uint32_t>(depth_ == ColourDepth::k256 ? Nearest(rgb, 256, Xterm256)
-                                                                   : Nearest(rgb, 16, Ansi16))};
+  const CellColour found{true,
+                         static_cast<std::uint32_t>(depth_ == ColourDepth::k256 ? Nearest(rgb, 256, Xterm256)
+                                                                                : Nearest(rgb, 16, Ansi16))};
   // The screens use a few dozen colours; a full cache starts again.
   if (known_.size() >= 512) known_.clear();
   known_.emplace_back(rgb, found);

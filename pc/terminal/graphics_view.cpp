@@ -5,12 +5,6 @@
 // depend only on the framebuffer, the size and the colour depth.
 #include "pc/terminal/graphics_view.h"
 
-#include "pc/graphics/angles.h"
-#include "pc/graphics/area_print.h"
-#include "pc/terminal/block_symbols.h"
-#include "pc/terminal/colour_quantiser.h"
-#include "pc/terminal/image_graphics.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -22,6 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/graphics/angles.h"
+#include "pc/graphics/area_print.h"
+#include "pc/terminal/block_symbols.h"
+#include "pc/terminal/colour_quantiser.h"
+#include "pc/terminal/image_graphics.h"
 
 namespace pc {
 
@@ -63,15 +62,19 @@ GraphicsForm FormFor(const std::string& mode, const TerminalAbilities& abilities
   if (mode == "sixel") return GraphicsForm::kSixel;
   if (mode == "kitty") return GraphicsForm::kKitty;
   const std::string term = Env("TERM");
-  if (!Env("TMUX").empty() || StartsWith(term, "screen") || StartsWith(term, "tmux") || StartsWith(term, "linux")) {
+  if (!Env("TMUX").empty() || StartsWith(term, "screen") || StartsWith(term, "tmux") ||
+      StartsWith(term, "linux")) {
     return GraphicsForm::kSymbols;
   }
   if (abilities.answered) {
-    return abilities.kitty ? GraphicsForm::kKitty : abilities.sixel ? GraphicsForm::kSixel : GraphicsForm::kSymbols;
+    return abilities.kitty   ? GraphicsForm::kKitty
+           : abilities.sixel ? GraphicsForm::kSixel
+                             : GraphicsForm::kSymbols;
   }
   if (term == "xterm-kitty" || !Env("KITTY_WINDOW_ID").empty()) return GraphicsForm::kKitty;
   const std::string program = Env("TERM_PROGRAM");
-  if (program == "WezTerm" || StartsWith(term, "mlterm") || StartsWith(term, "foot") || !Env("KONSOLE_VERSION").empty()) {
+  if (program == "WezTerm" || StartsWith(term, "mlterm") || StartsWith(term, "foot") ||
+      !Env("KONSOLE_VERSION").empty()) {
     return GraphicsForm::kSixel;
   }
   return GraphicsForm::kSymbols;
@@ -121,9 +124,9 @@ bool SameLook(const GridCell& a, const GridCell& b) {
 
 // The symbol that covers exactly the rest of the cell, where there is one.
 char32_t InverseSymbol(char32_t symbol) {
-  static constexpr std::pair<char32_t, char32_t> kPairs[] = {
-      {U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
-      {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
+  static constexpr std::pair<char32_t, char32_t> kPairs[] = {{U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'},
+                                                             {U'▝', U'▙'}, {U'▖', U'▜'}, {U'▗', U'▛'},
+                                                             {U'▚', U'▞'}, {U'▔', U'▇'}};
   for (const auto& [a, b] : kPairs) {
     if (symbol == a) return b;
     if (symbol == b) return a;
@@ -196,7 +199,9 @@ class CellEmitter {
       std::memcpy(text + size, part.data(), part.size());
       size += part.size();
     }
-    void Add(unsigned number) { size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, number).ptr - text); }
+    void Add(unsigned number) {
+      size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, number).ptr - text);
+    }
   };
 
   // The SGR sequence that gives the cell its colours from those the
@@ -318,8 +323,8 @@ class BlockGraphics final : public TerminalGraphics {
     if (!Usable(framebuffer)) {
       const CellColour black = quantise_(0);
       blocks_.clear();
-      return screen_.Update(std::vector<GridCell>(static_cast<std::size_t>(cols) * rows, {U' ', black, black}),
-                            cols, rows);
+      return screen_.Update(
+          std::vector<GridCell>(static_cast<std::size_t>(cols) * rows, {U' ', black, black}), cols, rows);
     }
     const std::vector<std::vector<bool>> shown = ShownGlyphs(framebuffer);
     ClassedScreen classed = ClassifyPixels(framebuffer, PixelsWithoutText(framebuffer, shown, isText_));
@@ -373,8 +378,9 @@ class BlockGraphics final : public TerminalGraphics {
         const std::size_t cell = static_cast<std::size_t>(row) * cols + col;
         const int x0 = xs[col * kSampleCols], x1 = xe[(col + 1) * kSampleCols - 1];
         const int y0 = ys[row * kSampleRows], y1 = ye[(row + 1) * kSampleRows - 1];
-        const std::uint64_t print = AreaPrint(&screen.classes[static_cast<std::size_t>(y0) * w + x0],
-                                              static_cast<std::size_t>(w), static_cast<std::size_t>(x1 - x0), y1 - y0);
+        const std::uint64_t print =
+            AreaPrint(&screen.classes[static_cast<std::size_t>(y0) * w + x0], static_cast<std::size_t>(w),
+                      static_cast<std::size_t>(x1 - x0), y1 - y0);
         if (reuse && print == cellPrints_[cell]) continue;
         cellPrints_[cell] = print;
         // A cell of one class (a flat area, or one pattern) is a blank in
@@ -382,8 +388,8 @@ class BlockGraphics final : public TerminalGraphics {
         const std::uint8_t first = screen.classes[static_cast<std::size_t>(y0) * w + x0];
         bool uniform = true;
         for (int y = y0; y < y1 && uniform; ++y) {
-          uniform = AllAre(&screen.classes[static_cast<std::size_t>(y) * w + x0], static_cast<std::size_t>(x1 - x0),
-                           first);
+          uniform = AllAre(&screen.classes[static_cast<std::size_t>(y) * w + x0],
+                           static_cast<std::size_t>(x1 - x0), first);
         }
         if (uniform) {
           const CellColour colour = quantise_(screen.colours[first]);
@@ -407,7 +413,8 @@ class BlockGraphics final : public TerminalGraphics {
         int ink = paper;
         long long inkWeight = 0;
         for (int c : present) {
-          const long long weight = static_cast<long long>(counts[c]) * Distance(screen.colours[c], screen.colours[paper]);
+          const long long weight =
+              static_cast<long long>(counts[c]) * Distance(screen.colours[c], screen.colours[paper]);
           if (weight > inkWeight) {
             ink = c;
             inkWeight = weight;
@@ -481,8 +488,8 @@ class BlockGraphics final : public TerminalGraphics {
   // the column of its middle, reading upwards). A run that would share cells
   // with an earlier one that it does not touch on the screen (lines too
   // close for the rows) moves a row down, or up, if that is free.
-  void PlaceText(const Framebuffer& framebuffer, const std::vector<std::vector<bool>>& shown, int cols, int rows,
-                 std::vector<GridCell>& cells) {
+  void PlaceText(const Framebuffer& framebuffer, const std::vector<std::vector<bool>>& shown, int cols,
+                 int rows, std::vector<GridCell>& cells) {
     const auto& runs = framebuffer.texts.runs;
     std::vector<int> owner;
     for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -494,7 +501,9 @@ class BlockGraphics final : public TerminalGraphics {
       bool any = false;
       for (int i = 0; i < n; ++i) {
         if (!shown[r][static_cast<std::size_t>(i)]) {
-          if (run.glyphs[static_cast<std::size_t>(i)].inkBegin != run.glyphs[static_cast<std::size_t>(i)].inkEnd) last = -1;
+          if (run.glyphs[static_cast<std::size_t>(i)].inkBegin !=
+              run.glyphs[static_cast<std::size_t>(i)].inkEnd)
+            last = -1;
           continue;
         }
         if (last >= 0) {
@@ -563,11 +572,13 @@ class BlockGraphics final : public TerminalGraphics {
 
 }  // namespace
 
-std::unique_ptr<TerminalGraphics> MakeTerminalGraphics(const std::string& mode, const TerminalAbilities& abilities) {
+std::unique_ptr<TerminalGraphics> MakeTerminalGraphics(const std::string& mode,
+                                                       const TerminalAbilities& abilities) {
   const ColourDepth depth = DepthFromEnvironment();
   const GraphicsForm form = FormFor(mode, abilities);
   if (form != GraphicsForm::kSymbols) {
-    const auto imageForm = form == GraphicsForm::kKitty ? terminal::ImageForm::kKitty : terminal::ImageForm::kSixel;
+    const auto imageForm =
+        form == GraphicsForm::kKitty ? terminal::ImageForm::kKitty : terminal::ImageForm::kSixel;
     if (auto images = terminal::MakeImageGraphics(imageForm, abilities.cellWidth, abilities.cellHeight,
                                                   std::make_unique<BlockGraphics>(depth))) {
       return images;

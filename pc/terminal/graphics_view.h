@@ -23,9 +23,9 @@ class TerminalGraphics {
 
 // What the terminal said about itself when asked (pc/terminal/graphics_probe.h).
 struct TerminalAbilities {
-  bool answered = false;  // it answered the device attributes query
-  bool sixel = false;     // 4 among its device attributes
-  bool kitty = false;     // it took the kitty graphics query
+  bool answered = false;              // it answered the device attributes query
+  bool sixel = false;                 // 4 among its device attributes
+  bool kitty = false;                 // it took the kitty graphics query
   int cellWidth = 0, cellHeight = 0;  // a cell in pixels; 0: not said
 };
 

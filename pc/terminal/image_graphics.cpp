@@ -97,10 +97,11 @@ struct ChafaLibrary {
            library.Bind(configSetPixelMode, "chafa_canvas_config_set_pixel_mode") &&
            library.Bind(configSetCellGeometry, "chafa_canvas_config_set_cell_geometry") &&
            library.Bind(configSetDitherMode, "chafa_canvas_config_set_dither_mode") &&
-           library.Bind(configUnref, "chafa_canvas_config_unref") && library.Bind(canvasNew, "chafa_canvas_new") &&
+           library.Bind(configUnref, "chafa_canvas_config_unref") &&
+           library.Bind(canvasNew, "chafa_canvas_new") &&
            library.Bind(canvasDrawAllPixels, "chafa_canvas_draw_all_pixels") &&
-           library.Bind(canvasPrint, "chafa_canvas_print") && library.Bind(canvasUnref, "chafa_canvas_unref") &&
-           library.Bind(stringFree, "g_string_free");
+           library.Bind(canvasPrint, "chafa_canvas_print") &&
+           library.Bind(canvasUnref, "chafa_canvas_unref") && library.Bind(stringFree, "g_string_free");
   }
 };
 
@@ -172,7 +173,8 @@ class ChafaImageGraphics final : public TerminalGraphics {
     chafa_.configSetCellGeometry(config, cellW, cellH);
     chafa_.configSetDitherMode(config, CHAFA_DITHER_MODE_NONE);
     ChafaCanvas* canvas = chafa_.canvasNew(config);
-    const std::vector<std::uint8_t> rgba = ScaledRgba(framebuffer, left, top, width, height, fullWidth, fullHeight);
+    const std::vector<std::uint8_t> rgba =
+        ScaledRgba(framebuffer, left, top, width, height, fullWidth, fullHeight);
     chafa_.canvasDrawAllPixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
     GString* printed = chafa_.canvasPrint(canvas, termInfo_);
     out.append(printed->str, printed->len);

@@ -19,10 +19,10 @@ void Extended(std::string& out, std::uint8_t scanCode) {
 
 // The PC scan code of each key the grammar names, in the order of
 // keys::Key.
-constexpr std::uint8_t kScanOfKey[] = {
-    scan::Up,  scan::Down, scan::Left, scan::Right, scan::Home, scan::End, scan::Ins, scan::Del,
-    scan::PgUp, scan::PgDn, scan::F1,  scan::F2,    scan::F3,   scan::F4,  scan::F5,  scan::F6,
-    scan::F7,  scan::F8,   scan::F9,   scan::F10,   kF11,       kF12,      kShiftTab};
+constexpr std::uint8_t kScanOfKey[] = {scan::Up,  scan::Down, scan::Left, scan::Right, scan::Home, scan::End,
+                                       scan::Ins, scan::Del,  scan::PgUp, scan::PgDn,  scan::F1,   scan::F2,
+                                       scan::F3,  scan::F4,   scan::F5,   scan::F6,    scan::F7,   scan::F8,
+                                       scan::F9,  scan::F10,  kF11,       kF12,        kShiftTab};
 
 // The terminal's own key strings, longest match first.
 class OwnSequences final : public keys::SequenceTable {
@@ -67,11 +67,11 @@ void PlainKey(std::string& out, std::uint8_t b) {
 
 std::span<const KeyCapability> KeyCapabilities() {
   static constexpr KeyCapability kCapabilities[] = {
-      {"kcuu1", scan::Up},    {"kcud1", scan::Down}, {"kcub1", scan::Left}, {"kcuf1", scan::Right},
-      {"kpp", scan::PgUp},    {"knp", scan::PgDn},   {"khome", scan::Home}, {"kend", scan::End},
-      {"kich1", scan::Ins},   {"kdch1", scan::Del},  {"kf1", scan::F1},     {"kf2", scan::F2},
-      {"kf3", scan::F3},      {"kf4", scan::F4},     {"kf5", scan::F5},     {"kf6", scan::F6},
-      {"kf7", scan::F7},      {"kf8", scan::F8},     {"kf9", scan::F9},     {"kf10", scan::F10},
+      {"kcuu1", scan::Up},  {"kcud1", scan::Down}, {"kcub1", scan::Left}, {"kcuf1", scan::Right},
+      {"kpp", scan::PgUp},  {"knp", scan::PgDn},   {"khome", scan::Home}, {"kend", scan::End},
+      {"kich1", scan::Ins}, {"kdch1", scan::Del},  {"kf1", scan::F1},     {"kf2", scan::F2},
+      {"kf3", scan::F3},    {"kf4", scan::F4},     {"kf5", scan::F5},     {"kf6", scan::F6},
+      {"kf7", scan::F7},    {"kf8", scan::F8},     {"kf9", scan::F9},     {"kf10", scan::F10},
       {"kcbt", kShiftTab},
   };
   return kCapabilities;
@@ -99,31 +99,19 @@ DecodedInput DecodeInput(std::string_view bytes, bool flush, const KeyTable& tab
   result.consumed = keys::Decode(bytes, flush, table.empty() ? nullptr : &own, tokens);
   for (const keys::Token& token : tokens) {
     switch (token.kind) {
-      case keys::Token::Kind::Byte:
-        PlainKey(out, static_cast<std::uint8_t>(token.value));
-        break;
+      case keys::Token::Kind::Byte: PlainKey(out, static_cast<std::uint8_t>(token.value)); break;
       case keys::Token::Kind::Character:
         if (const int b = Cp437Of(token.value); b >= 0) out += static_cast<char>(b);
         break;
-      case keys::Token::Kind::Esc:
-        out += kEsc;
-        break;
+      case keys::Token::Kind::Esc: out += kEsc; break;
       case keys::Token::Kind::Alt:  // Esc, then that key
         out += kEsc;
         PlainKey(out, static_cast<std::uint8_t>(token.value));
         break;
-      case keys::Token::Kind::Named:
-        Extended(out, kScanOfKey[static_cast<std::size_t>(token.key())]);
-        break;
-      case keys::Token::Kind::KeypadCharacter:
-        out += static_cast<char>(token.value);
-        break;
-      case keys::Token::Kind::KeypadEnter:
-        out += '\r';
-        break;
-      case keys::Token::Kind::Table:
-        out += table[token.value].keys;
-        break;
+      case keys::Token::Kind::Named: Extended(out, kScanOfKey[static_cast<std::size_t>(token.key())]); break;
+      case keys::Token::Kind::KeypadCharacter: out += static_cast<char>(token.value); break;
+      case keys::Token::Kind::KeypadEnter: out += '\r'; break;
+      case keys::Token::Kind::Table: out += table[token.value].keys; break;
     }
   }
   return result;

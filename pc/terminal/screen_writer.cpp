@@ -35,7 +35,8 @@ int Palette256Of(std::uint32_t rgb) {
     }
     return -1;
   };
-  int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 255), b = static_cast<int>(rgb & 255);
+  int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 255),
+      b = static_cast<int>(rgb & 255);
   int lr = level(r), lg = level(g), lb = level(b);
   if (lr >= 0 && lg >= 0 && lb >= 0) return 16 + 36 * lr + 6 * lg + lb;
   if (r == g && g == b && r >= 8 && r <= 238 && (r - 8) % 10 == 0) return 232 + (r - 8) / 10;
@@ -45,8 +46,8 @@ int Palette256Of(std::uint32_t rgb) {
 }  // namespace
 
 std::string TerminalStrings::MoveTo(int column, int row) const {
-  if (moves.size() == static_cast<std::size_t>(kColumns * kRows) && column >= 1 && column <= kColumns && row >= 1 &&
-      row <= kRows) {
+  if (moves.size() == static_cast<std::size_t>(kColumns * kRows) && column >= 1 && column <= kColumns &&
+      row >= 1 && row <= kRows) {
     return moves[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
   }
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -74,7 +75,8 @@ std::string ColourSequence(std::uint8_t attribute, ColourDepth depth, int shownA
              std::to_string((rgb >> 8) & 255) + ";" + std::to_string(rgb & 255);
     }
     if (depth == ColourDepth::k256) {
-      if (int index = Palette256Of(rgb); index >= 0) return (background ? "48;5;" : "38;5;") + std::to_string(index);
+      if (int index = Palette256Of(rgb); index >= 0)
+        return (background ? "48;5;" : "38;5;") + std::to_string(index);
     }
     if (background) return std::to_string(40 + kAnsiOf[vga]);
     if (vga >= 8) return std::to_string(90 + kAnsiOf[vga - 8]);
@@ -153,7 +155,8 @@ std::string ScreenWriter::Update(const TextFrame& frame) {
       if (end == kColumns && !strings_.eraseLine.empty() && terminalWidth_ == kColumns) {
         auto at = [&](int col) { return static_cast<std::size_t>(r * kColumns + col) * 2; };
         int background = look[at(kColumns - 1) + 1] & 0x70;
-        while (tail > c && IsBlank(look[at(tail - 1)]) && (look[at(tail - 1) + 1] & 0x70) == background) --tail;
+        while (tail > c && IsBlank(look[at(tail - 1)]) && (look[at(tail - 1) + 1] & 0x70) == background)
+          --tail;
         if (static_cast<std::size_t>(kColumns - tail) <= strings_.eraseLine.size()) tail = end;
       }
       for (int k = c; k < end; ++k) {
@@ -187,8 +190,7 @@ std::string ScreenWriter::Update(const TextFrame& frame) {
   valid_ = true;
 
   CursorLook want = CursorLookOf(frame.cursorStart, frame.cursorEnd);
-  if (want != CursorLook::kHidden &&
-      (cursorRow_ != frame.cursorRow || cursorColumn_ != frame.cursorColumn)) {
+  if (want != CursorLook::kHidden && (cursorRow_ != frame.cursorRow || cursorColumn_ != frame.cursorColumn)) {
     out += strings_.MoveTo(left_ + frame.cursorColumn, top_ + frame.cursorRow);
     cursorColumn_ = frame.cursorColumn;
     cursorRow_ = frame.cursorRow;

@@ -49,9 +49,9 @@ struct TerminalStrings {
   std::string clearScreen = "\x1b[H\x1b[2J";
   std::string resetColours = "\x1b[0m";
   std::string hiddenCursor = "\x1b[?25l";
-  std::string blockCursor = "\x1b[?25h\x1b[1 q";      // blinking, as a VGA shows it
+  std::string blockCursor = "\x1b[?25h\x1b[1 q";  // blinking, as a VGA shows it
   std::string underlineCursor = "\x1b[?25h\x1b[3 q";
-  std::string ownCursor = "\x1b[0 q\x1b[?25h";        // the terminal's own, when handed back
+  std::string ownCursor = "\x1b[0 q\x1b[?25h";  // the terminal's own, when handed back
   std::string eraseLine;  // only where it erases in the current background; empty: never used
   std::string wrapOff = "\x1b[?7l", wrapOn = "\x1b[?7h";
   std::string keypadOn, keypadOff;  // keypad transmit mode, matching the key table
@@ -94,8 +94,8 @@ class ScreenWriter {
   int left_ = 0, top_ = 0;
   bool valid_ = false;
   std::array<std::uint8_t, kScreenBytes> shown_{};  // cells after blink, as on the terminal
-  int colour_ = -1;  // the attribute the terminal draws in; -1: unknown
-  int cursorColumn_ = 0, cursorRow_ = 0;  // where the terminal cursor is; 0: unknown
+  int colour_ = -1;                                 // the attribute the terminal draws in; -1: unknown
+  int cursorColumn_ = 0, cursorRow_ = 0;            // where the terminal cursor is; 0: unknown
   CursorLook look_ = CursorLook::kHidden;
   bool lookKnown_ = false;
 };

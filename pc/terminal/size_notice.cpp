@@ -34,8 +34,8 @@ bool Wrap(const std::vector<std::string>& paragraphs, std::size_t width, std::ve
 }  // namespace
 
 std::size_t Utf8Width(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::vector<std::string> SizeNotice(int columns, int rows) {

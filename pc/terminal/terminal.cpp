@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +25,10 @@
 #include <string>
 #include <utility>
 
-#include "pc/terminal/fatal_signal.h"
 #include "pc/frontends.h"
 #include "pc/graphics/area_print.h"
+#include "pc/messages.h"
+#include "pc/terminal/fatal_signal.h"
 #include "pc/terminal/graphics_probe.h"
 #include "pc/terminal/graphics_view.h"
 #include "pc/terminal/input_decoder.h"
@@ -210,21 +211,26 @@ class TerminalFrontEnd final : public FrontEnd {
         strings_(writer_.Strings()),
         start_(std::chrono::steady_clock::now()) {}
 
-  bool Open() {
+  [[nodiscard]] bool Open() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-      std::fprintf(stderr, "%s: --display=terminal needs a terminal on standard input and output\n",
-                   options_.program.c_str());
+      std::fputs(
+          Tr("%s: --display=terminal needs a terminal on standard input and output\n", {options_.program})
+              .c_str(),
+          stderr);
       return false;
     }
     if (description_.known && !description_.addressable) {
-      std::fprintf(stderr, "%s: the terminal type %s cannot move its cursor; Grafolin needs one that can\n",
-                   options_.program.c_str(), description_.type.c_str());
+      std::fputs(Tr("%s: the terminal type %s cannot move its cursor; Grafolin needs one that can\n",
+                    {options_.program, description_.type})
+                     .c_str(),
+                 stderr);
       return false;
     }
     if (::tcgetattr(STDIN_FILENO, &savedTermios) != 0) return false;
     rawTermios = savedTermios;
     // Keys one by one, no echo; signals stay on so Ctrl+C ends the program.
-    rawTermios.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    rawTermios.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     rawTermios.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     rawTermios.c_cflag |= CS8;
     rawTermios.c_cc[VMIN] = 1;
@@ -299,9 +305,13 @@ class TerminalFrontEnd final : public FrontEnd {
       std::uint64_t wake = std::max(deadline, now);
       if (!pending_.empty()) wake = std::min(wake, escDeadline_);
       if (probing_) wake = std::min(wake, probeDeadline_);
-      if (blinking_ && !tooSmall_ && !inGraphics_) wake = std::min(wake, (now / kBlinkHalfMicros + 1) * kBlinkHalfMicros);
+      if (blinking_ && !tooSmall_ && !inGraphics_)
+        wake = std::min(wake, (now / kBlinkHalfMicros + 1) * kBlinkHalfMicros);
       if (graphicsPending_) wake = std::min(wake, lastGraphics_ + kGraphicsFrameMicros);
-      int waitMs = wake == kNever ? -1 : static_cast<int>(std::min<std::uint64_t>((wake - std::min(wake, now) + 999) / 1000, 1 << 30));
+      int waitMs =
+          wake == kNever
+              ? -1
+              : static_cast<int>(std::min<std::uint64_t>((wake - std::min(wake, now) + 999) / 1000, 1 << 30));
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
       int ready = ::poll(fds, 2, waitMs);
       if (ready < 0 && errno != EINTR) return;
@@ -329,7 +339,8 @@ class TerminalFrontEnd final : public FrontEnd {
         lastBlinkPhase_ = now / kBlinkHalfMicros;
         Present(machine);
       }
-      if (graphicsPending_ && machine.graphicsShown && now >= lastGraphics_ + kGraphicsFrameMicros && !tooSmall_) {
+      if (graphicsPending_ && machine.graphicsShown && now >= lastGraphics_ + kGraphicsFrameMicros &&
+          !tooSmall_) {
         std::string out = DrawGraphics(machine, true);
         WriteFd(STDOUT_FILENO, out.data(), out.size());
       }
@@ -338,7 +349,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
   std::uint64_t NowMicros() override {
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+            .count());
   }
 
   void SleepUntil(std::uint64_t micros) override {
@@ -474,7 +486,8 @@ class TerminalFrontEnd final : public FrontEnd {
   // and --graphics leaves it open; the answers come in with the keys.
   void AskAboutPictures() {
     const char* term = std::getenv("TERM");
-    if (options_.graphics != "auto" || !terminal::WorthAsking(term ? term : "", std::getenv("TMUX") != nullptr)) {
+    if (options_.graphics != "auto" ||
+        !terminal::WorthAsking(term ? term : "", std::getenv("TMUX") != nullptr)) {
       return;
     }
     const std::string queries = terminal::GraphicsQueries();

@@ -34,7 +34,8 @@ struct TinfoLibrary {
     // Tests name a library that is not there, to see the tutor do without.
     const char* soname = std::getenv("GRAFOLIN_TINFO_LIBRARY");
     if (soname != nullptr) return library.Open({soname}) && BindAll();
-    return library.Open({"libtinfo.so.6", "libncursesw.so.6", "libncurses.so.6", "libtinfo.so.5"}) && BindAll();
+    return library.Open({"libtinfo.so.6", "libncursesw.so.6", "libncurses.so.6", "libtinfo.so.5"}) &&
+           BindAll();
   }
 
   bool BindAll() {
@@ -79,7 +80,8 @@ std::string Formatted(const char* format, int first, int second = 0) {
 }
 
 ColourDepth DepthOf(const char* colorTerm) {
-  bool envTrue = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0);
+  bool envTrue = colorTerm != nullptr &&
+                 (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0);
   // RGB is a flag, a number or a string, depending on the entry; Tc is tmux's flag.
   bool rgb = Flag("RGB") || tinfo->getNumber("RGB") > 0 || RawString("RGB") != nullptr || Flag("Tc");
   int colours = tinfo->getNumber("colors");
@@ -169,7 +171,8 @@ TerminalDescription ReadTerminalDescription(const char* type, const char* colorT
   TerminalDescription d;
   if (type == nullptr) type = std::getenv("TERM");
   d.type = type == nullptr ? "" : type;
-  bool envTrue = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0);
+  bool envTrue = colorTerm != nullptr &&
+                 (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0);
   d.strings.colours = envTrue ? ColourDepth::kTrueColour : ColourDepth::kSixteen;
   if (d.type.empty()) return d;
 

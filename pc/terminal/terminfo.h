@@ -12,11 +12,11 @@
 namespace pc::terminal {
 
 struct TerminalDescription {
-  bool known = false;          // the type was found in the terminfo database
-  bool addressable = true;     // it can move its cursor (false: a "dumb" terminal)
-  std::string type;            // the type looked up ("" when none was given)
-  TerminalStrings strings;     // the fixed xterm forms where the type is unknown
-  KeyTable keys;               // empty where the type is unknown
+  bool known = false;       // the type was found in the terminfo database
+  bool addressable = true;  // it can move its cursor (false: a "dumb" terminal)
+  std::string type;         // the type looked up ("" when none was given)
+  TerminalStrings strings;  // the fixed xterm forms where the type is unknown
+  KeyTable keys;            // empty where the type is unknown
 };
 
 // Reads terminal type `type` (nullptr: $TERM). `colorTerm` is $COLORTERM

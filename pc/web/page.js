@@ -1037,8 +1037,8 @@ var GrafolinPage = (function () {
     if (exited !== null) return;
     exited = code;
     readyResolve();
-    // "Try 'tutor --help'" leads nowhere on a page.
-    var said = messages.filter(function (line) { return !/^Try '/.test(line); });
+    // "Try 'tutor --help'" (Spanish: "Pruebe «tutor --help»") leads nowhere on a page.
+    var said = messages.filter(function (line) { return !/^(Try '|Pruebe «)/.test(line); });
     if (code !== 0 && said.length > 0 && status.hidden) note(said.join('\n'));
     if (code === 64) again.href = location.pathname;  // the page without the refused options
     if (reportPage && code === 0) showReport(said);

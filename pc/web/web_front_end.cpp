@@ -27,7 +27,8 @@ void grafolin_web_sleep(double ms);
 void grafolin_web_wait(int timeoutMs);
 int grafolin_web_next_input();
 int grafolin_web_take_script(char* buffer, int size);
-void grafolin_web_frame(int layer, const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+void grafolin_web_frame(int layer, const std::uint8_t* rgba, int width, int height, int x, int y, int w,
+                        int h);
 void grafolin_web_blink(int on);
 void grafolin_web_cursor(int x, int y, int w, int h, int rgb);
 void grafolin_web_text(const char* utf8);
@@ -158,7 +159,8 @@ class WebFrontEnd final : public FrontEnd {
     // The machine continues a Delay that starts this soon after the last wait
     // ended from that end (machine.cpp), so the change belongs there.
     const bool joined = waitEnd_ != 0 && now >= waitEnd_ && now - waitEnd_ < kDelayJoinMicros;
-    const std::uint64_t stamp = joined ? clock_.StampAt(waitEndStamp_) : clock_.Stamp(now > spent ? now - spent : 0);
+    const std::uint64_t stamp =
+        joined ? clock_.StampAt(waitEndStamp_) : clock_.Stamp(now > spent ? now - spent : 0);
     grafolin_web_speaker(hz, static_cast<double>(stamp));
     drawingMs_ += grafolin_web_now() - began;
   }
@@ -231,7 +233,8 @@ class WebFrontEnd final : public FrontEnd {
       grafolin_web_cursor(0, 0, 0, -1, 0);
       return;
     }
-    const std::size_t at = static_cast<std::size_t>((view.cursorRow - 1) * kColumns + view.cursorColumn - 1) * 2;
+    const std::size_t at =
+        static_cast<std::size_t>((view.cursorRow - 1) * kColumns + view.cursorColumn - 1) * 2;
     const std::uint32_t colour = kVgaPalette[view.cells[at + 1] & 0x0F];
     grafolin_web_cursor((view.cursorColumn - 1) * window::kCellWidth,
                         (view.cursorRow - 1) * window::kCellHeight + lines.first, window::kCellWidth,
@@ -281,7 +284,7 @@ class WebFrontEnd final : public FrontEnd {
 
   Options options_;
   double start_;
-  double drawingMs_ = 0;  // time spent drawing and sounding since the start
+  double drawingMs_ = 0;            // time spent drawing and sounding since the start
   std::uint64_t waitEnd_ = 0;       // where the last timed wait ended
   std::uint64_t waitEndStamp_ = 0;  // that point on the speaker's clock
   double waitEndDrawingMs_ = 0;     // the drawing time left out of it
@@ -303,7 +306,8 @@ class WebFrontEnd final : public FrontEnd {
 }  // namespace
 
 RunFolders PrepareWebFolders(const CourseOptions& course) {
-  if (grafolin_web_folders(course.report ? "" : course.learner.c_str(), course.report ? 1 : 0) == kFoldersRefused) {
+  if (grafolin_web_folders(course.report ? "" : course.learner.c_str(), course.report ? 1 : 0) ==
+      kFoldersRefused) {
     std::exit(kFoldersRefused);
   }
   // The working folder is the page's current one.

@@ -77,7 +77,8 @@ GraphicText GraphicScreenText(const Framebuffer& framebuffer) {
   }
   // Lines from the top; a piece whose middle lies within a line's first
   // piece is on that line.
-  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.top < b.top; });
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const Piece& a, const Piece& b) { return a.top < b.top; });
   for (std::size_t first = 0; first < pieces.size();) {
     std::size_t end = first + 1;
     while (end < pieces.size()) {

@@ -19,6 +19,7 @@
 #include "pc/frontends.h"
 #include "pc/graphics/font8x16.h"
 #include "pc/graphics/pixel_snapshot.h"
+#include "pc/messages.h"
 #include "pc/sdl/sdl_library.h"
 #include "pc/sound/speaker.h"
 #include "pc/sound/stderr_capture.h"
@@ -82,11 +83,10 @@ class WindowFrontEnd final : public FrontEnd {
       : options_(options), start_(std::chrono::steady_clock::now()) {}
   ~WindowFrontEnd() override { Close(); }
 
-  bool Open() {
+  [[nodiscard]] bool Open() {
     sdl_ = sdl::Load();
     if (sdl_ == nullptr) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(),
-                   sdl::LoadError().c_str());
+      std::fputs(Tr("%s: cannot open a window: %s\n", {options_.program, sdl::LoadError()}).c_str(), stderr);
       return false;
     }
     // SIGINT and SIGTERM keep their usual meaning instead of becoming a
@@ -120,9 +120,8 @@ class WindowFrontEnd final : public FrontEnd {
     SDL_Rect usable{0, 0, baseW, baseH};
     const bool knowsRoom = sdl_->GetDisplayUsableBounds(0, &usable) == 0;
     int scale = knowsRoom ? window::LargestScale(baseW, baseH, usable.w, usable.h) : 1;
-    window_ = sdl_->CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               baseW * scale, baseH * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = sdl_->CreateWindow("Grafolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseW * scale,
+                                 baseH * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr || sdl_->GetWindowSurface(window_) == nullptr) {
       Refuse(sdl_->GetError(), "");
       Close();
@@ -156,7 +155,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   // Says why there is no window; with --verbose, what SDL's probes printed.
   void Refuse(const std::string& why, std::string probes) const {
-    std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.program.c_str(), why.c_str());
+    std::fputs(Tr("%s: cannot open a window: %s\n", {options_.program, why}).c_str(), stderr);
     while (!probes.empty() && probes.back() == '\n') probes.pop_back();
     if (options_.verbose && !probes.empty()) std::fprintf(stderr, "%s\n", probes.c_str());
   }
@@ -214,9 +213,9 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   std::uint64_t NowMicros() override {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now() - start_)
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+            .count());
   }
 
   // Exact to the microsecond's neighbourhood: the window stays alive in SDL's
@@ -308,8 +307,9 @@ class WindowFrontEnd final : public FrontEnd {
   // those of a small part of it (larger ones are better sent through SDL's
   // shared memory).
   bool PutX11(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
-    if (gc_ == nullptr || surface->format->BytesPerPixel != 4 || visual_->red_mask != surface->format->Rmask ||
-        visual_->green_mask != surface->format->Gmask || visual_->blue_mask != surface->format->Bmask) {
+    if (gc_ == nullptr || surface->format->BytesPerPixel != 4 ||
+        visual_->red_mask != surface->format->Rmask || visual_->green_mask != surface->format->Gmask ||
+        visual_->blue_mask != surface->format->Bmask) {
       return false;
     }
     long long area = 0;
@@ -354,16 +354,10 @@ class WindowFrontEnd final : public FrontEnd {
 
   void Handle(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT:
-        quit_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        dirty_ = true;
-        break;
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_WINDOWEVENT: dirty_ = true; break;
       case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        dirty_ = true;
-        break;
+      case SDL_RENDER_DEVICE_RESET: dirty_ = true; break;
       case SDL_KEYDOWN: {
         const SDL_Keycode key = event.key.keysym.sym;
         const std::uint16_t mod = event.key.keysym.mod;
@@ -380,8 +374,7 @@ class WindowFrontEnd final : public FrontEnd {
           pending_.push_back(static_cast<std::uint8_t>(byte));
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -535,9 +528,9 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Surface* shadow_ = nullptr;  // for windows not in 32-bit RGB
   std::unique_ptr<Speaker> speaker_;
   bool speakerNoteSaid_ = false;
-  PixelSnapshot shownPixels_;       // the framebuffer shown
+  PixelSnapshot shownPixels_;  // the framebuffer shown
   int shownMaxColor_ = 15;
-  int frameW_ = 0, frameH_ = 0;        // the size of the frame on the window
+  int frameW_ = 0, frameH_ = 0;     // the size of the frame on the window
   SDL_Surface* surface_ = nullptr;  // the window surface it was drawn on
   int surfaceW_ = 0, surfaceH_ = 0;
   std::deque<std::uint8_t> pending_;  // keys that came in outside Pump

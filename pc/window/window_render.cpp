@@ -51,8 +51,7 @@ bool TextBlinks(const TextView& view, const std::array<std::uint8_t, 4096>& font
   for (std::size_t i = 0; i < kScreenBytes; i += 2) {
     const std::uint8_t attr = view.cells[i + 1];
     // A blinking glyph drawn in its own background colour shows no change.
-    if ((attr & 0x80) != 0 && (attr & 0x0F) != ((attr >> 4) & 0x07) &&
-        GlyphHasPixels(font, view.cells[i])) {
+    if ((attr & 0x80) != 0 && (attr & 0x0F) != ((attr >> 4) & 0x07) && GlyphHasPixels(font, view.cells[i])) {
       return true;
     }
   }
@@ -62,12 +61,11 @@ bool TextBlinks(const TextView& view, const std::array<std::uint8_t, 4096>& font
 namespace {
 
 bool CursorDrawn(const TextView& view, bool blinkVisible) {
-  return blinkVisible && CursorLinesOf(view.cursorStart, view.cursorEnd).Visible() &&
-         CursorOnScreen(view);
+  return blinkVisible && CursorLinesOf(view.cursorStart, view.cursorEnd).Visible() && CursorOnScreen(view);
 }
 
-void DrawCell(const TextView& view, const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
-              int col, int row, std::span<std::uint8_t> pixels) {
+void DrawCell(const TextView& view, const std::array<std::uint8_t, 4096>& font, bool blinkVisible, int col,
+              int row, std::span<std::uint8_t> pixels) {
   const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
   const std::uint8_t ch = view.cells[at];
   const std::uint8_t attr = view.cells[at + 1];
@@ -99,8 +97,8 @@ void DrawCursor(const TextView& view, bool blinkVisible, std::span<std::uint8_t>
 
 }  // namespace
 
-void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& font,
-                    bool blinkVisible, std::span<std::uint8_t> pixels) {
+void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
+                    std::span<std::uint8_t> pixels) {
   if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return;
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kColumns; ++col) DrawCell(view, font, blinkVisible, col, row, pixels);
@@ -138,7 +136,8 @@ void EachCellToRedraw(const TextView& before, bool beforeVisible, const TextView
     const std::uint8_t* is = &view.cells[static_cast<std::size_t>(row) * kRowBytes];
     if ((cursorSame || (row != wasRow && row != isRow)) && std::memcmp(was, is, kRowBytes) == 0) {
       bool blinks = false;
-      for (std::size_t at = 1; at < kRowBytes && phaseTurned && !blinks; at += 2) blinks = (is[at] & 0x80) != 0;
+      for (std::size_t at = 1; at < kRowBytes && phaseTurned && !blinks; at += 2)
+        blinks = (is[at] & 0x80) != 0;
       if (!blinks) continue;
     }
     for (int col = 0; col < kColumns; ++col) {
@@ -171,7 +170,8 @@ class RowAreas {
  private:
   void Flush() {
     if (row_ >= 0) {
-      areas_.push_back({first_ * kCellWidth, row_ * kCellHeight, (last_ - first_ + 1) * kCellWidth, kCellHeight});
+      areas_.push_back(
+          {first_ * kCellWidth, row_ * kCellHeight, (last_ - first_ + 1) * kCellWidth, kCellHeight});
     }
     row_ = -1;
   }
@@ -181,8 +181,7 @@ class RowAreas {
 
 }  // namespace
 
-std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
-                                   const TextView& view,
+std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible, const TextView& view,
                                    const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
                                    std::span<std::uint8_t> pixels) {
   if (pixels.size() < static_cast<std::size_t>(kTextWidth) * kTextHeight) return {};
@@ -299,11 +298,10 @@ Rect ScaleRows(int w, int h, Rect area, Rect fit, std::uint32_t* dst, int dstPit
 
 }  // namespace
 
-Rect ScaleInto(std::span<const std::uint8_t> src, int w, int h, Rect area, Rect fit,
-               std::uint32_t* dst, int dstPitch) {
+Rect ScaleInto(std::span<const std::uint8_t> src, int w, int h, Rect area, Rect fit, std::uint32_t* dst,
+               int dstPitch) {
   if (w <= 0 || h <= 0 || src.size() < static_cast<std::size_t>(w) * h) return {};
-  return ScaleRows(w, h, area, fit, dst, dstPitch,
-                   [&](std::size_t i) { return kVgaPalette[src[i] & 0x0F]; });
+  return ScaleRows(w, h, area, fit, dst, dstPitch, [&](std::size_t i) { return kVgaPalette[src[i] & 0x0F]; });
 }
 
 Rect ScaleTextInto(const TextView& view, const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
@@ -345,9 +343,8 @@ Rect ScaleFramebufferInto(const Framebuffer& framebuffer, Rect area, Rect fit, s
   std::array<std::uint32_t, 256> colours;
   for (int i = 0; i < 256; ++i) colours[i] = FramebufferColour(framebuffer, static_cast<std::uint8_t>(i));
   const std::vector<std::uint8_t>& pixels = framebuffer.pixels;
-  return ScaleRows(framebuffer.width, framebuffer.height, area, fit, dst, dstPitch, [&](std::size_t i) {
-    return i < pixels.size() ? colours[pixels[i]] : 0u;
-  });
+  return ScaleRows(framebuffer.width, framebuffer.height, area, fit, dst, dstPitch,
+                   [&](std::size_t i) { return i < pixels.size() ? colours[pixels[i]] : 0u; });
 }
 
 }  // namespace pc::window

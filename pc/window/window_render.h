@@ -14,8 +14,8 @@ namespace pc::window {
 
 inline constexpr int kCellWidth = 8;
 inline constexpr int kCellHeight = 16;
-inline constexpr int kTextWidth = kColumns * kCellWidth;   // 640
-inline constexpr int kTextHeight = kRows * kCellHeight;    // 400
+inline constexpr int kTextWidth = kColumns * kCellWidth;  // 640
+inline constexpr int kTextHeight = kRows * kCellHeight;   // 400
 
 // Half a period of the VGA blink (about 1.9 Hz). Blinking characters and the
 // cursor share it, so a waiting text screen wakes under 4 times a second.
@@ -57,8 +57,8 @@ bool TextBlinks(const TextView& view, const std::array<std::uint8_t, 4096>& font
 // Attribute bits 0-3 foreground, 4-6 background, 7 blink: a blinking glyph
 // is drawn in its background colour while `blinkVisible` is false. The
 // cursor is drawn in the foreground colour of its cell while `blinkVisible`.
-void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& font,
-                    bool blinkVisible, std::span<std::uint8_t> pixels);
+void DrawTextScreen(const TextView& view, const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
+                    std::span<std::uint8_t> pixels);
 
 // The colour a framebuffer pixel shows: the 16 VGA colours, and on a
 // two-colour adapter 0 black and 1 white.
@@ -75,8 +75,7 @@ struct Rect {
 // turns, and the cells the cursor leaves or enters. Returns the pixel
 // rectangles redrawn, at most one a row (from its first to its last cell
 // redrawn); none when nothing differs.
-std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible,
-                                   const TextView& view,
+std::vector<Rect> RedrawTextScreen(const TextView& before, bool beforeVisible, const TextView& view,
                                    const std::array<std::uint8_t, 4096>& font, bool blinkVisible,
                                    std::span<std::uint8_t> pixels);
 
@@ -110,8 +109,8 @@ Rect ChangedArea(std::span<const std::uint32_t> a, std::span<const std::uint32_t
 // Draws the part `area` of the w x h frame `src` of VGA colour numbers into
 // `dst` (0x00RRGGBB, a row every `dstPitch` pixels) where the whole frame is
 // shown at `fit`, nearest-neighbour; returns the rectangle of `dst` it covered.
-Rect ScaleInto(std::span<const std::uint8_t> src, int w, int h, Rect area, Rect fit,
-               std::uint32_t* dst, int dstPitch);
+Rect ScaleInto(std::span<const std::uint8_t> src, int w, int h, Rect area, Rect fit, std::uint32_t* dst,
+               int dstPitch);
 
 // The same straight from the framebuffer, each pixel in its colour
 // (FramebufferColour); pixels missing from a short framebuffer are black.

@@ -17,15 +17,20 @@ TEST_F(AnswerTest, KeysAtABlankOfBV) {
   struct Case {
     std::string keys;  // what is typed (extended keys as 0, scan code)
     bool accepted;
-    char shown;        // the blank's character afterwards
+    char shown;  // the blank's character afterwards
   };
   const Case cases[] = {
-      {"b", true, 'b'},  {"B", true, 'B'},     {"v", true, 'v'},
-      {"V", true, 'V'},  {" ", true, ' '},     {"x", false, 'x'},
-      {"\r", false, '_'}, {std::string("\0M", 2), false, '_'},  // Right
-      {std::string("\0P", 2), false, '_'},                       // Down
-      {std::string("\0G", 2), false, '_'},                       // Home
-      {std::string("\0R", 2), false, '_'},                       // Ins
+      {"b", true, 'b'},
+      {"B", true, 'B'},
+      {"v", true, 'v'},
+      {"V", true, 'V'},
+      {" ", true, ' '},
+      {"x", false, 'x'},
+      {"\r", false, '_'},
+      {std::string("\0M", 2), false, '_'},  // Right
+      {std::string("\0P", 2), false, '_'},  // Down
+      {std::string("\0G", 2), false, '_'},  // Home
+      {std::string("\0R", 2), false, '_'},  // Ins
   };
   for (const Case& c : cases) {
     ShowPage(0, kBV, {"_a"});
@@ -70,10 +75,10 @@ TEST_F(AnswerTest, EscShowsTheLeaveQuestion) {
 TEST_F(AnswerTest, SteppingBackCrossesRowsAndWithdrawsTheError) {
   // Blank 1 in column 76 of row 8, blank 2 in column 6 of row 9.
   ShowPage(0, kBV, {"", "", std::string(70, 'a') + "_", "_"});
-  Left();      // at the first blank: nothing to go back to
-  Type("v");   // wrong
-  Left();      // from blank 2 back to blank 1
-  Type("b");   // now right
+  Left();     // at the first blank: nothing to go back to
+  Type("v");  // wrong
+  Left();     // from blank 2 back to blank 1
+  Type("b");  // now right
   Type("v");
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
   EXPECT_EQ(machine.Char(76, 8), 'b');
@@ -101,11 +106,18 @@ TEST_F(AnswerTest, DoubleRMovesTheRowOnlyWhenTheWidthChanges) {
   const std::string row = "pe_o ca_o " + std::string(60, 'x') + "Z";
   ASSERT_EQ(row.size(), 71u);
   ShowPage(4, Exercise{"r|rr", "\xFCr", ""}, {row});
-  const auto chooseR = [&] { Type("r"); Enter(); };
-  const auto chooseRR = [&] { Type("r"); Right(); Enter(); };
+  const auto chooseR = [&] {
+    Type("r");
+    Enter();
+  };
+  const auto chooseRR = [&] {
+    Type("r");
+    Right();
+    Enter();
+  };
   chooseRR();  // "perro", the row moves right
   Left();
-  chooseR();   // back to "pero", the row moves back
+  chooseR();  // back to "pero", the row moves back
   Left();
   chooseRR();
   Left();
@@ -115,7 +127,7 @@ TEST_F(AnswerTest, DoubleRMovesTheRowOnlyWhenTheWidthChanges) {
   EXPECT_EQ(Cells(6, 6, 10), "perro caro");
   EXPECT_EQ(machine.Attr(8, 6), 0x74);
   EXPECT_EQ(machine.Attr(9, 6), 0x1F);  // the second r is paper
-  EXPECT_EQ(machine.Char(76, 6), 'x');   // the lost last cell
+  EXPECT_EQ(machine.Char(76, 6), 'x');  // the lost last cell
   EXPECT_EQ(course.position.AnswerOf(1), 0xFC);
   EXPECT_EQ(course.errors.Size(), 0u);
   EXPECT_EQ(Row(25), "");
@@ -153,7 +165,10 @@ TEST_F(AnswerTest, LShowsTheDoubleLetter) {
 
 TEST_F(AnswerTest, AccentKeysAndTheirConfirmation) {
   // é (accent), a (none), ü (diaeresis).
-  ShowPage(8, Exercise{"'|^", "' ^", ""}, {"caf\xFD" "e\xFD \xFD" "a\xFDrbol ping\xFDu\xFDino"});
+  ShowPage(8, Exercise{"'|^", "' ^", ""},
+           {"caf\xFD"
+            "e\xFD \xFD"
+            "a\xFDrbol ping\xFDu\xFDino"});
   Type("'");
   Enter();
   Type("^");
@@ -169,7 +184,10 @@ TEST_F(AnswerTest, AccentKeysAndTheirConfirmation) {
   Enter();
   Enter();
   Enter();
-  ASSERT_TRUE(RunUntilKeysEnd([&] { ASSERT_TRUE(course.OfferCorrection()); course.AnswerPass(); }));
+  ASSERT_TRUE(RunUntilKeysEnd([&] {
+    ASSERT_TRUE(course.OfferCorrection());
+    course.AnswerPass();
+  }));
   EXPECT_EQ(Cells(6, 6, 19), Cp("café arbol pingüino"));
   EXPECT_EQ(course.position.AnswerOf(3), '^');
   EXPECT_EQ(course.errors.Size(), 0u);
@@ -187,14 +205,17 @@ TEST_F(AnswerTest, AccentedLettersAsASpanishKeyboardTypesThem) {
     std::string shown;  // the word while the blank waits or once answered
   };
   const Case cases[] = {
-      {"é", true, '\'', "piédra"}, {"É", true, '\'', "piédra"}, {"'", true, '\'', "piédra"},
+      {"é", true, '\'', "piédra"},  {"É", true, '\'', "piédra"}, {"'", true, '\'', "piédra"},
       {"á", false, ' ', "piedra"},  {"ü", false, ' ', "piedra"}, {"x", false, ' ', "piedra"},
       {"áé", true, '\'', "piédra"},
   };
   for (const std::uint8_t index : {std::uint8_t{8}, std::uint8_t{9}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << int(index) << " " << c.typed);
-      ShowPage(index, Exercise{"'|^", "'", ""}, {"pi\xFD" "e\xFD" "dra"});
+      ShowPage(index, Exercise{"'|^", "'", ""},
+               {"pi\xFD"
+                "e\xFD"
+                "dra"});
       TypeUtf8(c.typed);
       EXPECT_EQ(RunUntilKeysEnd([&] { course.AnswerPass(); }), c.accepted);
       EXPECT_EQ(Cp(c.shown), Cells(6, 6, 6));
@@ -203,7 +224,10 @@ TEST_F(AnswerTest, AccentedLettersAsASpanishKeyboardTypesThem) {
       EXPECT_EQ(course.errors.Size(), 0u);
     }
     // "ü" at a u is the diaeresis.
-    ShowPage(index, Exercise{"'|^", "^", ""}, {"ping\xFD" "u\xFD" "ino"});
+    ShowPage(index, Exercise{"'|^", "^", ""},
+             {"ping\xFD"
+              "u\xFD"
+              "ino"});
     TypeUtf8("ü");
     ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPass(); }));
     EXPECT_EQ(Cells(6, 6, 8), Cp("pingüino"));
@@ -212,7 +236,11 @@ TEST_F(AnswerTest, AccentedLettersAsASpanishKeyboardTypesThem) {
 }
 
 TEST_F(AnswerTest, CapitalKeys) {
-  ShowPage(10, Exercise{"+", "++ ", ""}, {"\xFD" "a\xFDna \xFDM\xFD" "adrid \xFDm\xFD" "esa"});
+  ShowPage(10, Exercise{"+", "++ ", ""},
+           {"\xFD"
+            "a\xFDna \xFDM\xFD"
+            "adrid \xFDm\xFD"
+            "esa"});
   Type("+");
   Enter();
   Enter();
@@ -235,8 +263,24 @@ TEST_F(AnswerTest, ARefusedKeyGivesWayToTheLetterWhenSteppingBack) {
     std::string shown;
   };
   const Case cases[] = {
-      {8, {"'|^", "' ", ""}, "caf\xFD" "e\xFD \xFD" "a\xFDrbol", "'", "\r", Cp("café arbol")},
-      {10, {"+", "++", ""}, "\xFD" "m\xFD" "adrid y \xFD" "p\xFD" "aris", "+", "+", "Madrid y Paris"},
+      {8,
+       {"'|^", "' ", ""},
+       "caf\xFD"
+       "e\xFD \xFD"
+       "a\xFDrbol",
+       "'",
+       "\r",
+       Cp("café arbol")},
+      {10,
+       {"+", "++", ""},
+       "\xFD"
+       "m\xFD"
+       "adrid y \xFD"
+       "p\xFD"
+       "aris",
+       "+",
+       "+",
+       "Madrid y Paris"},
   };
   for (const Case& c : cases) {
     ShowPage(c.index, c.exercise, {c.page});
@@ -283,7 +327,7 @@ TEST_F(AnswerTest, NoSignIsAnAnswerOfThePunctuationExercise) {
     std::size_t errors;
   };
   const Case cases[] = {
-      {" ", "", "yo  bajamos", 0}, {"\r", "", "yo  bajamos", 0}, {",", "", "yo, bajamos", 1},
+      {" ", "", "yo  bajamos", 0},  {"\r", "", "yo  bajamos", 0},  {",", "", "yo, bajamos", 1},
       {",", " ", "yo  bajamos", 0}, {",", "\r", "yo, bajamos", 1}, {" ", ",", "yo, bajamos", 1},
   };
   for (const Case& c : cases) {

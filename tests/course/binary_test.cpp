@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/built_tutor.h"
 #include "pc/pc.h"
+#include "tests/built_tutor.h"
 #include "tutor/rules/layout.h"
 
 namespace coursetest {
@@ -164,7 +164,8 @@ TEST_F(TutorBinaryTest, TheTitlesSecondEnterDoesNotAnswerTheFirstAccentBlank) {
   for (const auto& entry : fs::directory_iterator(work_ / "dumps")) {
     if (entry.path().extension() != ".txt") continue;
     const std::string dump = ReadFile(entry.path());
-    if (dump.find("Ejercicio # 9") == std::string::npos || dump.find("graphics 0") == std::string::npos) continue;
+    if (dump.find("Ejercicio # 9") == std::string::npos || dump.find("graphics 0") == std::string::npos)
+      continue;
     cursors.push_back(entry.path().filename().string() + " " + dump.substr(dump.rfind("cursor ")));
   }
   std::sort(cursors.begin(), cursors.end());
@@ -202,11 +203,11 @@ TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
   const std::size_t pages = exercise_.blanksPerPage.size();
   std::string script = Exercise1(pages, true);
   script += Key("Right") + Key("Enter");  // no correction of the last page
-  script += Key("Enter");                  // the result message
+  script += Key("Enter");                 // the result message
   script += Key("Right") + Key("Enter");  // "Con Reglas"
-  script += Key("Enter");                  // the praise picture
-  script += Key("Enter");                  // the prompt for the rule
-  script += Key("Esc");                    // the rule card
+  script += Key("Enter");                 // the praise picture
+  script += Key("Enter");                 // the prompt for the rule
+  script += Key("Esc");                   // the rule card
   EXPECT_EQ(RunHeadless(script), pc::kExitScriptEnded);
   const auto dumps = Dumps();
   ASSERT_GE(dumps.size(), 3u);
@@ -217,9 +218,9 @@ TEST_F(TutorBinaryTest, AnErrorItsReviewAndItsRuleCard) {
   while (!code.empty() && code.front() == ' ') code.erase(0, 1);
   for (const auto& d : dumps) {
     sawCard = sawCard || d[5].find("Regla # " + code) != std::string::npos;
-    sawMessage = sawMessage ||
-                 d[12].find("Usted ha cometido 1 falta de un total de " +
-                            std::to_string(exercise_.solution.size()) + ".") != std::string::npos;
+    sawMessage =
+        sawMessage || d[12].find("Usted ha cometido 1 falta de un total de " +
+                                 std::to_string(exercise_.solution.size()) + ".") != std::string::npos;
   }
   EXPECT_TRUE(sawMessage);
   EXPECT_TRUE(sawCard) << "Regla # " << code;
@@ -232,11 +233,11 @@ TEST_F(TutorBinaryTest, TheRuleCardLeadsToItsPractice) {
   const std::size_t pages = exercise_.blanksPerPage.size();
   std::string script = Exercise1(pages, true);
   script += Key("Right") + Key("Enter");  // no correction of the last page
-  script += Key("Enter");                  // the result message
+  script += Key("Enter");                 // the result message
   script += Key("Right") + Key("Enter");  // "Con Reglas"
-  script += Key("Enter");                  // the praise picture
-  script += Key("Enter");                  // the prompt for the rule
-  script += Key("Enter");                  // the rule card: its practice
+  script += Key("Enter");                 // the praise picture
+  script += Key("Enter");                 // the prompt for the rule
+  script += Key("Enter");                 // the rule card: its practice
   EXPECT_EQ(RunHeadless(script), pc::kExitScriptEnded);
   const auto dumps = Dumps();
   ASSERT_FALSE(dumps.empty());
@@ -261,8 +262,8 @@ class TutorTerminalTest : public TutorBinaryTest {
     TutorBinaryTest::SetUp();
     if (IsSkipped()) return;
     socket_ = "grafolin-course-" + std::to_string(::getpid());
-    Tmux("new-session -d -x 80 -y 25 \"cd '" + (work_ / "course").string() +
-         "' && env TERM=tmux-256color '" + tutor_.string() + "' --display=terminal --graphics=symbols\"");
+    Tmux("new-session -d -x 80 -y 25 \"cd '" + (work_ / "course").string() + "' && env TERM=tmux-256color '" +
+         tutor_.string() + "' --display=terminal --graphics=symbols\"");
     Tmux("set-option -g status off");
   }
   void TearDown() override {

@@ -32,7 +32,7 @@ inline constexpr unsigned kAtBlock = 10'000'000;
 inline std::string Cp(std::string_view utf8) { return pc::Cp437FromUtf8(utf8); }
 
 struct Exercise {
-  std::string letters;    // code page 437
+  std::string letters;  // code page 437
   std::string solution;
   std::string ruleCodes;  // 3 characters a blank
 };
@@ -41,9 +41,9 @@ class CourseFolder {
  public:
   CourseFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("grafolin-course-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-            std::to_string(::getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("grafolin-course-" + std::string(info->test_suite_name()) +
+                                                  "-" + info->name() + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -92,7 +92,9 @@ class CourseFolder {
       bytes[static_cast<std::size_t>(i * 2)] = ' ';
       bytes[static_cast<std::size_t>(i * 2 + 1)] = 0x1F;
     }
-    auto cell = [&](int c, int r, char ch) { bytes[static_cast<std::size_t>((r - 1) * 160 + (c - 1) * 2)] = ch; };
+    auto cell = [&](int c, int r, char ch) {
+      bytes[static_cast<std::size_t>((r - 1) * 160 + (c - 1) * 2)] = ch;
+    };
     for (int c = 4; c <= 77; ++c) cell(c, 5, '\xC4'), cell(c, 22, '\xC4');
     for (int r = 5; r <= 22; ++r) cell(4, r, '\xB3'), cell(77, r, '\xB3');
     Write("GF_PRES.SCR", bytes);

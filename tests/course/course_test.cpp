@@ -18,11 +18,28 @@ struct SmallExercise {
 
 std::vector<SmallExercise> SmallCourse() {
   std::vector<SmallExercise> course;
-  for (int r = 0; r < 8; ++r) course.push_back({{"b|v", "b", " 1 "}, "Ha_\xA1" "a una vez", "b"});
-  course.push_back({{"'|^", "'", "71 "}, "caf\xFD" "e\xFD", "'"});
-  course.push_back({{"'|^", "'", "72 "}, "caf\xFD" "e\xFD", "'"});
-  course.push_back({{"+", "+", "98 "}, "\xFD" "a\xFDna", "+"});
-  course.push_back({{"?|!|.|,", ".", "\xFE" "8 "}, "fin\xFD_\xFD", "."});
+  for (int r = 0; r < 8; ++r)
+    course.push_back({{"b|v", "b", " 1 "},
+                      "Ha_\xA1"
+                      "a una vez",
+                      "b"});
+  course.push_back({{"'|^", "'", "71 "},
+                    "caf\xFD"
+                    "e\xFD",
+                    "'"});
+  course.push_back({{"'|^", "'", "72 "},
+                    "caf\xFD"
+                    "e\xFD",
+                    "'"});
+  course.push_back({{"+", "+", "98 "},
+                    "\xFD"
+                    "a\xFDna",
+                    "+"});
+  course.push_back({{"?|!|.|,", ".",
+                     "\xFE"
+                     "8 "},
+                    "fin\xFD_\xFD",
+                    "."});
   return course;
 }
 
@@ -192,7 +209,9 @@ TEST_F(CourseRunTest, LongSectionsKeepAllTheirPages) {
 
 TEST_F(CourseRunTest, AnOpenSectionEndsAtTheEndOfTheFile) {
   NEEDS_GRAPHICS();
-  folder.WriteTexts({{"Ha_\xA1" "a"}}, false);
+  folder.WriteTexts({{"Ha_\xA1"
+                      "a"}},
+                    false);
   Begin(0);
   Perfect("b");
   AttemptOutcome outcome{};
@@ -219,7 +238,8 @@ TEST_F(CourseRunTest, TwoPressesEndTheWelcomeAndShowTheInstructions) {
   struct Case {
     unsigned firstMs, gapMs;
   };
-  const Case cases[] = {{100, 0}, {100, 50}, {1400, 200}, {3000, 0}, {3000, 100}, {3000, 4000}, {20000, 5000}};
+  const Case cases[] = {{100, 0},    {100, 50},    {1400, 200},  {3000, 0},
+                        {3000, 100}, {3000, 4000}, {20000, 5000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.firstMs << " + " << c.gapMs);
     tutor::ResetProgram();

@@ -13,13 +13,22 @@ TEST(GradeTest, WholePercentOfCorrectBlanks) {
   struct Case {
     int total, errors, grade;
   };
-  const Case cases[] = {{20, 3, 85}, {25, 1, 96}, {5, 1, 80},  {3, 1, 66},  {50, 7, 86},
-                        {10, 0, 100}, {4, 4, 0},   {100, 1, 99}, {100, 99, 1},
+  const Case cases[] = {{20, 3, 85},
+                        {25, 1, 96},
+                        {5, 1, 80},
+                        {3, 1, 66},
+                        {50, 7, 86},
+                        {10, 0, 100},
+                        {4, 4, 0},
+                        {100, 1, 99},
+                        {100, 99, 1},
                         // more errors than blanks, or no blanks at all, never wrap
-                        {3, 5, 0},   {0, 0, 100}, {0, 2, 0}};
+                        {3, 5, 0},
+                        {0, 0, 100},
+                        {0, 2, 0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(tutor::ComputeGrade(c.total, c.errors), c.grade) << c.total << " blanks, " << c.errors
-                                                              << " errors";
+    EXPECT_EQ(tutor::ComputeGrade(c.total, c.errors), c.grade)
+        << c.total << " blanks, " << c.errors << " errors";
   }
 }
 

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/built_tutor.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
+#include "tests/built_tutor.h"
 #include "tools/coursec/replay.h"
 
 namespace coursetest {
@@ -67,7 +67,8 @@ bool ReadDump(const fs::path& path, Image& image) {
   std::string raw;
   for (std::size_t at = 2; at + 5 <= z.size();) {  // after the zlib header
     const bool last = z[at] & 1;
-    const std::size_t n = static_cast<unsigned char>(z[at + 1]) | (static_cast<unsigned char>(z[at + 2]) << 8);
+    const std::size_t n =
+        static_cast<unsigned char>(z[at + 1]) | (static_cast<unsigned char>(z[at + 2]) << 8);
     raw += z.substr(at + 5, n);
     at += 5 + n;
     if (last) break;
@@ -220,7 +221,8 @@ void GraphicScreens::Check(const Adapter& adapter, const Screen& screen) {
   int spoiled = 0;
   for (int y = 0; y <= maxY; ++y)
     for (int x = 0; x <= maxX; ++x)
-      if ((x < 10 || x > maxX - 10 || y < 10 || y > maxY - 10) && image.At(x, y) != adapter.maxColour) ++spoiled;
+      if ((x < 10 || x > maxX - 10 || y < 10 || y > maxY - 10) && image.At(x, y) != adapter.maxColour)
+        ++spoiled;
   EXPECT_EQ(spoiled, 0) << "pixels drawn over the frame";
 
   // The picture's pixels, placed as the picture screen places them.
@@ -241,7 +243,8 @@ void GraphicScreens::Check(const Adapter& adapter, const Screen& screen) {
         const int x = x0 + static_cast<int>(i), y = y0 + static_cast<int>(r);
         picture.emplace_back(x, y);
         const int colour = code <= adapter.maxColour ? code : adapter.maxColour > 1 ? adapter.maxColour : 0;
-        EXPECT_EQ(image.At(x, y), colour) << "the picture is not where the test looks for it: " << x << "," << y;
+        EXPECT_EQ(image.At(x, y), colour)
+            << "the picture is not where the test looks for it: " << x << "," << y;
       }
     }
   }
@@ -260,8 +263,8 @@ void GraphicScreens::Check(const Adapter& adapter, const Screen& screen) {
       bottom = std::max(bottom, dy);
     }
     // Centred as the panel centres it, the line must lie inside the frame.
-    EXPECT_TRUE(left >= 10 && right <= maxX - 10) << "\"" << line << "\" reaches the frame: columns " << left
-                                                  << " to " << right;
+    EXPECT_TRUE(left >= 10 && right <= maxX - 10)
+        << "\"" << line << "\" reaches the frame: columns " << left << " to " << right;
     left = std::max(left, 10);
     right = std::min(right, maxX - 10);
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(right - left + 1) * (bottom - top + 1), 0);
@@ -320,14 +323,20 @@ TEST_P(GraphicScreens, EveryLineWholeInsideTheFrameAndUncovered) {
     const std::vector<fs::path> course = Run(adapter.name, "course", whole);
     ASSERT_EQ(course.size(), 26u) << adapter.name;
     std::vector<Screen> screens;
-    screens.push_back({"welcome", course[0],
+    screens.push_back({"welcome",
+                       course[0],
                        {" Bienvenidos a ", " Grafolin ", " (Letra correcta) ", " Presione <Enter> 2 veces"},
-                       welcomeSize, false, ""});
-    screens.push_back({"instructions", course[1],
+                       welcomeSize,
+                       false,
+                       ""});
+    screens.push_back({"instructions",
+                       course[1],
                        {"Enseguida usted deberá ", " contestar los ejercicios siguientes ",
-                        " usando las LETRAS que se indican ", " dentro de los círculos; ", " para cada etapa. ",
-                        "presione <Enter> "},
-                       welcomeSize, false, ""});
+                        " usando las LETRAS que se indican ", " dentro de los círculos; ",
+                        " para cada etapa. ", "presione <Enter> "},
+                       welcomeSize,
+                       false,
+                       ""});
     for (int r = 0; r < 12; ++r) {
       std::string letters = Letters(r), joined, named;
       for (char c : letters) {
@@ -339,14 +348,20 @@ TEST_P(GraphicScreens, EveryLineWholeInsideTheFrameAndUncovered) {
         }
       }
       const std::string stage = r >= 10 ? "" : r % 2 == 0 ? " primera" : " última";
-      screens.push_back({"title " + std::to_string(r + 1), course[2 + 2 * r],
+      screens.push_back({"title " + std::to_string(r + 1),
+                         course[2 + 2 * r],
                          {"Conteste el siguiente ejercicio ", " usando: " + Upper(joined), " según convenga",
                           " Presione 2 veces <Enter> cuando esté listo."},
-                         titleSize, false, ""});
-      screens.push_back({"stage end " + std::to_string(r + 1), course[3 + 2 * r],
+                         titleSize,
+                         false,
+                         ""});
+      screens.push_back({"stage end " + std::to_string(r + 1),
+                         course[3 + 2 * r],
                          {" Felicidades. ", "Ha terminado la" + stage + " etapa de las letras: ",
                           " " + Upper(named) + " ", " Presione <Enter> "},
-                         2, true, "N#1.Fts"});
+                         2,
+                         true,
+                         "N#1.Fts"});
     }
 
     // Exercise 1 with one error (a grade above 85) shows the praise with
@@ -360,7 +375,8 @@ TEST_P(GraphicScreens, EveryLineWholeInsideTheFrameAndUncovered) {
         Mistaken(c, 1);
         // Whichever picture the draw picks, it is this one.
         for (const char* other : {"Diploma.Fts", "Saludo.Fts"}) {
-          if (std::string(other) != shown) fs::copy_file(c / shown, c / other, fs::copy_options::overwrite_existing);
+          if (std::string(other) != shown)
+            fs::copy_file(c / shown, c / other, fs::copy_options::overwrite_existing);
         }
       });
       ASSERT_GE(run.size(), 2u) << adapter.name << " " << shown;
@@ -369,15 +385,21 @@ TEST_P(GraphicScreens, EveryLineWholeInsideTheFrameAndUncovered) {
     const std::vector<fs::path> advice =
         Run(adapter.name, "advice", first, [&](const fs::path& c) { Mistaken(c, 255); });
     ASSERT_GE(advice.size(), 2u) << adapter.name;
-    screens.push_back({"advice", advice[1], {" Debe leer las reglas ", " con atención ", " Presione <Enter> "}, 2,
-                       true, "Libro.Fts"});
+    screens.push_back({"advice",
+                       advice[1],
+                       {" Debe leer las reglas ", " con atención ", " Presione <Enter> "},
+                       2,
+                       true,
+                       "Libro.Fts"});
 
     for (const Screen& screen : screens) Check(adapter, screen);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, GraphicScreens, ::testing::ValuesIn(kAdapters),
-                         [](const ::testing::TestParamInfo<Adapter>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Adapter>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace coursetest

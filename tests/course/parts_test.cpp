@@ -39,7 +39,10 @@ TEST(ErrorLogTest, RestartingAPageDropsOnlyItsOwnErrors) {
        {Error(1), ErrorEntry::Mark(), Error(3), Error(4)},
        {Error(1), ErrorEntry::Mark()},
        true},
-      {"page three", {Error(1), ErrorEntry::Mark(), ErrorEntry::Mark(), Error(5)}, {Error(1), ErrorEntry::Mark(), ErrorEntry::Mark()}, true},
+      {"page three",
+       {Error(1), ErrorEntry::Mark(), ErrorEntry::Mark(), Error(5)},
+       {Error(1), ErrorEntry::Mark(), ErrorEntry::Mark()},
+       true},
   };
   for (const Case& c : cases) {
     ErrorLog log(c.before);
@@ -59,12 +62,14 @@ TEST(ErrorLogTest, WithdrawingTakesOnlyTheLastErrorOfThatBlank) {
   log.WithdrawLast(2);  // not the last one
   EXPECT_EQ(log.Size(), 4u);
   log.WithdrawLast(3);
-  EXPECT_EQ(Entries(log), (std::vector<ErrorEntry>{Error(1), ErrorEntry::Mark(), ErrorEntry{false, 8, 6, 2}}));
+  EXPECT_EQ(Entries(log),
+            (std::vector<ErrorEntry>{Error(1), ErrorEntry::Mark(), ErrorEntry{false, 8, 6, 2}}));
   EXPECT_EQ(log.ErrorCount(), 2);
 }
 
 TEST(ErrorLogTest, TheReaderGivesTheErrorsPageByPage) {
-  const ErrorLog log({Error(1), Error(2), ErrorEntry::Mark(), ErrorEntry::Mark(), Error(4), ErrorEntry::Mark()});
+  const ErrorLog log(
+      {Error(1), Error(2), ErrorEntry::Mark(), ErrorEntry::Mark(), Error(4), ErrorEntry::Mark()});
   tutor::ErrorReader reader(log);
   std::vector<std::vector<int>> pages;
   for (int p = 0; p < 4; ++p) {
@@ -139,7 +144,8 @@ TEST(AttemptProgressTest, ABrokenOffAttemptStaysBrokenOff) {
     for (auto step : c.steps) (progress.*step)();
     EXPECT_EQ(progress.Phase(), c.phase) << c.name;
     EXPECT_EQ(progress.PagesEnd(), c.phase != AttemptPhase::kAnswering) << c.name;
-    EXPECT_EQ(progress.BrokenOff(), c.phase == AttemptPhase::kRestored || c.phase == AttemptPhase::kLeft) << c.name;
+    EXPECT_EQ(progress.BrokenOff(), c.phase == AttemptPhase::kRestored || c.phase == AttemptPhase::kLeft)
+        << c.name;
   }
 }
 

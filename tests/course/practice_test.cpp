@@ -15,10 +15,20 @@ class PracticeTest : public CourseTest {
             {2, {"bvb", "ha_lar, _ino, _eso"}},
             {3, {"\xFC", "pe_o ya"}},
             {4, {"l", "ca_e ya"}},
-            {5, {"' ", "caf\xFD" "e\xFD \xFD" "a\xFDrbol"}},
-            {6, {"  ", "caf\xFD" "e\xFD \xFD" "a\xFDrbol"}},
+            {5,
+             {"' ",
+              "caf\xFD"
+              "e\xFD \xFD"
+              "a\xFDrbol"}},
+            {6,
+             {"  ",
+              "caf\xFD"
+              "e\xFD \xFD"
+              "a\xFDrbol"}},
             // 15 rows of text, one blank each: only rows 8 to 20 are shown.
-            {7, {std::string(13, 'b'), "_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_"}},
+            {7,
+             {std::string(13, 'b'),
+              "_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_\xFA_"}},
             {8, {"bb", "_ _"}},
         },
         9);
@@ -102,9 +112,9 @@ TEST_F(PracticeTest, RefusedKeysStayVisibleAndAreNotRecorded) {
 }
 
 TEST_F(PracticeTest, SteppingBackWithdrawsTheError) {
-  Left();     // at the first blank: nothing happens
-  Type("bb"); // blank 2 wrong
-  Left();     // back from blank 3 to blank 2
+  Left();      // at the first blank: nothing happens
+  Type("bb");  // blank 2 wrong
+  Left();      // back from blank 3 to blank 2
   Type("vb");
   Enter();
   bool answer = false;
@@ -117,8 +127,8 @@ TEST_F(PracticeTest, DoubleLetters) {
   Use(4, "r|rr");
   Type("r");
   Right();
-  Enter();   // "rr"
-  Enter();   // congratulations
+  Enter();  // "rr"
+  Enter();  // congratulations
   ASSERT_TRUE(Practise(3));
   EXPECT_EQ(Row(8), "     perro ya");
   EXPECT_EQ(machine.Attr(8, 8), 0x74);
@@ -135,13 +145,13 @@ TEST_F(PracticeTest, SteppingBackOntoADoubleLetterKeepsOneSecondLetter) {
   folder.WritePractices({{1, {"\xFCr", "pe_o ca_o"}}}, 1);
   Type("r");
   Right();
-  Enter();    // "perro"
-  Left();     // back onto it
+  Enter();  // "perro"
+  Left();   // back onto it
   Type("r");
   Right();
-  Enter();    // "rr" again: no third r
+  Enter();  // "rr" again: no third r
   Type("r");
-  Enter();    // blank 2: "r"
+  Enter();  // blank 2: "r"
   Enter();
   ASSERT_TRUE(Practise(1));
   EXPECT_EQ(Row(8), "     perro caro");

@@ -1,23 +1,25 @@
 // The append of a graded attempt to the record by the course.
+#include "tutor/course/record.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "course_fixture.h"
 #include "no_room.h"
-#include "tutor/course/record.h"
 
 namespace coursetest {
 namespace {
 
-using tutor::ErrorEntry;
 using record::GradeEntry;
+using tutor::ErrorEntry;
 
 class RecordTest : public CourseTest {};
 
 TEST_F(RecordTest, AGradeAppendsOneLineWithTheCodesOfTheWrongBlanks) {
   ShowPage(4, Exercise{"r|rr", "rrr", Cp(" 3 ■5b 7a")}, {"_ _ _"});
-  course.errors = tutor::ErrorLog({ErrorEntry{false, 8, 6, 2}, ErrorEntry{false, 10, 6, 3}, ErrorEntry::Mark()});
+  course.errors =
+      tutor::ErrorLog({ErrorEntry{false, 8, 6, 2}, ErrorEntry{false, 10, 6, 3}, ErrorEntry::Mark()});
   course.errorCount = 2;
   course.grade = 33;
   folder.Write("Grades.csv", "2026-03-09T07:05:02,1,50,1,6,75,12\n2026-03-09T07");
@@ -47,7 +49,8 @@ TEST_F(RecordTest, ARecordThatCannotBeWrittenIsSaidAndTheTutorGoesOn) {
   ShowPage(0, Exercise{"b|v", "b", " 1 "}, {"_"});
   std::filesystem::create_directory(folder.Path() + "/Grades.csv");
   EXPECT_FALSE(RunUntilKeysEnd([&] { course.RecordGrade(); })) << "the problem waits for its Ok";
-  EXPECT_NE(machine.TextRow(13).find("Problema : no se pudo anotar la calificación en Grades.csv"), std::string::npos)
+  EXPECT_NE(machine.TextRow(13).find("Problema : no se pudo anotar la calificación en Grades.csv"),
+            std::string::npos)
       << machine.TextRow(13);
   ShowPage(0, Exercise{"b|v", "b", " 1 "}, {"_"});
   Enter();
@@ -66,7 +69,8 @@ TEST_F(RecordTest, ALineWrittenShortOnANearlyFullDiskIsTakenBack) {
     returned = RunUntilKeysEnd([&] { course.RecordGrade(); });
   }
   EXPECT_FALSE(returned) << "the problem waits for its Ok";
-  EXPECT_NE(machine.TextRow(13).find("Problema : no se pudo anotar la calificación en Grades.csv"), std::string::npos)
+  EXPECT_NE(machine.TextRow(13).find("Problema : no se pudo anotar la calificación en Grades.csv"),
+            std::string::npos)
       << machine.TextRow(13);
   EXPECT_EQ(folder.Read("Grades.csv"), before) << "no piece of the line is left";
 }

@@ -48,12 +48,12 @@ class ReviewTest : public CourseTest {
 TEST_F(ReviewTest, MarkWordPaintsTheWordAroundTheAnswer) {
   ShowPage(0, Exercise{"b|v", "b", ""}, {"un _uen vino; ya"});
   tutor::MarkWord(9, 6, true);
-  EXPECT_EQ(machine.Attr(8, 6), 0x1F);   // the blank before the word
-  EXPECT_EQ(machine.Attr(9, 6), 0x1F);   // the cell itself is not repainted
+  EXPECT_EQ(machine.Attr(8, 6), 0x1F);  // the blank before the word
+  EXPECT_EQ(machine.Attr(9, 6), 0x1F);  // the cell itself is not repainted
   for (int c = 10; c <= 12; ++c) EXPECT_EQ(machine.Attr(c, 6), 0xF1) << c;
   EXPECT_EQ(machine.Attr(13, 6), 0x1F);
-  EXPECT_EQ(NewSounds(), "w");                // 60 Hz leftwards, then 500 Hz rightwards
-  tutor::MarkWord(15, 6, false);          // "vino" ends at the semicolon
+  EXPECT_EQ(NewSounds(), "w");    // 60 Hz leftwards, then 500 Hz rightwards
+  tutor::MarkWord(15, 6, false);  // "vino" ends at the semicolon
   for (int c = 14; c <= 17; ++c) EXPECT_EQ(machine.Attr(c, 6), c == 15 ? 0x1F : 0x74) << c;
   EXPECT_EQ(machine.Attr(18, 6), 0x1F);
 }
@@ -104,21 +104,40 @@ TEST_F(ReviewTest, ShowAnswersWritesTheRightSpellingOverEachWrongWord) {
       {0, "b|v", "v", "vibía", {{false, 8, 6, 1}}, {'b'}, "vivía", {8}},
       // A double letter put right opens the row, and the later error of the
       // row moves with it; a wrong double letter closes it again.
-      {2, "ll|y", "ly", "cabayo callo", {{false, 10, 6, 1}, {false, 15, 6, 2}}, {'y', 'l'}, "caballo cayo",
+      {2,
+       "ll|y",
+       "ly",
+       "cabayo callo",
+       {{false, 10, 6, 1}, {false, 15, 6, 2}},
+       {'y', 'l'},
+       "caballo cayo",
        {10, 11, 16}},
       {4, "r|rr", rr, "caro", {{false, 8, 6, 1}}, {'r'}, "carro", {8, 9}},
       // Several put right on one row: each stands where those before it moved it.
-      {4, "r|rr", rr + rr + rr, "caro pero foro", {{false, 8, 6, 1}, {false, 13, 6, 2}, {false, 18, 6, 3}},
-       {'r', 'r', 'r'}, "carro perro forro", {8, 9, 14, 15, 20, 21}},
+      {4,
+       "r|rr",
+       rr + rr + rr,
+       "caro pero foro",
+       {{false, 8, 6, 1}, {false, 13, 6, 2}, {false, 18, 6, 3}},
+       {'r', 'r', 'r'},
+       "carro perro forro",
+       {8, 9, 14, 15, 20, 21}},
       {8, "'|^", "'", "cancion", {{false, 11, 6, 1}}, {' '}, "canción", {11}},
       {10, "+", "+", "madrid", {{false, 6, 6, 1}}, {' '}, "Madrid", {6}},
       // Question marks open and close in turn over the right answers.
-      {11, "?|!|.|,", "??", "¡Dónde estás!", {{false, 6, 6, 1}, {false, 18, 6, 2}}, {'!', '!'}, "¿Dónde estás?",
+      {11,
+       "?|!|.|,",
+       "??",
+       "¡Dónde estás!",
+       {{false, 6, 6, 1}, {false, 18, 6, 2}},
+       {'!', '!'},
+       "¿Dónde estás?",
        {6, 18}},
   };
   for (const Case& c : cases) {
     ShowPage(c.index, Exercise{Cp(c.letters), c.solution, ""}, {Cp(c.row)});
-    for (std::size_t k = 0; k < c.answers.size(); ++k) course.position.SetAnswer(static_cast<int>(k + 1), c.answers[k]);
+    for (std::size_t k = 0; k < c.answers.size(); ++k)
+      course.position.SetAnswer(static_cast<int>(k + 1), c.answers[k]);
     std::vector<ErrorEntry> entries = c.errors;
     entries.push_back(ErrorEntry::Mark());
     course.errors = tutor::ErrorLog(entries);
@@ -129,7 +148,8 @@ TEST_F(ReviewTest, ShowAnswersWritesTheRightSpellingOverEachWrongWord) {
     Type("x");
     ASSERT_TRUE(Review()) << c.row;
     EXPECT_EQ(Row(6), "     " + c.shown) << c.row;
-    for (const int column : c.marked) EXPECT_EQ(machine.Attr(column, 6), 0x74) << c.row << " column " << column;
+    for (const int column : c.marked)
+      EXPECT_EQ(machine.Attr(column, 6), 0x74) << c.row << " column " << column;
     EXPECT_EQ(Row(25), "Presione cualquier tecla para pasar a la siguiente página");
   }
 }
@@ -140,8 +160,8 @@ TEST_F(ReviewTest, ShowAnswersWaitsAtTheEndOfAPageWithErrors) {
   TwoPages();
   course.review = tutor::ReviewStyle::kWithRules;
   course.showAnswers = true;
-  Type("x");    // the rule prompt of "vino"
-  Esc();        // leaves the card
+  Type("x");  // the rule prompt of "vino"
+  Esc();      // leaves the card
   EXPECT_FALSE(Review());
   EXPECT_EQ(Row(6), "     vino");
   EXPECT_EQ(Row(25), "Presione cualquier tecla para pasar a la siguiente página");

@@ -1,9 +1,10 @@
 // Rule cards: rule codes and the ladder to their records, the card's layout,
 // its keys, and the cards for codes and records that do not exist.
+#include "tutor/rules/rulecard.h"
+
 #include <gtest/gtest.h>
 
 #include "course_fixture.h"
-#include "tutor/rules/rulecard.h"
 
 namespace coursetest {
 namespace {
@@ -15,11 +16,26 @@ TEST(RuleCodeTest, CodesToRecordsThroughTheLadder) {
     int record;
   };
   const Case cases[] = {
-      {"12 ", "12", 12},     {"17 ", "17", 17},     {"18c", "18c", 20},    {"19 ", "19", 22},
-      {"19e", "19e", 26},    {"20 ", "20", 27},     {"\xFE" "3 ", "103", 127},
-      {"\xFE" "5b", "105b", 130}, {"\xFE" "9 ", "109", 135}, {" 7 ", "7", 7},
+      {"12 ", "12", 12},
+      {"17 ", "17", 17},
+      {"18c", "18c", 20},
+      {"19 ", "19", 22},
+      {"19e", "19e", 26},
+      {"20 ", "20", 27},
+      {"\xFE"
+       "3 ",
+       "103", 127},
+      {"\xFE"
+       "5b",
+       "105b", 130},
+      {"\xFE"
+       "9 ",
+       "109", 135},
+      {" 7 ", "7", 7},
       // codes that name no rule
-      {"   ", "", 0},        {"ab ", "ab", 0},      {"c  ", "c", 0},
+      {"   ", "", 0},
+      {"ab ", "ab", 0},
+      {"c  ", "c", 0},
   };
   for (const Case& c : cases) {
     const tutor::RuleCode code = tutor::ReadRuleCode(tutor::Text(c.code), 1);
@@ -40,15 +56,30 @@ class RuleCardTest : public CourseTest {
   RuleCardTest() {
     folder.WriteRules({{12, {"Se escriben con b los verbos en -bir.", "escribir, recibir\xFEhervir, servir"}},
                        {7, {"Regla sin palabras.", "uno, dos"}},
-                       {20, {std::string("1\xFA" "2\xFA" "3\xFA" "4\xFA" "5\xFA" "6\xFA" "7\xFA"
-                                         "8\xFA" "9\xFA" "10\xFA" "11\xFA" "12\xFA" "13\xFA" "14"),
-                             "nunca visto"}}},
+                       {20,
+                        {std::string("1\xFA"
+                                     "2\xFA"
+                                     "3\xFA"
+                                     "4\xFA"
+                                     "5\xFA"
+                                     "6\xFA"
+                                     "7\xFA"
+                                     "8\xFA"
+                                     "9\xFA"
+                                     "10\xFA"
+                                     "11\xFA"
+                                     "12\xFA"
+                                     "13\xFA"
+                                     "14"),
+                         "nunca visto"}}},
                       30);
     folder.WritePractices({{12, {"b", "su_ir"}}}, 30);
     folder.WriteHelp();
     course.exerciseIndex = 0;
     course.record.letters = "b|v";
-    course.record.ruleCodes = " 7 12 \xFE" "9 18c";
+    course.record.ruleCodes =
+        " 7 12 \xFE"
+        "9 18c";
   }
   bool Card(int blank, bool practice) {
     return RunUntilKeysEnd([&] { course.RuleCard(blank, practice); });
@@ -106,8 +137,8 @@ TEST_F(RuleCardTest, KeysOfTheCard) {
   struct Case {
     std::vector<std::string> keys;
     bool practice;
-    bool ends;            // the card returns with these keys
-    const char* row6;     // what row 6 shows afterwards (or when the keys ran out)
+    bool ends;         // the card returns with these keys
+    const char* row6;  // what row 6 shows afterwards (or when the keys ran out)
   };
   const std::string f1("\0;", 2);
   const Case cases[] = {

@@ -56,8 +56,8 @@ TEST_F(SavedTest, AFailedF2SaysWhyAndTheLearnerStaysAtTheBlank) {
   const Case cases[] = {
       {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, false,
        "Paused.Dat no es un archivo.", std::nullopt},
-      {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, false, "Paused.Dat no es un archivo.",
-       std::nullopt},
+      {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, false,
+       "Paused.Dat no es un archivo.", std::nullopt},
       {"read-only",
        [this](const std::string& p) {
          folder.Write("Paused.Dat", "\x05");
@@ -79,8 +79,7 @@ TEST_F(SavedTest, AFailedF2SaysWhyAndTheLearnerStaysAtTheBlank) {
     }
     EXPECT_NE(machine.TextRow(13).find("No se pudo grabar el ejercicio"), std::string::npos)
         << c.name << ": " << machine.TextRow(13);
-    EXPECT_NE(machine.TextRow(14).find(c.reason), std::string::npos)
-        << c.name << ": " << machine.TextRow(14);
+    EXPECT_NE(machine.TextRow(14).find(c.reason), std::string::npos) << c.name << ": " << machine.TextRow(14);
     EXPECT_NE(machine.TextRow(16).find("Ok"), std::string::npos) << c.name;
     if (c.kept) {
       EXPECT_EQ(folder.Read("Paused.Dat"), *c.kept) << c.name;
@@ -133,7 +132,8 @@ TEST_F(SavedTest, F3RefusesAMissingOrMeaninglessFile) {
     ShowPage(6, kBV, {"_"});
     Press(pc::scan::F3);
     EXPECT_FALSE(RunUntilKeysEnd([&] { course.AnswerPass(); })) << c.name;
-    EXPECT_NE(machine.TextRow(13).find(c.problem), std::string::npos) << c.name << ": " << machine.TextRow(13);
+    EXPECT_NE(machine.TextRow(13).find(c.problem), std::string::npos)
+        << c.name << ": " << machine.TextRow(13);
     // After the dialog the same blank waits for an answer.
     ShowPage(6, kBV, {"_"});
     course.position.Reset();

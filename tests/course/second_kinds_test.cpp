@@ -9,8 +9,8 @@
 
 namespace {
 
-using coursetest::Cp;
 using coursetest::CourseTest;
+using coursetest::Cp;
 using coursetest::Exercise;
 using tutor::BlankKind;
 
@@ -69,14 +69,14 @@ TEST_F(SecondKindsTest, AChosenFormIsWrittenIntoTheTextAndMovesItsRow) {
 TEST_F(SecondKindsTest, ACorrectionPassChangesAFormAndTheRowFollows) {
   UseForms(kForms);
   Show(BlankKind::kForms, Exercise{"formas", {kPorQue, kSiNo}, ""}, {"Dime _ lloras, _ te callas."});
-  Enter();   // "porque": wrong
-  Right();   // "si no"
+  Enter();  // "porque": wrong
+  Right();  // "si no"
   Enter();
-  Enter();   // correct: " Sí "
-  Right();   // the pass starts at the answer given, "porque": on to "por qué"
+  Enter();  // correct: " Sí "
+  Right();  // the pass starts at the answer given, "porque": on to "por qué"
   Enter();
-  Enter();   // "si no" kept
-  Right();   // " No "
+  Enter();  // "si no" kept
+  Right();  // " No "
   Enter();
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPage(); }));
   EXPECT_EQ(AreaText(6), Cp("Dime por qué lloras, si no te callas."));
@@ -100,13 +100,13 @@ TEST_F(SecondKindsTest, TheReviewWritesTheRightFormOverTheWrongOne) {
 TEST_F(SecondKindsTest, AnHOrNoneClosesTheBlankUpAndOpensItAgain) {
   Show(BlankKind::kHNone, Exercise{"h", "h h", ""}, {"mi _ermano _ira _emos"});
   Type("h");
-  Enter();     // none: "ira" closes up, its "i" marked in the blank's place
-  Type(" ");   // none again, with the space bar
-  Enter();     // correct: " Sí "
-  Enter();     // Enter is "none" in every pass: "hermano" loses its h
-  Type("h");   // "ira" given its h back: wrong
-  Type("h");   // "emos" opened again
-  Right();     // " No "
+  Enter();    // none: "ira" closes up, its "i" marked in the blank's place
+  Type(" ");  // none again, with the space bar
+  Enter();    // correct: " Sí "
+  Enter();    // Enter is "none" in every pass: "hermano" loses its h
+  Type("h");  // "ira" given its h back: wrong
+  Type("h");  // "emos" opened again
+  Right();    // " No "
   Enter();
   ASSERT_TRUE(RunUntilKeysEnd([&] { course.AnswerPage(); }));
   EXPECT_EQ(AreaText(6), "mi ermano hira hemos");
@@ -123,7 +123,10 @@ TEST_F(SecondKindsTest, AnHOrNoneClosesTheBlankUpAndOpensItAgain) {
 TEST_F(SecondKindsTest, TheSignsOfAPairOpenAndCloseInTurn) {
   // « » and ( ) each follow their own turn, and ¿ ? theirs, so «¿...?» nests.
   Show(BlankKind::kPunctuation2, Exercise{":|;|\xAE|\xAF|(|)|.", "\"??\"((((", ""},
-       {"\xFD__\xFD" "Vienes\xFD__\xFD \xFD_\xFD" "dijo\xFD_\xFD \xFD_\xFD" "hoy\xFD_\xFD"});
+       {"\xFD__\xFD"
+        "Vienes\xFD__\xFD \xFD_\xFD"
+        "dijo\xFD_\xFD \xFD_\xFD"
+        "hoy\xFD_\xFD"});
   Type("\"??\"");
   Type("()");  // ")" is the parentheses' key too
   Type("((");
@@ -133,7 +136,8 @@ TEST_F(SecondKindsTest, TheSignsOfAPairOpenAndCloseInTurn) {
 }
 
 TEST_F(SecondKindsTest, AnAbbreviationsFullStopBringsNoCapitalAndTheEllipsisTakesThreeCells) {
-  const std::string solution = {static_cast<char>(tutor::kAbbreviationStop), static_cast<char>(tutor::kEllipsis), '.'};
+  const std::string solution = {static_cast<char>(tutor::kAbbreviationStop),
+                                static_cast<char>(tutor::kEllipsis), '.'};
   Show(BlankKind::kPunctuation2, Exercise{".|,|:", solution, ""},
        {"el Sr\xFD_\xFD de la casa espera\xFD_\xFD y calla\xFD_\xFD luego"});
   Type(".");
@@ -160,8 +164,8 @@ TEST_F(SecondKindsTest, TheFormGroupsAreReadAndAWrongLineIsRefused) {
   const Case cases[] = {
       {"porque|por qu\x82\r\nsino|si no\r\n", true, 0},
       {"a|b|c|d\n", true, 0},
-      {"solo\n", false, 1},                // one form is no choice
-      {"a|b\na|b|c|d|e\n", false, 2},      // five
+      {"solo\n", false, 1},            // one form is no choice
+      {"a|b\na|b|c|d|e\n", false, 2},  // five
       {"a||b\n", false, 1},
       {"a|_b\n", false, 1},
   };
@@ -190,7 +194,11 @@ class SecondKindsPracticeTest : public SecondKindsTest {
         {
             {1, {"h h", "mi _ermano _ira _emos"}},
             {2, {std::string{kPorQue, kSino}, "Dime _ lloras, _ te callas."}},
-            {3, {"\"\"((", "\xFD_\xFD" "hola\xFD_\xFD \xFD_\xFD" "dijo\xFD_\xFD"}},
+            {3,
+             {"\"\"((",
+              "\xFD_\xFD"
+              "hola\xFD_\xFD \xFD_\xFD"
+              "dijo\xFD_\xFD"}},
         },
         3);
     folder.WriteHelp();

@@ -2,7 +2,6 @@
 // stirring the random generator, and the start sequence with a missing file
 // or with the whole course present (then the goodbye).
 #include "tutor/course/startup.h"
-#include "tutor/screen/start.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include "pc/testing.h"
 #include "tutor/program_state.h"
 #include "tutor/screen/screen.h"
+#include "tutor/screen/start.h"
 #include "tutor/text/text.h"
 
 namespace tutor {
@@ -49,13 +49,14 @@ std::string Cells(TestMachine& m, int column, int row, int length) {
 }
 
 TEST(StartupTest, FilesAreCheckedInThisOrder) {
-  const char* expected[28] = {
-      "ATT.BGI",     "CGA.BGI",     "EGAVGA.BGI",  "HERC.BGI",    "IBM8514.BGI", "PC3270.BGI",
-      "GOTH.CHR",    "LITT.CHR",    "SANS.CHR",    "TRIP.CHR",    "GF_EXA.DAT",  "REGLAS.DAT",
-      "DIPLOMA.FTS", "LIBRO.FTS",   "N#1.FTS",     "SALUDO.FTS",  "EJERC1.HLP",  "EJERC3.HLP",
-      "EJERC5.HLP",  "EJERC7.HLP",  "EJERC9.HLP",  "EJERC11.HLP", "EJERC12.HLP", "GF_PRAC.HLP",
-      "GF_PRES.SCR", "DEFAULT.FNT", "GF_EJER.TXT", "GF_PRAC.TXT"};
-  for (std::size_t i = 0; i < StartupFiles.size(); ++i) EXPECT_EQ(StartupFiles[i].Str(), expected[i]) << i + 1;
+  const char* expected[28] = {"ATT.BGI",     "CGA.BGI",     "EGAVGA.BGI",  "HERC.BGI",    "IBM8514.BGI",
+                              "PC3270.BGI",  "GOTH.CHR",    "LITT.CHR",    "SANS.CHR",    "TRIP.CHR",
+                              "GF_EXA.DAT",  "REGLAS.DAT",  "DIPLOMA.FTS", "LIBRO.FTS",   "N#1.FTS",
+                              "SALUDO.FTS",  "EJERC1.HLP",  "EJERC3.HLP",  "EJERC5.HLP",  "EJERC7.HLP",
+                              "EJERC9.HLP",  "EJERC11.HLP", "EJERC12.HLP", "GF_PRAC.HLP", "GF_PRES.SCR",
+                              "DEFAULT.FNT", "GF_EJER.TXT", "GF_PRAC.TXT"};
+  for (std::size_t i = 0; i < StartupFiles.size(); ++i)
+    EXPECT_EQ(StartupFiles[i].Str(), expected[i]) << i + 1;
 }
 
 TEST(StartupTest, CheckFile) {
@@ -154,8 +155,7 @@ TEST(StartupTest, GoodbyeAfterTheCourse) {
   // Keys come only when the program blocks for one (the animations of the
   // title screens poll and run out by themselves): Enter after the welcome,
   // Esc at the first blank, and Enter on " Sí " to leave.
-  m.Script(
-      "wait 3600000\nkey enter\nwait 3600000\nkey esc\nwait 3600000\nkey enter\n");
+  m.Script("wait 3600000\nkey enter\nwait 3600000\nkey esc\nwait 3600000\nkey enter\n");
   int code = -1;
   try {
     code = TutorMain();

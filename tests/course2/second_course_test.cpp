@@ -2,9 +2,8 @@
 // with key scripts): the whole course answered right to the goodbye, each
 // exercise graded 100, its kinds of blank seen on the screen as they are
 // answered, and the grades of a fixed set of wrong answers.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,15 +76,15 @@ class SecondCourseTest : public ::testing::Test {
   // from exercise `options.first`; the exit status.
   int Run(const coursec::ReplayOptions& options) {
     std::string error;
-    const auto replay =
-        coursec::ReplayOf(ReadFile(course_ / "GF_EXA.DAT"), ReadFile(course_ / "GF_EJER.TXT"), options, &error);
+    const auto replay = coursec::ReplayOf(ReadFile(course_ / "GF_EXA.DAT"), ReadFile(course_ / "GF_EJER.TXT"),
+                                          options, &error);
     EXPECT_TRUE(replay) << error;
     if (!replay) return -1;
     WriteFile(root_ / "keys.txt", replay->script);
-    const std::string command = "cd '" + root_.string() + "' && XDG_STATE_HOME='" + (root_ / "state").string() +
-                                "' '" + tutor_.string() + "' --course=2 --learner=Ana --exercise=" +
-                                std::to_string(options.first) + " --display=headless --script=keys.txt --dump=dumps" +
-                                " >out.txt 2>&1";
+    const std::string command = "cd '" + root_.string() + "' && XDG_STATE_HOME='" +
+                                (root_ / "state").string() + "' '" + tutor_.string() +
+                                "' --course=2 --learner=Ana --exercise=" + std::to_string(options.first) +
+                                " --display=headless --script=keys.txt --dump=dumps" + " >out.txt 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -136,20 +135,21 @@ TEST_F(SecondCourseTest, TheWholeCourseAnsweredRightGoesToTheGoodbyeWithEveryGra
       {3, "al uso de:  C Z S "},  // letters in threes and twos, in the header
       {5, "al uso de:  X S "},
       {6, "al uso de:  M N "},
-      {1, "mi hermano y yo hemos pasado"},  // an h written in
-      {1, "Era la primera vez que"},        // "_Era": none, the blank closed up
+      {1, "mi hermano y yo hemos pasado"},         // an h written in
+      {1, "Era la primera vez que"},               // "_Era": none, the blank closed up
       {7, "pregunto por qué está tan nervioso."},  // a form, the row moved on
       {7, "«Porque no me sé el papel."},
       {11, "(hace más de setenta años)"},  // pairs opening and closing in turn
       {11, "la palabra «locutor» viene"},
-      {11, "partidos de fútbol..."},      // the ellipsis
-      {12, "(Avda. de la"},               // an abbreviation's full stop: no capital
+      {11, "partidos de fútbol..."},  // the ellipsis
+      {12, "(Avda. de la"},           // an abbreviation's full stop: no capital
       {12, "núm. 25) o llamar al tel. 955"},
   };
   for (const Seen& s : seen) {
     bool found = false;
     for (const auto& dump : DumpsOf(s.exercise)) {
-      for (int row = 2; row < 21 && !found; ++row) found = dump[static_cast<std::size_t>(row)].find(s.text) != std::string::npos;
+      for (int row = 2; row < 21 && !found; ++row)
+        found = dump[static_cast<std::size_t>(row)].find(s.text) != std::string::npos;
       if (found) break;
     }
     EXPECT_TRUE(found) << "exercise " << s.exercise << ": " << s.text;
@@ -182,7 +182,8 @@ TEST_F(SecondCourseTest, AFixedSetOfWrongAnswersGivesTheGradesWorkedOutByHand) {
       if (c.exercise == 1) return right == ' ' ? 'h' : ' ';
       if (c.exercise == 11) return right == ',' ? ';' : right;
       const std::size_t group = (right - 0x21) / 4;
-      const std::size_t forms = static_cast<std::size_t>(std::count(groups[group].begin(), groups[group].end(), '|')) + 1;
+      const std::size_t forms =
+          static_cast<std::size_t>(std::count(groups[group].begin(), groups[group].end(), '|')) + 1;
       return static_cast<unsigned char>(0x21 + 4 * group + ((right - 0x21) % 4 + 1) % forms);
     };
     fs::remove_all(root_ / "state");

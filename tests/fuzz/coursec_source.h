@@ -74,7 +74,8 @@ class CoursecFolder {
     const fs::path tree = env != nullptr && *env != '\0' ? fs::path(env) : fs::path(GRAFOLIN_FUZZ_SOURCE_DIR);
     const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     fs::copy(tree / "tests/tools/fixture", source_, options);
-    for (const char* folder : {"help", "pictures", "screen"}) fs::copy(tree / "course" / folder, source_ / folder, options);
+    for (const char* folder : {"help", "pictures", "screen"})
+      fs::copy(tree / "course" / folder, source_ / folder, options);
   }
 
   static std::string Read(const std::filesystem::path& path) {

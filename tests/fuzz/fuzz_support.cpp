@@ -99,7 +99,8 @@ Workspace& Workspace::Get() {
 Workspace::Workspace() {
   // In memory where there is such a folder: F2 syncs the saved file to disk.
   std::error_code memory;
-  const fs::path base = fs::is_directory("/dev/shm", memory) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path base =
+      fs::is_directory("/dev/shm", memory) ? fs::path("/dev/shm") : fs::temp_directory_path();
   std::string pattern = (base / "grafolin-fuzz-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("fuzz: mkdtemp");
@@ -116,7 +117,8 @@ Workspace::Workspace() {
     for (const auto& entry : fs::directory_iterator(course)) {
       if (!entry.is_regular_file()) continue;
       const std::string name = entry.path().filename().string();
-      if (name == "Makefile" || entry.path().extension() == ".cmake" || entry.path().extension() == ".stamp") {
+      if (name == "Makefile" || entry.path().extension() == ".cmake" ||
+          entry.path().extension() == ".stamp") {
         continue;
       }
       originals_[name] = ReadBytes(entry.path());
@@ -182,11 +184,16 @@ Script& Script::Repeat(int times, const std::function<void(Script&)>& add) {
 std::string AnswerKeys(std::uint8_t index) {
   const std::string right = Ext(pc::scan::Right);
   switch (index) {
-    case 0: case 1: return "bvbx";
-    case 2: case 3: return "lyly";
-    case 4: case 5: return "r\rr" + right + "\rR\r";
-    case 6: case 7: return "gjgj";
-    case 8: case 9: return "'\r^'";
+    case 0:
+    case 1: return "bvbx";
+    case 2:
+    case 3: return "lyly";
+    case 4:
+    case 5: return "r\rr" + right + "\rR\r";
+    case 6:
+    case 7: return "gjgj";
+    case 8:
+    case 9: return "'\r^'";
     case 10: return "+\r+ ";
     default: return "?.,!";
   }
@@ -202,7 +209,11 @@ Script AttemptScript(std::uint8_t index, bool restoreFirst) {
     title(s);
   }
   s.Each(answers).Each(answers);
-  s.Extended(pc::scan::F1).Extended(pc::scan::PgDn).Extended(pc::scan::Down).Extended(pc::scan::Up).AtBlock("\x1b");
+  s.Extended(pc::scan::F1)
+      .Extended(pc::scan::PgDn)
+      .Extended(pc::scan::Down)
+      .Extended(pc::scan::Up)
+      .AtBlock("\x1b");
   s.Each(answers);
   s.Extended(pc::scan::Left).Extended(pc::scan::Up).Each(answers);
   s.Extended(pc::scan::F2).AtBlock("\r");
@@ -216,7 +227,10 @@ Script AttemptScript(std::uint8_t index, bool restoreFirst) {
 
 std::string TinyExerciseTexts() {
   const std::vector<std::vector<std::string>> sections = {
-      {"Ha_\xA1" "a una _ez un _arco = barco\xFA" "en el r\xA1o.", "_amos a _er."},
+      {"Ha_\xA1"
+       "a una _ez un _arco = barco\xFA"
+       "en el r\xA1o.",
+       "_amos a _er."},
       {"La _aca _ebe agua.", "_uen _iaje."},
       {"La _u_ia ca_\xA2 en la ca_e.", "_o _ego."},
       {"El _a_o de la ca_e.", "Ma_o."},
@@ -224,10 +238,21 @@ std::string TinyExerciseTexts() {
       {"La gue_a es ca_a.", "Pe_o."},
       {"El _eneral _ugaba con _ente.", "_ira."},
       {"Co_e el _arro.", "Ro_o."},
-      {"canci\xFDo\xFDn \xFD" "a\xFDrbol pin\xFDu\xFDino", "m\xFD" "a\xFDs"},
-      {"\xFDo\xFDjo r\xFD" "a\xFDpido", "t\xFDu\xFD"},
-      {"\xFDm\xFD" "adrid es la capital de \xFD" "e\xFDspa\xA4" "a", "\xFDj\xFDuan"},
-      {"\xFD_\xFD" "D\xA2nde est\xA0s\xFD_\xFD Ya lleg\xA2\xFD_\xFD", "\xFD_\xFDHola\xFD_\xFD"},
+      {"canci\xFDo\xFDn \xFD"
+       "a\xFDrbol pin\xFDu\xFDino",
+       "m\xFD"
+       "a\xFDs"},
+      {"\xFDo\xFDjo r\xFD"
+       "a\xFDpido",
+       "t\xFDu\xFD"},
+      {"\xFDm\xFD"
+       "adrid es la capital de \xFD"
+       "e\xFDspa\xA4"
+       "a",
+       "\xFDj\xFDuan"},
+      {"\xFD_\xFD"
+       "D\xA2nde est\xA0s\xFD_\xFD Ya lleg\xA2\xFD_\xFD",
+       "\xFD_\xFDHola\xFD_\xFD"},
   };
   std::string bytes;
   for (const auto& section : sections) {
@@ -285,7 +310,8 @@ Outcome RunProgram(const Script& script, const std::function<void()>& body, cons
     static constexpr const char* kNames[] = {"returned", "script ended", "exit", "run-time error"};
     std::fprintf(stderr, "fuzz: %s %d after %d key waits, %llu ms, %zu of %zu events left\n",
                  kNames[static_cast<int>(outcome)], status, machine.KeyWaits(),
-                 static_cast<unsigned long long>(machine.NowMs()), machine.PendingEvents(), script.Events().size());
+                 static_cast<unsigned long long>(machine.NowMs()), machine.PendingEvents(),
+                 script.Events().size());
   }
   return outcome;
 }

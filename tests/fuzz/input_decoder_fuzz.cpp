@@ -18,9 +18,10 @@ namespace {
 
 bool KnownScan(std::uint8_t code) {
   return (code >= pc::scan::F1 && code <= pc::scan::F10) || code == pc::scan::Home || code == pc::scan::Up ||
-         code == pc::scan::PgUp || code == pc::scan::Left || code == pc::scan::Right || code == pc::scan::End ||
-         code == pc::scan::Down || code == pc::scan::PgDn || code == pc::scan::Ins || code == pc::scan::Del ||
-         code == 3 /* Ctrl+@ */ || code == 15 /* Shift+Tab */ || code == 133 || code == 134 /* F11, F12 */;
+         code == pc::scan::PgUp || code == pc::scan::Left || code == pc::scan::Right ||
+         code == pc::scan::End || code == pc::scan::Down || code == pc::scan::PgDn || code == pc::scan::Ins ||
+         code == pc::scan::Del || code == 3 /* Ctrl+@ */ || code == 15 /* Shift+Tab */ || code == 133 ||
+         code == 134 /* F11, F12 */;
 }
 
 void CheckKeys(const std::string& keys) {

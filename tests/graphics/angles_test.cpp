@@ -1,13 +1,13 @@
 // The arcs' angles without the maths library: the degree table is the C
 // library's cosine and sine bit for bit, the outline angle falls on the same
 // side of every whole degree as atan2 does, and the rounding is lround's.
+#include "pc/graphics/angles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <vector>
-
-#include "pc/graphics/angles.h"
 
 namespace {
 
@@ -68,9 +68,22 @@ TEST(Angles, TheOutlinesOfLargeEllipsesFallWhereAtan2PutsThem) {
 }
 
 TEST(Angles, RoundingIsLround) {
-  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
-                                -0.49999999999999994, 2.4999999999999996, 4503599627370495.5,
-                                4503599627370497.0, -4503599627370495.5, 1e15 + 0.5, 123456.49999999999};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                -1.5,
+                                2.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                2.4999999999999996,
+                                4503599627370495.5,
+                                4503599627370497.0,
+                                -4503599627370495.5,
+                                1e15 + 0.5,
+                                123456.49999999999};
   for (int k = -4000; k <= 4000; ++k) values.push_back(k / 8.0);
   for (int k = -1000; k <= 1000; ++k) values.push_back(k * 0.1);
   for (double v : values) EXPECT_EQ(RoundHalfAway(v), std::lround(v)) << v;

@@ -151,8 +151,7 @@ TEST(Colours, AreMaskedToTheAdaptersBits) {
     const char* adapter;
     int asked, shown;
   };
-  const Case cases[] = {
-      {"vga", 0x1F, 15}, {"vga", 8, 8}, {"cga", 3, 1}, {"cga", 2, 0}, {"herc", 7, 1}};
+  const Case cases[] = {{"vga", 0x1F, 15}, {"vga", 8, 8}, {"cga", 3, 1}, {"cga", 2, 0}, {"herc", 7, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.adapter) + " " + std::to_string(c.asked));
     GraphicsMachine gm(c.adapter);
@@ -204,9 +203,8 @@ TEST(Ellipse, ArcEndPointsFollowTheAnglesCounterClockwise) {
   };
   // Centre (300, 200), radii 100 x 50; y grows downwards.
   const Case cases[] = {
-      {0, 90, 400, 200, 300, 150},    {90, 180, 300, 150, 200, 200},
-      {180, 270, 200, 200, 300, 250}, {359, 360, 400, 201, 400, 200},
-      {450, 540, 300, 150, 200, 200}, {-90, 0, 300, 250, 400, 200},
+      {0, 90, 400, 200, 300, 150},    {90, 180, 300, 150, 200, 200},  {180, 270, 200, 200, 300, 250},
+      {359, 360, 400, 201, 400, 200}, {450, 540, 300, 150, 200, 200}, {-90, 0, 300, 250, 400, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));

@@ -1,6 +1,8 @@
 // The record of drawn text beside the framebuffer: what outtextxy adds, what
 // covering, clearing and exclusive-or drawing do to it, and the text image
 // stores carry from getimage to putimage.
+#include "pc/graphics/drawn_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "graphics_fixture.h"
 #include "pc/graphics.h"
-#include "pc/graphics/drawn_text.h"
 #include "pc/machine.h"
 
 namespace {

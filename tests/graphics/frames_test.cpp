@@ -40,10 +40,8 @@ TEST(GraphicFrames, EveryTitleScreenFrameIsAsDesigned) {
     int style;  // the course's text style for the title
     std::uint64_t print;
   } cases[] = {
-      {"vga", "BIENVENIDO", 1, 0x7769a293389b6912},
-      {"vga", "LLY", 2, 0x69735313f83ccd73},
-      {"ega", "BV", 2, 0xd6e659b9f9e1da2d},
-      {"cga", "GJ", 2, 0x42c80fcf36252699},
+      {"vga", "BIENVENIDO", 1, 0x7769a293389b6912}, {"vga", "LLY", 2, 0x69735313f83ccd73},
+      {"ega", "BV", 2, 0xd6e659b9f9e1da2d},         {"cga", "GJ", 2, 0x42c80fcf36252699},
       {"herc", "R-RR", 2, 0xac8f6495034b1950},
   };
   for (const Case& c : cases) {

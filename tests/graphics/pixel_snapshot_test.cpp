@@ -2,6 +2,8 @@
 // compares frames with sees every changed pixel, and where it is; the
 // fingerprints the terminal keeps instead see any change of a byte, of the
 // size or of the colour count.
+#include "pc/graphics/pixel_snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "pc/graphics/area_print.h"
-#include "pc/graphics/pixel_snapshot.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ pc::Framebuffer Screen(int w, int h, int maxColor = 15) {
   fb.height = h;
   fb.maxColor = maxColor;
   fb.pixels.assign(static_cast<std::size_t>(w) * h, 0);
-  for (std::size_t i = 0; i < fb.pixels.size(); ++i) fb.pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 3) % 16);
+  for (std::size_t i = 0; i < fb.pixels.size(); ++i)
+    fb.pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 3) % 16);
   return fb;
 }
 
@@ -81,8 +83,8 @@ TEST(FramePrint, EveryChangedPixelSizeAndColourCountShows) {
     const std::uint64_t print = pc::FramePrint(base);
     EXPECT_EQ(pc::FramePrint(Screen(w, h)), print);
     const std::size_t n = base.pixels.size();
-    for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{31}, std::size_t{32}, n / 2,
-                           n - 16, n - 1}) {
+    for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{31}, std::size_t{32},
+                           n / 2, n - 16, n - 1}) {
       pc::Framebuffer changed = base;
       changed.pixels[at] ^= 1;
       EXPECT_NE(pc::FramePrint(changed), print) << at;
@@ -99,7 +101,7 @@ TEST(FramePrint, EveryChangedPixelSizeAndColourCountShows) {
 TEST(AreaPrint, ReadsOnlyItsAreaAndTellsAShortRowFromZeros) {
   std::vector<std::uint8_t> screen(20 * 10, 3);
   const std::uint64_t print = pc::AreaPrint(&screen[2 * 20 + 4], 20, 9, 5);
-  screen[1 * 20 + 4] = 9;  // the row above
+  screen[1 * 20 + 4] = 9;   // the row above
   screen[2 * 20 + 13] = 9;  // just right of the area
   EXPECT_EQ(pc::AreaPrint(&screen[2 * 20 + 4], 20, 9, 5), print);
   screen[6 * 20 + 12] = 9;  // its last byte

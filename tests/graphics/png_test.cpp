@@ -87,8 +87,7 @@ TEST(WritePng, WritesTheFramebufferInTheVgaPalette) {
   fb.height = 250;
   fb.pixels.resize(300 * 250);
   for (int i = 0; i < 300 * 250; ++i) fb.pixels[i] = static_cast<std::uint8_t>((i / 7) % 16);
-  const std::string path =
-      (std::filesystem::path(::testing::TempDir()) / "grafolin_fb.png").string();
+  const std::string path = (std::filesystem::path(::testing::TempDir()) / "grafolin_fb.png").string();
   ASSERT_TRUE(pc::WritePng(path, fb));
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), {});
@@ -103,8 +102,7 @@ TEST(WritePng, WritesTheFramebufferInTheVgaPalette) {
     ASSERT_EQ(row[0], 0);
     for (int x = 0; x < 300; ++x) {
       const std::uint32_t rgb = pc::kVgaPalette[fb.pixels[y * 300 + x]];
-      ASSERT_EQ((row[1 + 3 * x] << 16) | (row[2 + 3 * x] << 8) | row[3 + 3 * x], rgb)
-          << x << "," << y;
+      ASSERT_EQ((row[1 + 3 * x] << 16) | (row[2 + 3 * x] << 8) | row[3 + 3 * x], rgb) << x << "," << y;
     }
   }
 }

@@ -233,8 +233,7 @@ TEST(BitmapFonts, BoxDrawingSignsHaveTheirSingleAndDoubleLines) {
     const char* name;
     const std::uint8_t* glyphs;
     int height;
-  } const fonts[] = {{"8x8", pc::BitmapFont8x8().data(), 8},
-                     {"8x16", pc::VgaFont8x16().data(), 16}};
+  } const fonts[] = {{"8x8", pc::BitmapFont8x8().data(), 8}, {"8x16", pc::VgaFont8x16().data(), 16}};
   for (const Font& font : fonts) {
     for (int code = 0xB3; code <= 0xDA; ++code) {
       SCOPED_TRACE(::testing::Message() << font.name << " " << std::hex << code);
@@ -256,8 +255,7 @@ TEST(BitmapFonts, NoTwoSignsShareAGlyph) {
     const char* name;
     const std::uint8_t* glyphs;
     int height;
-  } const fonts[] = {{"8x8", pc::BitmapFont8x8().data(), 8},
-                     {"8x16", pc::VgaFont8x16().data(), 16}};
+  } const fonts[] = {{"8x8", pc::BitmapFont8x8().data(), 8}, {"8x16", pc::VgaFont8x16().data(), 16}};
   for (const Font& font : fonts) {
     std::map<std::vector<std::uint8_t>, int> first;
     for (int code = 0; code < 256; ++code) {

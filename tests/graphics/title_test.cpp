@@ -20,6 +20,11 @@ namespace {
 
 using grafolin_test::GraphicsMachine;
 
+// Every title screen of these tests writes its trace here.
+tutor::TitleTrace lastTrace;
+[[maybe_unused]] const bool kTraced = (tutor::SetTitleTrace(&lastTrace), true);
+const tutor::TitleTrace& LastTitleTrace() { return lastTrace; }
+
 constexpr const char* kMessage = "| | Bienvenidos a | Grafolin | | Presione <Enter> 2 veces";
 
 // Enters graphics and sets the title style as the course does on a
@@ -50,7 +55,7 @@ TEST(TitleScreen, CirclesStartAtTheirBaseAnglesPlusOne) {
     const int n = static_cast<int>(c.angles.size());
     tutor::TitleScreen(c.word, kMessage);
     const double radiusX = 59 + n * w / 2, radiusY = n * h / 3;
-    const auto& corners = tutor::LastTitleTrace().startCorners;
+    const auto& corners = LastTitleTrace().startCorners;
     ASSERT_EQ(corners.size(), c.angles.size());
     for (int i = 0; i < n; ++i) {
       const double t = c.angles[i] * std::numbers::pi / 180;
@@ -66,7 +71,7 @@ TEST(TitleScreen, EachCircleIsAFilledDiscWithAnOutlineAndItsLetter) {
   gm.test().Enter();
   RunTitle("RRX");
   const int w = pc::textwidth("H"), h = pc::textheight("H");
-  for (const auto& image : tutor::LastTitleTrace().images) {
+  for (const auto& image : LastTitleTrace().images) {
     ASSERT_EQ(image.size(), 4u + (2 * w + 1) * (2 * h + 1));
     auto at = [&](int x, int y) { return image[4 + y * (2 * w + 1) + x]; };
     EXPECT_EQ(at(0, h), 15);      // leftmost point of the outline
@@ -105,7 +110,7 @@ TEST(TitleScreen, DiscAndLetterColoursAreDrawnInTurnForEachCircle) {
   gm.test().Enter();
   RunTitle("RRX");
   const int w = pc::textwidth("H"), h = pc::textheight("H");
-  const auto& images = tutor::LastTitleTrace().images;
+  const auto& images = LastTitleTrace().images;
   ASSERT_EQ(images.size(), expected.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
     SCOPED_TRACE(i + 1);
@@ -135,7 +140,7 @@ TEST(TitleScreen, RevolvesTwoTurnsAndOnePassWhenNoKeyIsPressed) {
     gm.test().Keys("\r", c.keyAfterMs - 200);
     gm.test().Keys("\r", 200);
     RunTitle("ABC");
-    const tutor::TitleTrace& trace = tutor::LastTitleTrace();
+    const tutor::TitleTrace& trace = LastTitleTrace();
     EXPECT_EQ(trace.revolvePasses, c.revolvePasses);
     EXPECT_GT(trace.scatterPasses, 10);
     EXPECT_LT(trace.scatterPasses, 2001);
@@ -157,7 +162,7 @@ TEST(TitleScreen, OneKeyEndsTheRevolveAndIsDiscardedASecondEndsTheScatter) {
   gm.test().Keys("a", 300);
   gm.test().Keys("b", 300);
   RunTitle("ABC");
-  const tutor::TitleTrace& trace = tutor::LastTitleTrace();
+  const tutor::TitleTrace& trace = LastTitleTrace();
   EXPECT_NEAR(trace.revolvePasses, 300 * 70 / 1000, 2);
   EXPECT_NEAR(trace.scatterPasses, 300 * 70 / 1000, 2);
   ASSERT_EQ(gm.machine().keys.size(), 1u);
@@ -197,7 +202,7 @@ TEST(TitleScreen, TheSecondPressEndsTheScreenWhateverTheTiming) {
 TEST(TitleScreen, WithoutKeysEndsByItselfAfterTwoThousandAndOneScatterPasses) {
   GraphicsMachine gm("cga");
   RunTitle("O");
-  const tutor::TitleTrace& trace = tutor::LastTitleTrace();
+  const tutor::TitleTrace& trace = LastTitleTrace();
   EXPECT_EQ(trace.revolvePasses, 361);
   EXPECT_EQ(trace.scatterPasses, 2001);
   EXPECT_NEAR(static_cast<double>(gm.test().NowMs()), (361 + 2001) * 1000.0 / 70, 20);
@@ -208,7 +213,7 @@ TEST(TitleScreen, WithoutKeysEndsByItselfAfterTwoThousandAndOneScatterPasses) {
 TEST(TitleScreen, AnEmptyWordRunsItsPassesAtOnce) {
   GraphicsMachine gm;
   RunTitle("");
-  const tutor::TitleTrace& trace = tutor::LastTitleTrace();
+  const tutor::TitleTrace& trace = LastTitleTrace();
   EXPECT_EQ(trace.revolvePasses, 103);
   EXPECT_EQ(trace.scatterPasses, 2001);
   EXPECT_EQ(trace.retraceWaits, 0);
@@ -228,7 +233,7 @@ TEST(TitleScreen, ScatterJumpsCoverTheirRanges) {
     gm.test().Enter();
     gm.test().Enter(4000);
     RunTitle("BIENVENIDO");
-    const tutor::TitleTrace& trace = tutor::LastTitleTrace();
+    const tutor::TitleTrace& trace = LastTitleTrace();
     EXPECT_GT(trace.scatterPasses, 200);
     EXPECT_EQ(trace.minJumpX, c.minX);
     EXPECT_EQ(trace.maxJumpX, c.maxX);

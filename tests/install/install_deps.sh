@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
-# The set-up script's ways, with fake dpkg-query, id, sudo and apt-get on a
-# PATH of their own: nothing to do; root installs at once; a user with sudo
-# that needs no password, or with a terminal on which sudo may ask for one,
-# installs through sudo; without sudo, or without a terminal for its
-# password, the script prints the command to run (the `su -c` form where
-# sudo is missing), says nothing of installing, and fails.
+# The set-up script's decisions, with fake dpkg-query, id, sudo and apt-get on
+# a PATH of their own: nothing to do (and no sudo asked); root installs at
+# once, in one transaction without recommends; sudo without a password, or
+# with one and a terminal to ask on, installs through one sudo; without sudo,
+# without a terminal for its password, or for a user sudo refuses, the script
+# says once what to run (naming exactly the missing packages) and fails; a
+# failed install shows apt's own reason.
 # Usage: install_deps.sh SOURCE_DIR
-set -u
+set -u -o pipefail
 script=$1/scripts/install-deps.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-mkdir "$work/bin" "$work/bin-sudo"
-for tool in grep env; do ln -s "$(command -v $tool)" "$work/bin/$tool"; done
+mkdir "$work/bin" "$work/bin-sudo" "$work/bin-npm"
+for tool in env sh dirname; do ln -s "$(command -v $tool)" "$work/bin/$tool"; done
 cat >"$work/bin/dpkg-query" <<'FAKE'
 #!/bin/bash
-# Installed unless named in FAKE_MISSING.
-for p in $FAKE_MISSING; do [ "$p" = "${!#}" ] && exit 1; done
-printf 'install ok installed'
+# Every package named is installed unless FAKE_MISSING names it.
+for p in "$@"; do
+  case "$p" in -*) continue ;; esac
+  case " $FAKE_MISSING " in *" $p "*) echo "un  $p" ;; *) echo "ii  $p" ;; esac
+done
 FAKE
 cat >"$work/bin/id" <<'FAKE'
 #!/bin/bash
@@ -28,47 +31,79 @@ FAKE
 cat >"$work/bin/apt-get" <<'FAKE'
 #!/bin/bash
 echo "apt-get $* (DEBIAN_FRONTEND=$DEBIAN_FRONTEND)" >>"$FAKE_LOG"
+if [ -n "$FAKE_APT_FAILS" ] && [ "$2" = install ]; then
+  echo "E: Unable to locate package $FAKE_APT_FAILS" >&2
+  exit 100
+fi
 FAKE
 cat >"$work/bin-sudo/sudo" <<'FAKE'
 #!/bin/bash
-# -n: succeeds only when FAKE_SUDO_NOPASS is 1; else runs the command.
-if [ "$1" = -n ]; then [ "$FAKE_SUDO_NOPASS" = 1 ]; exit; fi
-echo "sudo $1" >>"$FAKE_LOG"
+# FAKE_SUDO: nopass, password (asked for on a terminal) or denied.
+echo "sudo $*" >>"$FAKE_LOG"
+if [ "$1" = -n ]; then
+  case "$FAKE_SUDO" in
+    nopass) exit 0 ;;
+    password) echo "sudo: a password is required" >&2; exit 1 ;;
+    *) echo "Sorry, user nuevo may not run sudo on host." >&2; exit 1 ;;
+  esac
+fi
+[ "$FAKE_SUDO" = denied ] && { echo "nuevo is not in the sudoers file." >&2; exit 1; }
 exec "$@"
 FAKE
-chmod +x "$work"/bin/* "$work"/bin-sudo/*
+printf '#!/bin/sh\n' >"$work/bin-npm/npm"
+chmod +x "$work"/bin/* "$work"/bin-sudo/* "$work"/bin-npm/*
 
-# name | uid | sudo: none, nopass, password | terminal | missing | status | output wanted | output not wanted | log wanted
+# name | groups | uid | sudo: none, nopass, password, denied, or npm (none,
+# with an npm on the PATH) | terminal | missing | apt fails on | status |
+# output wanted (once) | output not wanted | command run (once) | command not run
 cases=(
-  "all installed|1000|none|no||0|||"
-  "root|0|none|no|tmux file|0|Installing missing packages: tmux file||apt-get install -y -qq tmux file (DEBIAN_FRONTEND=noninteractive)"
-  "no sudo|1000|none|no|dpkg-dev|1|su -c 'apt-get update && apt-get install -y dpkg-dev'|Installing missing|"
-  "sudo without a password|1000|nopass|no|file|0|Installing missing packages: file||sudo env"
-  "sudo with a password, no terminal|1000|password|no|file groff-base|1|sudo apt-get update && sudo apt-get install -y file groff-base|Installing missing|"
-  "sudo with a password and a terminal|1000|password|yes|file|0|Installing missing packages: file||sudo env"
+  "all installed|run test|1000|password|yes|||0||||sudo"
+  "root|run|0|none|no|make hershey-fonts-data||0|Installing the missing packages: make hershey-fonts-data||apt-get -q install -y --no-install-recommends make hershey-fonts-data|"
+  "groups in one transaction|run web|0|none|no|cmake chromium||0|Installing the missing packages: cmake chromium||apt-get -q install -y --no-install-recommends cmake chromium|"
+  "no sudo|run|1000|none|no|g++||1|su -c 'apt-get update && apt-get install -y --no-install-recommends g++'|Installing|"
+  "no sudo, nothing missing of run|run|1000|none|no|valgrind||0||||"
+  "sudo without a password|test|1000|nopass|no|tmux||0|Installing the missing packages: tmux||sudo env DEBIAN_FRONTEND=noninteractive sh -c|"
+  "sudo with a password, no terminal|run|1000|password|no|make cmake||1|sudo sh -c 'apt-get update && apt-get install -y --no-install-recommends make cmake'|Installing||sudo env"
+  "sudo with a password and a terminal|run|1000|password|yes|cmake||0|Installing the missing packages: cmake||sudo env DEBIAN_FRONTEND=noninteractive sh -c|"
+  "a user sudo refuses|run|1000|denied|yes|cmake||1|Ask an administrator to run, as root:|Installing||sudo env"
+  "apt's reason shown|run|0|none|no|cmake|cmake|1|E: Unable to locate package cmake||apt-get -q install|"
+  "npm wanted without one|web|0|none|no|npm||0|Installing the missing packages: npm||apt-get -q install -y --no-install-recommends npm|"
+  "npm on the PATH|web|0|npm|no|npm||0||||apt-get"
 )
 for c in "${cases[@]}"; do
-  IFS='|' read -r name uid sudo terminal missing status want unwanted logged <<<"$c"
+  IFS='|' read -r name groups uid sudo terminal missing aptfails status want unwanted ran notran <<<"$c"
   path=$work/bin
-  [ "$sudo" = none ] || path=$path:$work/bin-sudo
+  case "$sudo" in none) ;; npm) path=$path:$work/bin-npm ;; *) path=$path:$work/bin-sudo ;; esac
   log=$work/log && : >"$log"
-  run=(env -i PATH="$path" FAKE_UID="$uid" FAKE_MISSING="$missing" FAKE_LOG="$log"
-       FAKE_SUDO_NOPASS=$([ "$sudo" = nopass ] && echo 1 || echo 0) "$BASH" "$script")
+  # shellcheck disable=SC2086
+  run=(env -i PATH="$path" FAKE_UID="$uid" FAKE_MISSING="$missing" FAKE_LOG="$log" FAKE_SUDO="$sudo"
+       FAKE_APT_FAILS="$aptfails" "$BASH" "$script" $groups)
   if [ "$terminal" = yes ]; then
-    out=$(script -qec "$(printf '%q ' "${run[@]}") 2>&1" /dev/null)
+    out=$(script -qec "$(printf '%q ' "${run[@]}") 2>&1" /dev/null | tr -d '\r')
   else
     out=$("${run[@]}" 2>&1 </dev/null)
   fi
   got=$?
   [ "$got" = "$status" ] || fail "$name: status $got, want $status: $out"
-  [ -z "$want" ] || grep -qF -- "$want" <<<"$out" || fail "$name: output lacks \"$want\": $out"
-  [ -z "$unwanted" ] || ! grep -qF -- "$unwanted" <<<"$out" || fail "$name: output says \"$unwanted\": $out"
-  [ -z "$want" ] && [ -n "$out" ] && fail "$name: output where none was wanted: $out"
-  if [ -n "$logged" ]; then
-    grep -qF -- "$logged" "$log" || fail "$name: no \"$logged\" among the commands run: $(cat "$log")"
-  elif [ -s "$log" ]; then
-    fail "$name: commands were run: $(cat "$log")"
+  if [ -n "$want" ]; then
+    n=$(grep -cF -- "$want" <<<"$out")
+    [ "$n" = 1 ] || fail "$name: output says \"$want\" $n times, want once: $out"
+  elif [ "$status" = 0 ] && [ -n "$out" ]; then
+    fail "$name: output where none was wanted: $out"
   fi
+  [ -z "$unwanted" ] || ! grep -qF -- "$unwanted" <<<"$out" || fail "$name: output says \"$unwanted\": $out"
+  if [ -n "$ran" ]; then
+    n=$(grep -cF -- "$ran" "$log")
+    [ "$n" = 1 ] || fail "$name: \"$ran\" run $n times, want once: $(cat "$log")"
+  fi
+  n=$(grep -c "^apt-get -q install" "$log")
+  [ "$n" -le 1 ] || fail "$name: $n apt transactions, want one: $(cat "$log")"
+  [ -z "$notran" ] || ! grep -qF -- "$notran" "$log" || fail "$name: \"$notran\" was run: $(cat "$log")"
 done
+
+# An unknown group is refused.
+out=$(env -i PATH="$work/bin" "$BASH" "$script" run nonesuch 2>&1)
+[ $? = 2 ] && grep -q 'no package group "nonesuch"' <<<"$out" || fail "an unknown group: $out"
+
 [ "$failures" -eq 0 ] && echo "install-deps.sh: all ${#cases[@]} cases passed"
 exit $((failures > 0))

@@ -56,7 +56,7 @@ TEST_F(InstallDirTest, ABuildTreeFindsItsCourseUnlessTheCurrentFolderHasOne) {
   fs::create_directories(root_ / "lone/course");  // a course folder without files
   Put("elsewhere/notes.txt", "");
   Put("elsewhere/Paused.Dat", "\x01");  // the learner's file is no course file
-  Put("copy/gf_exa.dat", "catalogue");    // a course of one's own, in any case
+  Put("copy/gf_exa.dat", "catalogue");  // a course of one's own, in any case
   const std::string course = (root_ / "build/course").string();
   struct Case {
     const char* exe;
@@ -64,10 +64,8 @@ TEST_F(InstallDirTest, ABuildTreeFindsItsCourseUnlessTheCurrentFolderHasOne) {
     std::string expected;
   };
   const Case cases[] = {
-      {"build/bin/tutor", "elsewhere", course},
-      {"build/bin/tutor", "copy", ""},
-      {"build/bin/tutor", "build/course", ""},
-      {"lone/bin/tutor", "elsewhere", ""},
+      {"build/bin/tutor", "elsewhere", course}, {"build/bin/tutor", "copy", ""},
+      {"build/bin/tutor", "build/course", ""},  {"lone/bin/tutor", "elsewhere", ""},
       {"nowhere/bin/tutor", "elsewhere", ""},
   };
   for (const Case& c : cases) {
@@ -129,7 +127,7 @@ TEST_F(InstallDirTest, MakesAPrivateFolderOfLinksThatThePcFilesRead) {
   fs::path state = root_ / "home/.local/state/grafolin";
   ASSERT_EQ(pc::LinkCourse(data.string(), state.string()), "");
 
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(state.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   for (const char* name : {"GF_EXA.DAT", "REGLAS.DAT", "N#1.Fts"}) {
@@ -149,8 +147,8 @@ TEST_F(InstallDirTest, RefreshesLinksAndNeverTouchesTheLearnersFiles) {
   fs::path old = MakeData("old/share/grafolin");
   fs::path state = root_ / "state/grafolin";
   fs::create_directories(state);
-  fs::create_symlink(old / "GF_EXA.DAT", state / "GF_EXA.DAT");   // an earlier installation
-  fs::create_symlink(root_ / "gone/OLD.HLP", state / "OLD.HLP");  // a file no longer shipped
+  fs::create_symlink(old / "GF_EXA.DAT", state / "GF_EXA.DAT");       // an earlier installation
+  fs::create_symlink(root_ / "gone/OLD.HLP", state / "OLD.HLP");      // a file no longer shipped
   fs::create_symlink(data / "REGLAS.DAT", state / "N#1.Fts.new-99");  // left by an interrupted start
   Put("state/grafolin/Paused.Dat", "3");
   Put("state/grafolin/REGLAS.DAT", "the learner's own copy");
@@ -211,7 +209,8 @@ TEST_F(InstallDirTest, ASecondCourseHasItsFolderAndItsLearnersSubfolders) {
   };
   const Case cases[] = {
       {(root_ / "usr/bin/tutor").string(), first.string(), "", second, state / "grafolin/course2"},
-      {(root_ / "usr/bin/tutor").string(), first.string(), "Ana", second, state / "grafolin/learners/Ana/course2"},
+      {(root_ / "usr/bin/tutor").string(), first.string(), "Ana", second,
+       state / "grafolin/learners/Ana/course2"},
       {(root_ / "build/bin/tutor").string(), "", "", built, state / "grafolin/course2"},
   };
   for (const Case& c : cases) {
@@ -224,7 +223,8 @@ TEST_F(InstallDirTest, ASecondCourseHasItsFolderAndItsLearnersSubfolders) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(state / "grafolin/GF_EXA.DAT")));
   // A course that is not there is said, and ends the program.
   EXPECT_EXIT(pc::PrepareCourseFolders((root_ / "elsewhere/bin/tutor").string(), "", "tutor", "", 2),
-              testing::ExitedWithCode(73), "tutor: course 2 is not installed \\(no folder .*elsewhere/course2\\)");
+              testing::ExitedWithCode(73),
+              "tutor: course 2 is not installed \\(no folder .*elsewhere/course2\\)");
   if (oldXdg) {
     ::setenv("XDG_STATE_HOME", savedXdg.c_str(), 1);
   } else {

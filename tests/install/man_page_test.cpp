@@ -15,12 +15,8 @@ TEST(RoffEscape, KeepsTextFromBeingReadAsRoff) {
     std::string text, expected;
   };
   const Case cases[] = {
-      {"--display", "\\-\\-display"},
-      {"C:\\DOS", "C:\\eDOS"},
-      {".SCR files", "\\&.SCR files"},
-      {"'quoted'", "\\&'quoted'"},
-      {"one\n.two", "one\n\\&.two"},
-      {"a.b 'c'", "a.b 'c'"},
+      {"--display", "\\-\\-display"}, {"C:\\DOS", "C:\\eDOS"},       {".SCR files", "\\&.SCR files"},
+      {"'quoted'", "\\&'quoted'"},    {"one\n.two", "one\n\\&.two"}, {"a.b 'c'", "a.b 'c'"},
   };
   for (const Case& c : cases) EXPECT_EQ(packaging::RoffEscape(c.text), c.expected) << c.text;
 }
@@ -61,8 +57,8 @@ TEST(TutorManPage, TellsWhatTheKeysReallyDo) {
     EXPECT_EQ(page.find(wrong), std::string::npos) << wrong;
   }
   for (const char* right : {"never taken as an answer", "the tutor forms á, ü, ¿, ¡", ".TP\n\\fB+\\fR\n",
-                            ".TP\n\\fB\\&' and ^\\fR\n", "keeps what the blank shows",
-                            ".TP\n\\fB69\\fR\n", ".TP\n\\fB64\\fR\n", ".TP\n\\fB250\\fR\n"}) {
+                            ".TP\n\\fB\\&' and ^\\fR\n", "keeps what the blank shows", ".TP\n\\fB69\\fR\n",
+                            ".TP\n\\fB64\\fR\n", ".TP\n\\fB250\\fR\n"}) {
     EXPECT_NE(page.find(right), std::string::npos) << right;
   }
 }

@@ -4,13 +4,12 @@
 // starting at an exercise, the right spelling in the review, and the
 // command lines that are refused.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,11 +26,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/built_tutor.h"
 #include "pc/pc.h"
 #include "record/review_log.h"
-#include "tutor/rules/ladder.h"
+#include "tests/built_tutor.h"
 #include "tools/coursec/pages.h"
+#include "tutor/rules/ladder.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ std::vector<std::string> Lines(const std::string& text) {
 struct Exercise {
   std::string solution;
   std::string codes;
-  std::vector<int> blanksOfPage;  // page 1 at index 0
+  std::vector<int> blanksOfPage;               // page 1 at index 0
   std::string Code(std::size_t blank) const {  // of blank k, from 0, trimmed
     std::string code = codes.substr(blank * 3, 3);
     while (!code.empty() && code.back() == ' ') code.pop_back();
@@ -206,7 +205,7 @@ class LearnersTest : public ::testing::Test {
   }
 
   fs::path tutor_, course_, root_, state_;
-  fs::path cwd_;  // where the tutor starts; empty: the built course
+  fs::path cwd_;                                          // where the tutor starts; empty: the built course
   std::vector<std::pair<std::string, std::string>> env_;  // set in the tutor's environment ("": unset)
   int runs_ = 0;
 };
@@ -307,8 +306,8 @@ TEST_F(LearnersTest, SigkillDuringTheAppendsNeverBreaksAnEarlierLine) {
     // Every other run is killed only after it has appended a line, so the
     // kills fall before, between and during appends however loaded the
     // machine is.
-    for (int t = 0; i % 2 == 1 && t < 30'000 && ReadFile(Learner("Kill") / "Grades.csv").size() == before.size();
-         ++t) {
+    for (int t = 0;
+         i % 2 == 1 && t < 30'000 && ReadFile(Learner("Kill") / "Grades.csv").size() == before.size(); ++t) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span + 1)));
@@ -323,8 +322,8 @@ TEST_F(LearnersTest, SigkillDuringTheAppendsNeverBreaksAnEarlierLine) {
   }
   EXPECT_GE(grew, kKills / 2);
   const std::size_t lines = Lines(ReadFile(Learner("Kill") / "Grades.csv")).size();
-  std::printf("first line after %u us; kills: %d, %d of them after a new line, %zu lines in all\n", span, kKills,
-              grew, lines);
+  std::printf("first line after %u us; kills: %d, %d of them after a new line, %zu lines in all\n", span,
+              kKills, grew, lines);
   const Result report = Tutor({"--report", "--learner=Kill", "--format=csv"});
   EXPECT_EQ(report.err, "");
   EXPECT_NE(report.out.find("\nKill,1,1," + std::to_string(lines) + ","), std::string::npos) << report.out;
@@ -337,7 +336,8 @@ std::string Statement(const fs::path& course, int record) {
   std::string plain;
   for (const char c : bytes.substr(1, static_cast<unsigned char>(bytes[0]))) {
     const char put = static_cast<unsigned char>(c) == 0xFA ? ' ' : c;
-    if (static_cast<unsigned char>(c) == 0xFD || (put == ' ' && (plain.empty() || plain.back() == ' '))) continue;
+    if (static_cast<unsigned char>(c) == 0xFD || (put == ' ' && (plain.empty() || plain.back() == ' ')))
+      continue;
     plain += put;
   }
   return plain;
@@ -523,7 +523,8 @@ TEST_F(LearnersTest, BadNamesAndNumbersAreRefused) {
 // The folders in the learners' folder.
 std::vector<std::string> Folders(const fs::path& learners) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(learners)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(learners))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -537,7 +538,8 @@ TEST_F(LearnersTest, OneLearnerWhateverTheCaseOrTheFormOfTheName) {
   struct Case {
     std::vector<std::string> names;
     std::string folder;
-  } cases[] = {{{"Ana", "ana", "ANA"}, "Ana"}, {{decomposed, "JOS\xC3\x89", composed, "jose\xCC\x81"}, composed}};
+  } cases[] = {{{"Ana", "ana", "ANA"}, "Ana"},
+               {{decomposed, "JOS\xC3\x89", composed, "jose\xCC\x81"}, composed}};
   for (const Case& c : cases) {
     for (const std::string& name : c.names) {
       EXPECT_EQ(Tutor({"--learner=" + name}, s.Text()).status, pc::kExitScriptEnded) << name;
@@ -578,7 +580,8 @@ TEST_F(LearnersTest, MisleadingNamesAndHomesAreRefusedClearly) {
     const Result r = Tutor({"--learner=" + c.name}, "keys x\n");
     EXPECT_EQ(r.status, 64) << c.name;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find_first_of(std::string("\xFF\x1B\x07", 3)), std::string::npos) << "raw bytes: " << r.err;
+    EXPECT_EQ(r.err.find_first_of(std::string("\xFF\x1B\x07", 3)), std::string::npos)
+        << "raw bytes: " << r.err;
   }
   // A relative HOME is no place for a learner's files.
   env_ = {{"XDG_STATE_HOME", ""}, {"HOME", "relative/home"}};
@@ -609,7 +612,8 @@ TEST_F(LearnersTest, ARecordThatCannotBeReadOrIsHugeAndEmptyLeavesTheOthersRepor
   const std::vector<std::string> warnings = Lines(r.err);
   ASSERT_EQ(warnings.size(), 7u) << r.err;
   EXPECT_EQ(warnings[0], "tutor: Bea/Grades.csv line 1: not a grade line, skipped");
-  EXPECT_EQ(warnings[5], "tutor: Bea/Grades.csv: " + std::to_string(10 * (1 << 20) - 5) + " more lines skipped");
+  EXPECT_EQ(warnings[5],
+            "tutor: Bea/Grades.csv: " + std::to_string(10 * (1 << 20) - 5) + " more lines skipped");
   EXPECT_EQ(warnings[6], "tutor: Cai/Grades.csv: cannot be read, skipped");
 }
 
@@ -671,8 +675,8 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
                               paged.string() + "\n");
   fs::permissions(bin / "less", fs::perms::owner_all);
   const std::string path = bin.string() + ":/usr/bin:/bin";
-  const std::vector<std::pair<std::string, std::string>> base = {{"XDG_STATE_HOME", state_.string()},
-                                                                 {"PATH", path}, {"TERM", "xterm"}};
+  const std::vector<std::pair<std::string, std::string>> base = {
+      {"XDG_STATE_HOME", state_.string()}, {"PATH", path}, {"TERM", "xterm"}};
   const Result whole = Tutor({"--report"});
   ASSERT_EQ(whole.status, 0);
   const std::size_t lines = Lines(whole.out).size() + Lines(whole.err).size();
@@ -698,7 +702,8 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
     EXPECT_EQ(status, 0) << c.what;
     EXPECT_EQ(fs::exists(paged), c.paged) << c.what << ":\n" << shown;
     if (c.paged) {
-      EXPECT_EQ(ReadFile(paged).find(whole.err), whole.out.find("\nBob:")) << c.what << ": " << ReadFile(paged);
+      EXPECT_EQ(ReadFile(paged).find(whole.err), whole.out.find("\nBob:"))
+          << c.what << ": " << ReadFile(paged);
       std::string report = ReadFile(paged);
       report.erase(report.find(whole.err), whole.err.size());
       EXPECT_EQ(report, whole.out) << c.what;
@@ -739,12 +744,14 @@ TEST_F(LearnersTest, TheReportSaysTheCourseOfEachLine) {
   EXPECT_EQ(rows[3], "Bob,2,1,1,100,100,30,");
   const Result text = Tutor({"--report"});
   EXPECT_NE(text.out.find("\nAna (curso 2): 1 ejercicio, 1 intento, 1 min\n"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("Bob: sin calificaciones anotadas\n\nBob (curso 2): 1 ejercicio"), std::string::npos)
+  EXPECT_NE(text.out.find("Bob: sin calificaciones anotadas\n\nBob (curso 2): 1 ejercicio"),
+            std::string::npos)
       << text.out;
   // Named on the command line, a folder with only the second course's record is a learner's.
   const Result bob = Tutor({"--report", "--format=csv", Learner("Bob").string()});
-  EXPECT_EQ(bob.out, "learner,course,exercise,attempts,last_grade,best_grade,seconds,missed_rules\n"
-                     "Bob,2,1,1,100,100,30,\n");
+  EXPECT_EQ(bob.out,
+            "learner,course,exercise,attempts,last_grade,best_grade,seconds,missed_rules\n"
+            "Bob,2,1,1,100,100,30,\n");
 }
 
 TEST_F(LearnersTest, TheReportMergesFoldersAndFilesFromSeveralComputers) {
@@ -752,8 +759,10 @@ TEST_F(LearnersTest, TheReportMergesFoldersAndFilesFromSeveralComputers) {
   // folder of another and a record file of a third; copies hold some lines
   // twice, and the clocks put them out of order.
   const fs::path usb = root_ / "usb";
-  const std::string a1 = "2026-12-01T10:00:00,1,90,1,20,100,12\n", a2 = "2026-12-02T10:00:00,1,40,3,20,100,12 12 17\n",
-                    a3 = "2026-12-03T10:00:00,1,50,2,20,100,17 19\n", b1 = "2026-12-01T11:00:00,2,100,0,30,50,\n";
+  const std::string a1 = "2026-12-01T10:00:00,1,90,1,20,100,12\n",
+                    a2 = "2026-12-02T10:00:00,1,40,3,20,100,12 12 17\n",
+                    a3 = "2026-12-03T10:00:00,1,50,2,20,100,17 19\n",
+                    b1 = "2026-12-01T11:00:00,2,100,0,30,50,\n";
   fs::create_directories(usb / "pc1" / "learners" / "Ana");
   fs::create_directories(usb / "pc1" / "learners" / "Bob");
   fs::create_directories(usb / "pc2" / "ana");
@@ -762,10 +771,11 @@ TEST_F(LearnersTest, TheReportMergesFoldersAndFilesFromSeveralComputers) {
   WriteFile(usb / "pc1" / "learners" / "Bob" / "Grades.csv", b1);
   WriteFile(usb / "pc2" / "ana" / "Grades.csv", a2 + a1);
   WriteFile(usb / "pc3" / "ANA" / "Grades.csv", a3 + "2026-12-03T10:0");
-  const Result r = Tutor({"--report", "--format=csv", (usb / "pc1" / "learners").string(), (usb / "pc2" / "ana").string(),
-                          (usb / "pc3" / "ANA" / "Grades.csv").string()});
+  const Result r = Tutor({"--report", "--format=csv", (usb / "pc1" / "learners").string(),
+                          (usb / "pc2" / "ana").string(), (usb / "pc3" / "ANA" / "Grades.csv").string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "tutor: " + (usb / "pc3" / "ANA" / "Grades.csv").string() + " line 2: cut short, skipped\n");
+  EXPECT_EQ(r.err,
+            "tutor: " + (usb / "pc3" / "ANA" / "Grades.csv").string() + " line 2: cut short, skipped\n");
   const std::vector<std::string> rows = Lines(r.out);
   ASSERT_EQ(rows.size(), 3u) << r.out;
   // Three attempts once each, the last the latest by date: 90, 40, 50.
@@ -796,15 +806,18 @@ TEST_F(LearnersTest, TheReportSaysEachLearnersRulesFromTheirReviewLog) {
   EXPECT_NE(text.out.find("  Reglas repasadas: 2, sabidas 1, para repasar 1\n  Más olvidadas: 19e (1 vez)\n"),
             std::string::npos)
       << text.out;
-  EXPECT_NE(text.out.find("Bob: sin calificaciones anotadas\n  Reglas repasadas: 1, sabidas 1, para repasar 0\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.out.find("Bob: sin calificaciones anotadas\n  Reglas repasadas: 1, sabidas 1, para repasar 0\n"),
+      std::string::npos)
       << text.out;
 
   const Result csv = Tutor({"--report", "--format=csv", "--rules", "--date=2027-01-06"});
   EXPECT_EQ(csv.status, 0);
   const std::vector<std::string> rows = Lines(csv.out);
   ASSERT_EQ(rows.size(), 4u) << csv.out;
-  EXPECT_EQ(rows[0], "learner,course,rule,title,reviews,lapses,last_review,stability_days,difficulty,recall_today,due");
+  EXPECT_EQ(
+      rows[0],
+      "learner,course,rule,title,reviews,lapses,last_review,stability_days,difficulty,recall_today,due");
   EXPECT_EQ(rows[1].substr(0, 9), "Ana,1,12,") << rows[1];
   EXPECT_NE(rows[1].find(pc::Utf8FromCp437(Statement(course_, 12))), std::string::npos) << "the card's title";
   EXPECT_EQ(rows[2].substr(0, 10), "Ana,1,19e,") << rows[2];
@@ -820,7 +833,8 @@ TEST_F(LearnersTest, TheReportSaysEachLearnersRulesFromTheirReviewLog) {
 // The answer key of the practice of rule `code` ("19e"): the first line of
 // its section of GF_PRAC.TXT, the sections parted by empty lines.
 std::string PracticeKey(const fs::path& course, const std::string& code) {
-  const int record = tutor::RuleToRecord(std::stoi(code)) + (std::isalpha(static_cast<unsigned char>(code.back())) ? code.back() - 'a' : 0);
+  const int record = tutor::RuleToRecord(std::stoi(code)) +
+                     (std::isalpha(static_cast<unsigned char>(code.back())) ? code.back() - 'a' : 0);
   std::istringstream in(ReadFile(course / "GF_PRAC.TXT"));
   int section = 1;
   for (std::string line; std::getline(in, line);) {
@@ -858,7 +872,9 @@ TEST_F(LearnersTest, ARuleMissedComesBackOnTheDayItFallsDueAndMovesByThePractice
   ASSERT_FALSE(key.empty()) << rule;
   record::Date day1;
   ASSERT_TRUE(record::ParseDate("2027-01-04", day1));
-  const auto date = [&](long days) { return "--date=" + record::FormatDate(record::DateOfDay(record::DayNumber(day1) + days)); };
+  const auto date = [&](long days) {
+    return "--date=" + record::FormatDate(record::DateOfDay(record::DayNumber(day1) + days));
+  };
 
   // Day 1: Ana and Bob write "vibía" and every other blank right.
   Script first;
@@ -869,7 +885,8 @@ TEST_F(LearnersTest, ARuleMissedComesBackOnTheDayItFallsDueAndMovesByThePractice
     ASSERT_EQ(DueDay(schedule, rule), record::DayNumber(day1) + 1) << name << ": again, due the next day";
     EXPECT_EQ(schedule.Rules().at({1, rule}).lapses, 0);
     for (const auto& [id, state] : schedule.Rules()) {
-      if (id.second != rule) EXPECT_GT(record::DayNumber(state.due), record::DayNumber(day1) + 1) << id.second;
+      if (id.second != rule)
+        EXPECT_GT(record::DayNumber(state.due), record::DayNumber(day1) + 1) << id.second;
     }
   }
   EXPECT_FALSE(fs::exists(course_ / "Reviews.csv"));
@@ -911,9 +928,9 @@ TEST_F(LearnersTest, ARuleMissedComesBackOnTheDayItFallsDueAndMovesByThePractice
       const char right = static_cast<char>(std::tolower(static_cast<unsigned char>(k)));
       review.Letter(c.right ? right : (right == 'b' ? 'v' : 'b'));
     }
-    review.Key("Enter");  // the practice's result
+    review.Key("Enter");                           // the practice's result
     if (!c.right) review.Key("Enter").Key("Esc");  // the errors shown, the card left
-    review.Key("Enter");  // the title of exercise 1
+    review.Key("Enter");                           // the title of exercise 1
     const fs::path after = root_ / (std::string(c.learner) + "-after");
     EXPECT_EQ(Tutor({"--learner=" + std::string(c.learner), date(1)}, review.Text(), after).status,
               pc::kExitScriptEnded);
@@ -950,8 +967,8 @@ TEST_F(LearnersTest, TheReviewOfTheRulesDueItsWarningItsEscAndItsOption) {
   ASSERT_NE(rule, other);
   const std::string key = PracticeKey(course_, other);
   // Two rules due on the 5th, `other` missed a day earlier; a line cut short by a crash.
-  const std::string log = "2027-01-03T10:00:00,1," + other + ",1\n2027-01-04T10:00:00,1," + rule +
-                          ",1\n2027-01-04T10:0";
+  const std::string log =
+      "2027-01-03T10:00:00,1," + other + ",1\n2027-01-04T10:00:00,1," + rule + ",1\n2027-01-04T10:0";
   for (const char* name : {"Ana", "Bob", "Cai", "Dan"}) {
     fs::create_directories(Learner(name));
     WriteFile(Learner(name) / "Reviews.csv", log);
@@ -1011,7 +1028,8 @@ TEST_F(LearnersTest, TheReviewOfTheRulesDueItsWarningItsEscAndItsOption) {
       EXPECT_EQ(added, "") << c.learner << " " << c.keys;
     } else {
       // The cut line ended first, so the review stands whole on its own.
-      EXPECT_TRUE(std::regex_match(added, std::regex("\n2027-01-05T\\d\\d:\\d\\d:\\d\\d,1," + c.added + "\n")))
+      EXPECT_TRUE(
+          std::regex_match(added, std::regex("\n2027-01-05T\\d\\d:\\d\\d:\\d\\d,1," + c.added + "\n")))
           << added;
     }
   }
@@ -1044,7 +1062,8 @@ TEST_F(LearnersTest, TheReviewOfTheRulesDueItsWarningItsEscAndItsOption) {
     return names;
   }();
   ASSERT_GE(dumps.size(), 2u);
-  EXPECT_TRUE(Shows(Lines(ReadFile(dumps[dumps.size() - 2])), "Tiene " + std::to_string(rules.size()) + " reglas"));
+  EXPECT_TRUE(
+      Shows(Lines(ReadFile(dumps[dumps.size() - 2])), "Tiene " + std::to_string(rules.size()) + " reglas"));
   EXPECT_TRUE(Shows(LastDump(lots), "Repaso : regla 1 de 10"));
 }
 

@@ -26,7 +26,8 @@ std::string Cells(SimPc& pc, int row, int first, int count) {
 // A foreground screen that the banner must not disturb outside its cells.
 void FillScreen(SimPc& pc) {
   for (int row = 0; row < 25; ++row)
-    for (int col = 0; col < 80; ++col) pc.PutCell(col, row, static_cast<std::uint8_t>('a' + (col + row) % 26), 0x1E);
+    for (int col = 0; col < 80; ++col)
+      pc.PutCell(col, row, static_cast<std::uint8_t>('a' + (col + row) % 26), 0x1E);
 }
 
 class BannerTest : public ::testing::Test {
@@ -58,7 +59,8 @@ TEST(BannerStartUp, OnlyGraphicsModesBecomeTextMode3) {
   struct Case {
     std::uint8_t before, after;
   };
-  for (const Case& c : std::vector<Case>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {7, 7}, {4, 3}, {6, 3}, {0x0D, 3}, {0x12, 3}, {0x13, 3}}) {
+  for (const Case& c : std::vector<Case>{
+           {0, 0}, {1, 1}, {2, 2}, {3, 3}, {7, 7}, {4, 3}, {6, 3}, {0x0D, 3}, {0x12, 3}, {0x13, 3}}) {
     SimPc pc;
     pc.SetVideoMode(c.before);
     ResidentBanner b(pc);
@@ -163,8 +165,12 @@ TEST(BannerKeys, OnlyAStoredCode27StopsTheBannerForGood) {
       {"a letter and Enter", {{Event::Press, kLetterA}, {Event::Press, {13, 0x1C}}}, true},
       {"scan code 1 with another code", {{Event::Press, {0x00, 0x01}}}, true},
       {"Esc then its release", {esc, {Event::Release, {0, 0x01}}}, false},
-      {"Esc then Shift and its release", {esc, {Event::Press, {0, 0x2A}}, {Event::Release, {0, 0x2A}}}, false},
-      {"Esc taken by the program, then a release", {esc, {Event::Take, {}}, {Event::Release, {0, 0x01}}}, false},
+      {"Esc then Shift and its release",
+       {esc, {Event::Press, {0, 0x2A}}, {Event::Release, {0, 0x2A}}},
+       false},
+      {"Esc taken by the program, then a release",
+       {esc, {Event::Take, {}}, {Event::Release, {0, 0x01}}},
+       false},
       {"Esc then another key", {esc, {Event::Press, kLetterA}}, false},
       {"a key, then Esc", {{Event::Press, kLetterA}, esc}, false},
   };

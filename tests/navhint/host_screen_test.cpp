@@ -127,42 +127,67 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
       {"it grows and shrinks a lot", 80, 25, {{"", 300, 200}, {"", 1, 1}, {"", 80, 25}}},
       {"a C1 control cut from its lead byte", 80, 25, {{"\x1b[H\xc2"}, {"\x94"}}},
       {"a C1 control at 40 columns", 40, 25, {{"\x1b[H\xc2\x80"}}},
-      {"a C1 control whose bytes a reset and controls part", 80, 25,
-       {{"\xc2\x1b" "c\x9e\x1bH"}, {"\xc2\x1b[m\x9e\x1bH\xc2\r"}, {"\x9e\x1bH"}}},
+      {"a C1 control whose bytes a reset and controls part",
+       80,
+       25,
+       {{"\xc2\x1b"
+         "c\x9e\x1bH"},
+        {"\xc2\x1b[m\x9e\x1bH\xc2\r"},
+        {"\x9e\x1bH"}}},
       {"every C1 control on the banner's rows", 80, 25, {{"\x1b[H\xc2\x80\xc2\x85\xc2\x8d\xc2\x94\xc2\x9f"}}},
       {"a repeat as the very first output", 80, 25, {{"\x1b[b"}}},
       {"a repeat after a screen alignment test", 80, 25, {{"\x1b#8\x1b[5b"}}},
-      {"shrinking under the scroll region's top", 80, 25,
+      {"shrinking under the scroll region's top",
+       80,
+       25,
        {{"\x1b[10;20r\x1b[15H"}, {"", 80, 8}, {lineFeeds}, {"", 80, 25}, {lineFeeds}}},
-      {"shrinking with text below the new bottom and the cursor above it", 80, 25,
+      {"shrinking with text below the new bottom and the cursor above it",
+       80,
+       25,
        {{"\x1b[25;1HX\x1b[H"}, {"", 80, 20}, {"abc\r\nxyz"}, {"\x1b#8"}, {"", 80, 12}, {"abc"}}},
       {"a wide character in one column", 1, 25, {{"\xe4\xb8\x96\xe4\xb8\x96"}, {"", 1, 1}, {"\xe4\xb8\x96"}}},
       {"a wide character, then one column", 80, 25, {{"x\xe4\xb8\x96"}, {"", 1, 25}, {"\xe4\xb8\x96"}}},
       {"no rows or columns at all", 0, 0, {{"abc"}, {"", 0, 0}, {"\xe4\xb8\x96"}}},
       {"a size beyond any terminal", 65535, 65535, {{"\x1b[9999;9999Hx"}, {"", 70000, 3}}},
       {"a CSI of 41 arguments", 80, 25, {{"\x1b[1" + many(";1") + "m"}}},
-      {"a repeat of a wide character near the right margin", 80, 25,
+      {"a repeat of a wide character near the right margin",
+       80,
+       25,
        {{"\x1b[1;78H\xe4\xb8\x96\x1b[b"},
         {"\x1b[2;79H\xe4\xb8\x96\x1b[b\x1b[b"},
         {"\x1b[3;77H\xe4\xb8\x96\x1b[1b\x1b[b"}}},
-      {"a repeat of a wide character after a title and a move", 80, 25,
+      {"a repeat of a wide character after a title and a move",
+       80,
+       25,
        {{"\xe4\xb8\x96\x1b]0;abc\x07\x1b[4;78H\x1b[b\x1b[9b"}}},
       {"a repeat of a wide character on two columns", 2, 1, {{"\xe4\xb8\x96\x1b[b\x1b[b"}}},
       {"a repeat of a character cut in two", 80, 25, {{"\x1b[1;78H\xe4\xb8"}, {"\x96\x1b[b"}}},
-      {"a CSI of 21 sub-parameters, cut", 80, 25, {{"x\x1b[2" + many(":").substr(0, 10)}, {many(":") + "5b"}}},
-      {"a CSI of 41 arguments after intermediate bytes", 80, 25,
+      {"a CSI of 21 sub-parameters, cut",
+       80,
+       25,
+       {{"x\x1b[2" + many(":").substr(0, 10)}, {many(":") + "5b"}}},
+      {"a CSI of 41 arguments after intermediate bytes",
+       80,
+       25,
        {{"\x1b$[1" + many(";1") + "m\x1b($[1" + many(";1") + "m\x1b\xfb[1" + many(";1") + "m"}}},
       {"a private CSI of 41 arguments", 80, 25, {{"\x1b[>1" + many(";1") + "c\x1b[?1" + many(";1") + "h"}}},
-      {"a sequence left open when the screen shrinks, then a repeat of a wide character", 80, 25,
+      {"a sequence left open when the screen shrinks, then a repeat of a wide character",
+       80,
+       25,
        {{"\x1b\x01"}, {"", 2, 1}, {"\xe4\xb8\x96\x1b[b\x1b[b"}}},
-      {"a string ended by an 8-bit ST, then a repeat of a wide character", 80, 25,
+      {"a string ended by an 8-bit ST, then a repeat of a wide character",
+       80,
+       25,
        {{"\x1b^67\x9c\xe6\xbc\xa2\x1b[116b"}}},
-      {"each kind of string ended by an 8-bit ST, then a repeat near the margin", 40, 10,
+      {"each kind of string ended by an 8-bit ST, then a repeat near the margin",
+       40,
+       10,
        {{"\x1b[1;38H\x1bX6\x9c\xe6\xbc\xa2\x1b[9b"},
         {"", 3, 2},
         {"\x1b_6\x9c\xe6\xbc\xa2\x1b[b\x1b]0;6\xc2\x9c\xe6\xbc\xa2\x1b[b"},
         {"", 80, 25},
-        {"\x1b[1;79H\x1bP6\xc2\x9c\xe6\xbc\xa2\x1b[b\xc2\x9e" "6\x9c\xe6\xbc\xa2\x1b[b"}}},
+        {"\x1b[1;79H\x1bP6\xc2\x9c\xe6\xbc\xa2\x1b[b\xc2\x9e"
+         "6\x9c\xe6\xbc\xa2\x1b[b"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,8 +220,14 @@ TEST(HostScreenGuards, SurvivesWhatLibvtermFaultsOn) {
 
 TEST(HostScreenGuards, AC1ControlActsAsItsEscapeSequence) {
   // U+0085 (next line) and U+009B (CSI), also cut after the lead byte.
-  for (const std::vector<std::string>& chunks :
-       {std::vector<std::string>{"ab\xc2\x85" "cd\xc2\x9b" "5Ge"}, {"ab\xc2", "\x85" "cd\xc2", "\x9b" "5Ge"}}) {
+  for (const std::vector<std::string>& chunks : {std::vector<std::string>{"ab\xc2\x85"
+                                                                          "cd\xc2\x9b"
+                                                                          "5Ge"},
+                                                 {"ab\xc2",
+                                                  "\x85"
+                                                  "cd\xc2",
+                                                  "\x9b"
+                                                  "5Ge"}}) {
     HostScreen screen(80, 25, false);
     for (const std::string& chunk : chunks) screen.Feed(chunk.data(), chunk.size());
     EXPECT_EQ(screen.CellAt(0, 1).chars[0], U'c');
@@ -246,8 +277,8 @@ TEST(HostScreenGuards, ARepeatRepeatsAnyCharacterToTheEndOfTheRowAtMost) {
       {"x\x1b[3b|", U"xxxx|"},
       {"\xc3\xa9\x1b[3b|", U"éééé|"},
       {"\xe2\x94\x80\x1b[4b", U"─────"},
-      {"\xc3\xa9\x1b[31m\x1b[2b", U"ééé"},           // a colour between: still é
-      {"\xc3\xa9\x1b]0;t\x07\x1b[b", U"éé"},        // a title between: still é
+      {"\xc3\xa9\x1b[31m\x1b[2b", U"ééé"},                  // a colour between: still é
+      {"\xc3\xa9\x1b]0;t\x07\x1b[b", U"éé"},                // a title between: still é
       {"\x1b[1;8H\xc3\xa9\x1b[99b", U"\0\0\0\0\0\0\0ééé"},  // cut at the row's end
   };
   for (const Case& c : cases) {
@@ -297,11 +328,17 @@ TEST(HostScreenOutput, LeavingOutLinesThatScrollOffChangesNothingVisible) {
   const std::vector<Case> cases = {
       {"plain lines", {lines + "prompt$ "}, true},
       {"over a full screen, cursor near the top", {filled + "\x1b[3;5H" + lines}, true},
-      {"too few lines to reach the bottom first", {filled + "\x1b[3;5H" + lines.substr(lines.size() - 30 * 23)}, false},
+      {"too few lines to reach the bottom first",
+       {filled + "\x1b[3;5H" + lines.substr(lines.size() - 30 * 23)},
+       false},
       {"colours and a character set before", {"\x1b[1;31m\x1b(0" + lines + "\x1b(B\x1b[0mq"}, true},
       {"long lines that wrap", {wide}, true},
       {"a scroll region", {"\x1b[5;20r" + lines}, false},
-      {"inside a title string", {"\x1b]0;" + lines + "\x07" "after"}, false},
+      {"inside a title string",
+       {"\x1b]0;" + lines +
+        "\x07"
+        "after"},
+       false},
       {"line feeds without CR", {lfOnly}, false},
       {"cut in an escape sequence", {lines + "\x1b[3", "1mred" + lines}, true},
       {"cut in a character", {lines + "\xc3", "\xb1" + lines}, true},

@@ -51,12 +51,24 @@ struct Recorder final : SequenceGuard::Model {
 };
 
 TEST(SequenceGuard, AgreesWithTheLibraryWhereEveryControlStringEnds) {
-  const std::vector<std::string> openings = {
-      "\x1b]0;", "\x1b]", "\x1bP", "\x1bPq", "\x1bP$q", "\x1bX", "\x1b^", "\x1b_",
-      "\x90",    "\x9d",  "\x98",  "\x9e",   "\x9f",    "\x1b$P", "\x1b$]"};
-  const std::vector<std::string> endings = {
-      "",       "\x07",       "\x1b\\",     "\x9c",   "\xc2\x9c", "\x18", "\x1a",
-      "\x1b\r\\", "\x1b\x1b\\", "\x1b\x07", "\x1b[",  "\x1b[1",    "\x1b]", "\x1b" "c"};
+  const std::vector<std::string> openings = {"\x1b]0;", "\x1b]", "\x1bP", "\x1bPq", "\x1bP$q",
+                                             "\x1bX",   "\x1b^", "\x1b_", "\x90",   "\x9d",
+                                             "\x98",    "\x9e",  "\x9f",  "\x1b$P", "\x1b$]"};
+  const std::vector<std::string> endings = {"",
+                                            "\x07",
+                                            "\x1b\\",
+                                            "\x9c",
+                                            "\xc2\x9c",
+                                            "\x18",
+                                            "\x1a",
+                                            "\x1b\r\\",
+                                            "\x1b\x1b\\",
+                                            "\x1b\x07",
+                                            "\x1b[",
+                                            "\x1b[1",
+                                            "\x1b]",
+                                            "\x1b"
+                                            "c"};
   for (const std::string& opening : openings)
     for (const std::string& ending : endings) {
       const std::string output = opening + "67" + ending;
@@ -75,7 +87,9 @@ TEST(SequenceGuard, AgreesWithTheLibraryWhereEveryControlStringEnds) {
 // The same on made-up output of the bytes that matter to the parsers (no
 // 0xC2: the host screen sends the C1 controls it leads in their 7-bit form).
 TEST(SequenceGuard, AgreesWithTheLibraryOnAnyMixOfSequenceBytes) {
-  static constexpr char kBytes[] = "\x1b\x1b[[]PX^_\\09;:?$ qbm\x07\x18\x1a\r\x01\x7f\x9c\x9b\xc3\xe4\xff" "a!";
+  static constexpr char kBytes[] =
+      "\x1b\x1b[[]PX^_\\09;:?$ qbm\x07\x18\x1a\r\x01\x7f\x9c\x9b\xc3\xe4\xff"
+      "a!";
   std::uint32_t state = 12345;
   const auto next = [&state] {
     state = state * 1103515245u + 12345u;
@@ -109,12 +123,12 @@ TEST(SequenceGuard, AStatusRequestTheLibraryCannotAnswerIsAnsweredHere) {
       {"\x1bP$qm\x1b\\", "\x1bP1$rm\x1b\\"},
       {"\x1bP$q\rm\x1b\\", invalid},  // a control inside
       {"\x1bP$qm\x7f\x1b\\", invalid},
-      {"\x1bP1$qm\x1b\\", ""},    // not a status request, also when cut after "1"
+      {"\x1bP1$qm\x1b\\", ""},  // not a status request, also when cut after "1"
       {"\x1bPxx$qm\x1b\\", ""},
       {"\x1bP$qr\x07", "\x1bP1$r1;25r\x1b\\"},
       {"\x1bP$q q\x1b\\", "\x1bP1$r1 q\x1b\\"},
-      {"\x1bP$qzz\x18", ""},         // cancelled: no answer
-      {"\x1bP$qzz\x1b\x1b\\", ""},   // cut short by another sequence
+      {"\x1bP$qzz\x18", ""},           // cancelled: no answer
+      {"\x1bP$qzz\x1b\x1b\\", ""},     // cut short by another sequence
       {"\x1bP$qzz\xc2\x9c", invalid},  // an 8-bit ST in UTF-8
       {"\x1bP$qm\x1b\\\x1b[6n\x1bP$qzz\x1b\\\x1b[5n", "\x1bP1$rm\x1b\\\x1b[1;1R" + invalid + "\x1b[0n"},
   };

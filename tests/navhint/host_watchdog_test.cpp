@@ -1,10 +1,9 @@
 // The watchdog over the screen model's calls: a call stuck with SIGTERM
 // pending ends the process at once, one stuck without a signal ends it
 // after the longer limit, and short calls never do.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>

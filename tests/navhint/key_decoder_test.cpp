@@ -22,8 +22,8 @@ std::string Show(const std::vector<BiosKey>& keys) {
 
 std::string Decode(const std::string& bytes, bool flush, std::size_t* used = nullptr) {
   std::vector<BiosKey> keys;
-  const std::size_t n = DecodeKeys(
-      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, flush, keys);
+  const std::size_t n =
+      DecodeKeys({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, flush, keys);
   if (used) *used = n;
   return Show(keys);
 }
@@ -45,11 +45,11 @@ TEST(KeyDecoder, CompleteInputBecomesBiosEntries) {
       {"\x1bOP\x1b[12~\x1b[21~\x1b[24~", "00:3B 00:3C 00:44 00:86 "},
       {"\x1b[[A", "00:3B "},  // Linux console F1
       {"\x1b\x1b[A", "1B:01 E0:48 "},
-      {"\x1bx", "00:2D "},  // Alt+x
-      {"\x1b[200~hi\x1b[201~", "68:23 69:17 "},  // bracketed paste markers store nothing
-      {"\x1b[<0;10;5M\x1b[M !!", ""},               // mouse reports store nothing
+      {"\x1bx", "00:2D "},                                 // Alt+x
+      {"\x1b[200~hi\x1b[201~", "68:23 69:17 "},            // bracketed paste markers store nothing
+      {"\x1b[<0;10;5M\x1b[M !!", ""},                      // mouse reports store nothing
       {"\xc3\xa9\xc3\xb1\xc2\xbf", "82:00 A4:00 A8:00 "},  // é ñ ¿
-      {"\xe2\x82\xac", ""},                          // € has no code page 437 byte
+      {"\xe2\x82\xac", ""},                                // € has no code page 437 byte
   };
   for (const Case& c : cases) {
     std::size_t used = 0;

@@ -20,15 +20,17 @@ TEST(Cp437, GlyphsOfTheDesign) {
     int byte;
     char32_t glyph;
   } cases[] = {
-      {0x00, U' '},  {0x01, U'☺'}, {0x0D, U'♪'}, {0x10, U'►'}, {0x11, U'◄'}, {0x18, U'↑'}, {0x19, U'↓'},
-      {0x1A, U'→'},  {0x1B, U'←'}, {0x1F, U'▼'}, {0x7F, U'⌂'}, {0x81, U'ü'}, {0x82, U'é'}, {0x90, U'É'},
-      {0x9A, U'Ü'},  {0xA0, U'á'}, {0xA1, U'í'}, {0xA2, U'ó'}, {0xA3, U'ú'}, {0xA4, U'ñ'}, {0xA5, U'Ñ'},
-      {0xA8, U'¿'},  {0xAD, U'¡'}, {0xB0, U'░'}, {0xB3, U'│'}, {0xC4, U'─'}, {0xD9, U'┘'}, {0xFA, U'·'},
-      {0xFC, U'ⁿ'},  {0xFD, U'²'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+      {0x00, U' '}, {0x01, U'☺'}, {0x0D, U'♪'}, {0x10, U'►'},      {0x11, U'◄'}, {0x18, U'↑'}, {0x19, U'↓'},
+      {0x1A, U'→'}, {0x1B, U'←'}, {0x1F, U'▼'}, {0x7F, U'⌂'},      {0x81, U'ü'}, {0x82, U'é'}, {0x90, U'É'},
+      {0x9A, U'Ü'}, {0xA0, U'á'}, {0xA1, U'í'}, {0xA2, U'ó'},      {0xA3, U'ú'}, {0xA4, U'ñ'}, {0xA5, U'Ñ'},
+      {0xA8, U'¿'}, {0xAD, U'¡'}, {0xB0, U'░'}, {0xB3, U'│'},      {0xC4, U'─'}, {0xD9, U'┘'}, {0xFA, U'·'},
+      {0xFC, U'ⁿ'}, {0xFD, U'²'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
   };
   for (const auto& c : cases) EXPECT_EQ(pc::UnicodeOf(static_cast<std::uint8_t>(c.byte)), c.glyph) << c.byte;
   EXPECT_EQ(pc::Utf8FromCp437("\x11\xc4\x10"), "◄─►");
-  EXPECT_EQ(pc::UnicodeFromCp437("\xa8" "a?"), U"¿a?");
+  EXPECT_EQ(pc::UnicodeFromCp437("\xa8"
+                                 "a?"),
+            U"¿a?");
 }
 
 TEST(Cp437, ControlCharactersStandForThemselves) {

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pc/pc.h"
 #include "no_room.h"
+#include "pc/pc.h"
 #include "pc/testing.h"
 
 namespace {
@@ -65,7 +65,8 @@ class FilesTest : public ::testing::Test {
 TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   Put("GF_EXA.DAT", "x");
   Put("Ejerc1.hlp", "y");
-  for (std::string_view name : {"GF_EXA.DAT", "gf_exa.dat", "Gf_Exa.Dat"}) EXPECT_TRUE(pc::FileExists(name)) << name;
+  for (std::string_view name : {"GF_EXA.DAT", "gf_exa.dat", "Gf_Exa.Dat"})
+    EXPECT_TRUE(pc::FileExists(name)) << name;
   std::vector<std::uint8_t> bytes;
   EXPECT_EQ(pc::ReadWholeFile("EJERC1.HLP", bytes), pc::kOk);
   EXPECT_EQ(bytes, std::vector<std::uint8_t>{'y'});
@@ -78,8 +79,8 @@ TEST_F(FilesTest, NamesWithAPathOrEmptyAreRefused) {
   Put("sub/inner.txt", "x");
   std::vector<std::uint8_t> bytes;
   using namespace std::string_view_literals;
-  for (std::string_view name : {""sv, "sub/inner.txt"sv, "sub\\inner.txt"sv, ".."sv, "../x"sv, "a..b"sv, "/etc/passwd"sv,
-                                "a\0b"sv}) {
+  for (std::string_view name :
+       {""sv, "sub/inner.txt"sv, "sub\\inner.txt"sv, ".."sv, "../x"sv, "a..b"sv, "/etc/passwd"sv, "a\0b"sv}) {
     EXPECT_FALSE(pc::FileExists(name)) << name;
     EXPECT_EQ(pc::ReadWholeFile(name, bytes), pc::kInvalidName) << name;
     EXPECT_EQ(pc::ReplaceFile(name, bytes), pc::kInvalidName) << name;
@@ -98,7 +99,10 @@ TEST_F(FilesTest, TextReaderLines) {
       {"CR LF", "uno\r\ndos\r\n", {"uno", "dos"}},
       {"LF and CR", "uno\ndos\rtres", {"uno", "dos", "tres"}},
       {"empty lines", "\r\n\r\nx", {"", "", "x"}},
-      {"byte 26 ends the file", "uno\r\n\x1a" "dos\r\n", {"uno"}},
+      {"byte 26 ends the file",
+       "uno\r\n\x1a"
+       "dos\r\n",
+       {"uno"}},
       {"byte 26 mid line", "un\x1ao", {"un"}},
       {"255 cut, rest skipped", std::string(300, 'a') + "\nb", {std::string(255, 'a'), "b"}},
       {"exactly 255", std::string(255, 'c') + "\r\n", {std::string(255, 'c')}},
@@ -235,8 +239,8 @@ TEST_F(FilesTest, AFailedReplaceSaysWhyAndKeepsTheOldFile) {
 // bind even when the tests run as root (root may otherwise write anywhere).
 TEST_F(FilesTest, AReadOnlyFolderIsReported) {
   Put("Paused.Dat", "old");
-  fs::permissions(dir_ / "Paused.Dat", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
-                                                          fs::perms::others_exec));
+  fs::permissions(dir_ / "Paused.Dat",
+                  fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   const pid_t pid = ::fork();

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <array>
 #include <map>
 #include <optional>
 #include <vector>
@@ -111,10 +111,12 @@ class VirtualTerminal {
       char32_t ch = len == 1 ? b : b & (0xFF >> (len + 1));
       for (int k = 1; k < len; ++k) ch = (ch << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
       i += len;
-      EXPECT_TRUE(row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) << "a cell written off the terminal";
+      EXPECT_TRUE(row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_)
+          << "a cell written off the terminal";
       if (row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) {
         cells_[static_cast<std::size_t>(row_) * cols_ + col_] = {ch, fg_, bg_};
-        lastColumn_[static_cast<std::size_t>(row_)] = std::max(lastColumn_[static_cast<std::size_t>(row_)], col_);
+        lastColumn_[static_cast<std::size_t>(row_)] =
+            std::max(lastColumn_[static_cast<std::size_t>(row_)], col_);
         ++written;
       }
       ++col_;
@@ -129,7 +131,8 @@ class VirtualTerminal {
   }
   std::string Row(int row) const {
     std::string text;
-    for (int col = 0; col < cols_; ++col) AppendUtf8(text, At(col, row).symbol == 0 ? U'?' : At(col, row).symbol);
+    for (int col = 0; col < cols_; ++col)
+      AppendUtf8(text, At(col, row).symbol == 0 ? U'?' : At(col, row).symbol);
     return text;
   }
   // What shows: the symbol and the colours it lets be seen, with a symbol
@@ -147,8 +150,9 @@ class VirtualTerminal {
       else if (p >= 100 && p <= 107) p = 1008 + p - 100;
       return v;
     };
-    static const std::pair<char32_t, char32_t> kPairs[] = {{U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'}, {U'▝', U'▙'},
-                                                            {U'▖', U'▜'}, {U'▗', U'▛'}, {U'▚', U'▞'}, {U'▔', U'▇'}};
+    static const std::pair<char32_t, char32_t> kPairs[] = {{U'▀', U'▄'}, {U'▌', U'▐'}, {U'▘', U'▟'},
+                                                           {U'▝', U'▙'}, {U'▖', U'▜'}, {U'▗', U'▛'},
+                                                           {U'▚', U'▞'}, {U'▔', U'▇'}};
     char32_t symbol = c.symbol;
     std::vector<int> fg = neutral(c.fg), bg = neutral(c.bg);
     if (symbol == U'█') return {{' '}, {}, fg};
@@ -477,7 +481,10 @@ TEST(TerminalGraphics, DrawnTextShowsAsCharactersInPlaceAndColour) {
   settextstyle(TRIPLEX_FONT, HORIZ_DIR, 2);
   setcolor(15);
   // Code page 437: "¡Año de pingüinos!", "¿Qué?".
-  const std::vector<std::string> lines = {"Bienvenidos a", "\xAD" "A\xA4o de ping\x81inos!", "", "\xA8Qu\x82?"};
+  const std::vector<std::string> lines = {"Bienvenidos a",
+                                          "\xAD"
+                                          "A\xA4o de ping\x81inos!",
+                                          "", "\xA8Qu\x82?"};
   CentredLines(lines, 200);
   const Framebuffer& fb = machine.machine().framebuffer;
   for (const auto& [cols, rows] : {std::pair{80, 25}, {160, 50}, {100, 30}}) {
@@ -669,7 +676,8 @@ TEST(TerminalGraphics, SixelPicturesFitXtermAndKeepTheScreensOwnColours) {
     EXPECT_FALSE(tile.colours.empty());
     for (const auto& colour : tile.colours) {
       const bool near = std::any_of(std::begin(screen), std::end(screen), [&](const std::array<int, 3>& c) {
-        return std::abs(colour[0] - c[0]) <= 10 && std::abs(colour[1] - c[1]) <= 10 && std::abs(colour[2] - c[2]) <= 10;
+        return std::abs(colour[0] - c[0]) <= 10 && std::abs(colour[1] - c[1]) <= 10 &&
+               std::abs(colour[2] - c[2]) <= 10;
       });
       EXPECT_TRUE(near) << colour[0] << ";" << colour[1] << ";" << colour[2];
     }

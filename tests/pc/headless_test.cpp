@@ -1,5 +1,7 @@
 // The headless front end: screen dumps, the end of a script, the tone log
 // and WAV, the virtual clock and time of day.
+#include "pc/headless/headless.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <sstream>
 
 #include "pc/frontends.h"
-#include "pc/headless/headless.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
 
@@ -151,7 +152,8 @@ TEST(HeadlessRun, AScriptFileThatDoesNotParseIsRefused) {
   options.scriptFile = (dir / "bad.txt").string();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(pc::MakeHeadlessFrontEnd(options), nullptr);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("line 2: unknown event \"press\""), std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("line 2: unknown event \"press\""),
+            std::string::npos);
   options.scriptFile = (dir / "none.txt").string();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(pc::MakeHeadlessFrontEnd(options), nullptr);
@@ -192,11 +194,15 @@ TEST(HeadlessSound, WavIsASquareWaveBetweenSilences) {
   ASSERT_EQ(wav.size(), 44u + 1323 * 2);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-  auto u32 = [&](std::size_t at) { return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | wav[at + 3] << 24; };
+  auto u32 = [&](std::size_t at) {
+    return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | wav[at + 3] << 24;
+  };
   EXPECT_EQ(u32(24), 44100);
   EXPECT_EQ(wav[34], 16) << "bits per sample";
   EXPECT_EQ(u32(40), 1323 * 2);
-  auto sample = [&](std::size_t i) { return static_cast<std::int16_t>(wav[44 + 2 * i] | wav[45 + 2 * i] << 8); };
+  auto sample = [&](std::size_t i) {
+    return static_cast<std::int16_t>(wav[44 + 2 * i] | wav[45 + 2 * i] << 8);
+  };
   for (std::size_t i = 0; i < 441; ++i) ASSERT_EQ(sample(i), 0) << i;
   int changes = 0;
   for (std::size_t i = 441; i < 882; ++i) {

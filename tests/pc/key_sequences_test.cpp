@@ -17,7 +17,8 @@ using Kind = Token::Kind;
 std::string Show(const std::vector<Token>& tokens) {
   std::string s;
   for (const Token& t : tokens) {
-    static const char* const kNames[] = {"byte", "char", "esc", "alt", "key", "keypad", "keypad-enter", "table"};
+    static const char* const kNames[] = {"byte", "char",   "esc",          "alt",
+                                         "key",  "keypad", "keypad-enter", "table"};
     s += kNames[static_cast<int>(t.kind)];
     if (t.kind != Kind::Esc && t.kind != Kind::KeypadEnter) s += ":" + std::to_string(t.value);
     s += " ";
@@ -41,7 +42,9 @@ TEST(KeySequences, OneGrammarForBothPrograms) {
       whole("a\r", "byte:97 byte:13 "),
       whole(std::string("\0\x7f", 2), "byte:0 byte:127 "),
       whole("\xc3\xa9\xe2\x82\xac", "char:233 char:8364 "),
-      whole("\xc3" "a\xff\xc0\xaf", "byte:97 "),  // broken, stray and overlong: nothing
+      whole("\xc3"
+            "a\xff\xc0\xaf",
+            "byte:97 "),  // broken, stray and overlong: nothing
       {"\xc3", 0, "", ""},
       {"a\xe2\x82", 1, "byte:97 ", "byte:97 "},
       // Esc, Alt, and sequences in the forms of xterm, vt220 and the Linux console.
@@ -49,11 +52,11 @@ TEST(KeySequences, OneGrammarForBothPrograms) {
       whole("\x1b\x1b[A", "esc " + Named(Key::Up)),
       whole("\x1bx\x1b\r", "alt:120 alt:13 "),
       whole("\x1b\xc3\xa9", "esc char:233 "),
-      whole("\x1b[A\x1bOB\x1b[1;5C\x1b[H\x1bOF", Named(Key::Up) + Named(Key::Down) + Named(Key::Right) +
-                                                      Named(Key::Home) + Named(Key::End)),
-      whole("\x1b[2~\x1b[3;5~\x1b[5~\x1b[6~\x1b[7~\x1b[8~",
-            Named(Key::Ins) + Named(Key::Del) + Named(Key::PgUp) + Named(Key::PgDn) + Named(Key::Home) +
-                Named(Key::End)),
+      whole("\x1b[A\x1bOB\x1b[1;5C\x1b[H\x1bOF",
+            Named(Key::Up) + Named(Key::Down) + Named(Key::Right) + Named(Key::Home) + Named(Key::End)),
+      whole("\x1b[2~\x1b[3;5~\x1b[5~\x1b[6~\x1b[7~\x1b[8~", Named(Key::Ins) + Named(Key::Del) +
+                                                                Named(Key::PgUp) + Named(Key::PgDn) +
+                                                                Named(Key::Home) + Named(Key::End)),
       whole("\x1bOP\x1b[1;2Q\x1b[13~\x1b[[D\x1b[[E\x1b[21~\x1b[24~\x1b[Z",
             Named(Key::F1) + Named(Key::F2) + Named(Key::F3) + Named(Key::F4) + Named(Key::F5) +
                 Named(Key::F10) + Named(Key::F12) + Named(Key::ShiftTab)),
@@ -64,27 +67,32 @@ TEST(KeySequences, OneGrammarForBothPrograms) {
       whole("\x1bO\x1b[A", "alt:79 " + Named(Key::Up)),
       // No keys: swallowed whole, whatever comes after them.
       whole("\x1b[99~\x1b[1;2$A\x1b[?1;2A\x1b[[Fx", "byte:120 "),
-      whole("\x1b[12;40R\x1b[2;1H", ""),                 // cursor position reports
+      whole("\x1b[12;40R\x1b[2;1H", ""),                             // cursor position reports
       whole("\x1b[?62;22c\x1b[>1;10;0c\x1b[?2026;2$y\x1b[?1u", ""),  // device attributes, modes, kitty keys
-      whole("\x1b[200~hi\x1b[201~", "byte:104 byte:105 "),          // paste markers
-      whole("\x1b[<0;10;5M\x1b[M !!", ""),                         // mouse reports
-      whole("\x1bOX\x1b[1\x01", "byte:1 "),             // unknown SS3; a CSI broken by a control
+      whole("\x1b[200~hi\x1b[201~", "byte:104 byte:105 "),           // paste markers
+      whole("\x1b[<0;10;5M\x1b[M !!", ""),                           // mouse reports
+      whole("\x1bOX\x1b[1\x01", "byte:1 "),                          // unknown SS3; a CSI broken by a control
       // Control strings, at any time: kitty's graphics reply, DCS, OSC, PM, SOS.
       whole("\x1b_Gi=31;OK\x1b\\", ""),
       whole("\x1bP1$r0;1m\x1b\\\x1b]11;rgb:0000/0000/0000\x07\x1b^pm\x1b\\\x1bXsos\x1b\\x", "byte:120 "),
-      whole("\x1b]0;t\x18" "a\x1b_x\x1a" "b", "byte:97 byte:98 "),
+      whole("\x1b]0;t\x18"
+            "a\x1b_x\x1a"
+            "b",
+            "byte:97 byte:98 "),
       whole("\x1b_Gi=1\x1b[A", Named(Key::Up)),  // cut short by another sequence
-      whole("\x1b\\", ""),                          // a terminator whose string went unseen
-      {"\x1b_Gi=31;OK", 0, "", ""},                 // not ended: waits, then is dropped
+      whole("\x1b\\", ""),                       // a terminator whose string went unseen
+      {"\x1b_Gi=31;OK", 0, "", ""},              // not ended: waits, then is dropped
       {"\x1b_Gi=31;OK\x1b", 0, "", ""},
       {"a\x1b_", 1, "byte:97 ", "byte:97 alt:95 "},  // Alt+_ typed alone
   };
   for (const Case& c : cases) {
     std::vector<Token> tokens;
-    EXPECT_EQ(pc::keys::Decode(c.bytes, false, nullptr, tokens), c.usedBeforeWait) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(pc::keys::Decode(c.bytes, false, nullptr, tokens), c.usedBeforeWait)
+        << testing::PrintToString(c.bytes);
     EXPECT_EQ(Show(tokens), c.beforeWait) << testing::PrintToString(c.bytes);
     tokens.clear();
-    EXPECT_EQ(pc::keys::Decode(c.bytes, true, nullptr, tokens), c.bytes.size()) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(pc::keys::Decode(c.bytes, true, nullptr, tokens), c.bytes.size())
+        << testing::PrintToString(c.bytes);
     EXPECT_EQ(Show(tokens), c.afterWait) << testing::PrintToString(c.bytes);
   }
 }

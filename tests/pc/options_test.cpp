@@ -1,7 +1,7 @@
 // The machine layer's command line: the one option table, its parser and help.
-#include <gtest/gtest.h>
-
 #include "pc/options.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,8 +14,8 @@ pc::ParsedOptions Parse(std::vector<std::string> args) {
 }
 
 TEST(Options, ValuesReachTheOptions) {
-  auto p = Parse({"--display=headless", "--adapter=herc", "--graphics=symbols", "--script", "s.txt", "--dump=d",
-                  "--time=07:05:09.42", "--wav=a.wav", "--tones=t.log"});
+  auto p = Parse({"--display=headless", "--adapter=herc", "--graphics=symbols", "--script", "s.txt",
+                  "--dump=d", "--time=07:05:09.42", "--wav=a.wav", "--tones=t.log"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.display, "headless");
   EXPECT_EQ(p.options.adapter, "herc");
@@ -67,7 +67,8 @@ TEST(Options, TheCourseOptions) {
   EXPECT_FALSE(p.options.course.review);
   EXPECT_TRUE(Parse({"--learner=Ana", "--review"}).options.course.review);
   for (const char* bad : {"--course=0", "--course=3", "--course=two"}) {
-    EXPECT_EQ(Parse({bad}).error, "option '--course' takes 1 or 2, not '" + std::string(bad + 9) + "'") << bad;
+    EXPECT_EQ(Parse({bad}).error, "option '--course' takes 1 or 2, not '" + std::string(bad + 9) + "'")
+        << bad;
   }
   auto report = Parse({"--report", "--format=csv", "--learner=Ana"});
   ASSERT_EQ(report.error, "");
@@ -79,11 +80,15 @@ TEST(Options, TheCourseOptions) {
     std::string error;
   } faults[] = {
       {{"--format=csv"}, "option '--format' goes with '--report'"},
-      {{"--report", "--exercise=2"}, "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"},
+      {{"--report", "--exercise=2"},
+       "option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"},
       {{"--exercise=12x"}, "option '--exercise' takes a number from 1 to 12, not '12x'"},
       {{"--review"}, "option '--review' goes with '--learner', not with '--report'"},
-      {{"--review", "--learner=Ana", "--report"}, "option '--review' goes with '--learner', not with '--report'"},
-      {{"--learner=a.b"}, "option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not 'a.b' (U+002E)"},
+      {{"--review", "--learner=Ana", "--report"},
+       "option '--review' goes with '--learner', not with '--report'"},
+      {{"--learner=a.b"},
+       "option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not 'a.b' "
+       "(U+002E)"},
   };
   for (const auto& c : faults) EXPECT_EQ(Parse(c.args).error, c.error) << c.args[0];
 }
@@ -94,7 +99,8 @@ TEST(Options, TimesOfDay) {
   EXPECT_EQ(t.second, 0);
   EXPECT_TRUE(pc::ParseTimeOfDay("00:00:59", t));
   EXPECT_EQ(t.second, 59);
-  for (std::string_view bad : {"", "7:00", "12-00", "12:60", "12:00:60", "12:00:00.", "12:00:00.100", "ab:cd"}) {
+  for (std::string_view bad :
+       {"", "7:00", "12-00", "12:60", "12:00:60", "12:00:00.", "12:00:00.100", "ab:cd"}) {
     EXPECT_FALSE(pc::ParseTimeOfDay(bad, t)) << bad;
   }
 }
@@ -103,7 +109,8 @@ TEST(Options, HelpListsEveryOptionOfTheTable) {
   std::string help = pc::HelpText("tutor");
   EXPECT_EQ(help.rfind("Usage: tutor [OPTION]...", 0), 0u);
   for (const pc::OptionSpec& o : pc::OptionTable()) {
-    std::string shown = "--" + std::string(o.name) + (o.argument.empty() ? "" : "=" + std::string(o.argument));
+    std::string shown =
+        "--" + std::string(o.name) + (o.argument.empty() ? "" : "=" + std::string(o.argument));
     EXPECT_NE(help.find(shown), std::string::npos) << shown;
     EXPECT_NE(help.find(o.help), std::string::npos) << shown;
   }

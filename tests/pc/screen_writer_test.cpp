@@ -1,12 +1,13 @@
 // Terminal output of the text screen: only what changed is written, colours
 // are named once and in the terminal's depth, blink, the cursor shapes, the
 // terminal's own control strings, and what a terminal shows in the end.
+#include "pc/terminal/screen_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "pc/machine.h"
-#include "pc/terminal/screen_writer.h"
 
 namespace {
 
@@ -211,7 +212,9 @@ class TerminalModel {
 
   explicit TerminalModel(int width) : width_(width), cells_(static_cast<std::size_t>(width) * 25) {}
 
-  const Cell& At(int column, int row) const { return cells_[static_cast<std::size_t>((row - 1) * width_ + column - 1)]; }
+  const Cell& At(int column, int row) const {
+    return cells_[static_cast<std::size_t>((row - 1) * width_ + column - 1)];
+  }
 
   void Feed(std::string_view bytes) {
     std::size_t i = 0;
@@ -229,7 +232,8 @@ class TerminalModel {
       auto lead = static_cast<unsigned char>(bytes[i]);
       std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
       char32_t ch = length == 1 ? lead : lead & (0x3F >> (length - 1));
-      for (std::size_t k = 1; k < length; ++k) ch = (ch << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+      for (std::size_t k = 1; k < length; ++k)
+        ch = (ch << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
       cells_[Index(column_)] = Cell{ch, fg_, bg_};
       if (column_ < width_ - 1) ++column_;
       i += length;
@@ -278,8 +282,7 @@ class TerminalModel {
           }
         }
         break;
-      default:
-        ADD_FAILURE() << "unexpected CSI final " << final;
+      default: ADD_FAILURE() << "unexpected CSI final " << final;
     }
   }
 
@@ -294,7 +297,8 @@ TEST(ScreenWriter, TheTerminalEndsUpShowingEveryFrame) {
     const char* name;
     std::string eraseLine;
     int width;
-  } setups[] = {{"no erase", "", 80}, {"erase to end of line", "\x1b[K", 80}, {"erase, wider terminal", "\x1b[K", 100}};
+  } setups[] = {
+      {"no erase", "", 80}, {"erase to end of line", "\x1b[K", 80}, {"erase, wider terminal", "\x1b[K", 100}};
   for (const auto& setup : setups) {
     pc::terminal::TerminalStrings strings;
     strings.colours = ColourDepth::kTrueColour;
@@ -329,11 +333,11 @@ TEST(ScreenWriter, TheTerminalEndsUpShowingEveryFrame) {
           for (int k = 0; k < 3; ++k) {
             int row = 1 + static_cast<int>(next(25));
             std::uint8_t attr = attrs[next(6)];
-            for (int column = 1 + static_cast<int>(next(80)); column <= 80; ++column) Put(f, column, row, ' ', attr);
+            for (int column = 1 + static_cast<int>(next(80)); column <= 80; ++column)
+              Put(f, column, row, ' ', attr);
           }
           break;
-        default:
-          f.blinkVisible = !f.blinkVisible;
+        default: f.blinkVisible = !f.blinkVisible;
       }
       terminal.Feed(writer.Update(f));
       for (int row = 1; row <= 25; ++row) {

@@ -1,8 +1,9 @@
 // Key scripts: the language, and when the events reach the keyboard queue
 // (blocking waits, polls, virtual time), on TestMachine.
+#include "pc/headless/script.h"
+
 #include <gtest/gtest.h>
 
-#include "pc/headless/script.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
 

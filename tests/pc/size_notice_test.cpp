@@ -21,11 +21,13 @@ TEST(SizeNotice, FitsEverySize) {
     const char* mustSay;  // in the lines joined by blanks
   };
   const Case cases[] = {
-      {79, 25, "The terminal is 79x25: Grafolin needs 80x25. Please make it larger.  La terminal mide 79x25: "
-               "Grafolin necesita 80x25. Agrándela, por favor."},
+      {79, 25,
+       "The terminal is 79x25: Grafolin needs 80x25. Please make it larger.  La terminal mide 79x25: "
+       "Grafolin necesita 80x25. Agrándela, por favor."},
       {80, 24, "Please make it larger."},
-      {40, 10, "The terminal is 40x10: Grafolin needs 80x25. Please make it larger.  La terminal mide 40x10: "
-               "Grafolin necesita 80x25. Agrándela, por favor."},
+      {40, 10,
+       "The terminal is 40x10: Grafolin needs 80x25. Please make it larger.  La terminal mide 40x10: "
+       "Grafolin necesita 80x25. Agrándela, por favor."},
       {40, 6, "Agrándela, por favor."},
       {30, 4, "Grafolin needs 80x25 (now 30x4). Grafolin necesita 80x25."},
       {20, 2, "Needs 80x25. Necesita 80x25."},

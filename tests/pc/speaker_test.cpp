@@ -4,13 +4,12 @@
 #if defined(GRAFOLIN_WITH_SDL)
 #include "pc/sound/speaker.h"
 
+#include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -235,7 +234,8 @@ long OtherThreadsWakeUps() {
     if (task->d_name[0] == '.' || self == task->d_name) continue;
     std::ifstream status(std::string("/proc/self/task/") + task->d_name + "/status");
     for (std::string line; std::getline(status, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+      if (line.find("ctxt_switches:") != std::string::npos)
+        total += std::stol(line.substr(line.find(':') + 1));
     }
   }
   ::closedir(tasks);
@@ -374,7 +374,8 @@ TEST(Speaker, ADeviceThatDoesNotAnswerHoldsNeitherTheTonesNorTheEnd) {
     const char* note;  // once the speaker has given up, or played
   };
   const Case cases[] = {
-      {"no reader", false, "no sound device: the sound device did not answer within 2 s; the speaker is silent"},
+      {"no reader", false,
+       "no sound device: the sound device did not answer within 2 s; the speaker is silent"},
       {"a reader that never reads", true, ""},
   };
   for (const Case& c : cases) {
@@ -408,7 +409,8 @@ TEST(Speaker, ADeviceThatDoesNotAnswerHoldsNeitherTheTonesNorTheEnd) {
     EXPECT_LT(Micros() - t0, kSpeakerStopTimeoutMicros + 200'000) << "the end waited for the device";
     char target[256] = {};
     ASSERT_GT(::readlink("/proc/self/fd/2", target, sizeof target - 1), 0);
-    EXPECT_EQ(std::string(target).find("grafolin-stderr"), std::string::npos) << "standard error is still caught";
+    EXPECT_EQ(std::string(target).find("grafolin-stderr"), std::string::npos)
+        << "standard error is still caught";
   }
 }
 

@@ -97,7 +97,10 @@ TEST(TerminalInput, WholeKeys) {
       // The numeric keypad in application mode.
       {"\x1bOp\x1bOy\x1bOn\x1bOk\x1bOM", "09.+\r"},
       // Esc followed by a plain key, and two keys in one read.
-      {"\x1b" "a", "\x1b" "a"},
+      {"\x1b"
+       "a",
+       "\x1b"
+       "a"},
       {"\x1b\x1b[A", "\x1b" + Ext(scan::Up)},
       {"a\x1b[Bb", "a" + Ext(scan::Down) + "b"},
   };
@@ -120,16 +123,12 @@ TEST(TerminalInput, EveryCodePageCharacterTypedAsUtf8GivesItsByte) {
 TEST(TerminalInput, SequencesCutShortWaitForMoreUnlessFlushed) {
   struct Case {
     std::string_view bytes;
-    std::size_t consumed;      // without flush
-    std::string decoded;       // without flush
-    std::string flushed;       // with flush
+    std::size_t consumed;  // without flush
+    std::string decoded;   // without flush
+    std::string flushed;   // with flush
   } cases[] = {
-      {"\x1b", 0, "", "\x1b"},
-      {"a\x1b", 1, "a", "a\x1b"},
-      {"\x1b[", 0, "", "\x1b["},
-      {"\x1b[1;5", 0, "", "\x1b[1;5"},
-      {"\x1bO", 0, "", "\x1bO"},
-      {"\x1b[[", 0, "", "\x1b[["},
+      {"\x1b", 0, "", "\x1b"},         {"a\x1b", 1, "a", "a\x1b"}, {"\x1b[", 0, "", "\x1b["},
+      {"\x1b[1;5", 0, "", "\x1b[1;5"}, {"\x1bO", 0, "", "\x1bO"},  {"\x1b[[", 0, "", "\x1b[["},
       {"x\xc3", 1, "x", "x"},  // half a UTF-8 letter: dropped when nothing follows
   };
   for (const auto& c : cases) {
@@ -151,8 +150,8 @@ TEST(TerminalInput, SequencesCutShortWaitForMoreUnlessFlushed) {
 TEST(TerminalInput, TheTerminalsOwnKeysComeFirstAndTheLongestWins) {
   namespace scan = pc::scan;
   const KeyTable table = {
-      {"\x1b[M", Ext(scan::F1)},   // unknown to the built-in forms
-      {"\x1b[MM", Ext(scan::F2)},  // a longer key beginning like another
+      {"\x1b[M", Ext(scan::F1)},     // unknown to the built-in forms
+      {"\x1b[MM", Ext(scan::F2)},    // a longer key beginning like another
       {"\x1b[5~", Ext(scan::Home)},  // the built-in forms call this PgUp
       {"\x1b\t", Ext(kShiftTab)},
   };
@@ -181,7 +180,8 @@ TEST(TerminalInput, TheTerminalsOwnKeysComeFirstAndTheLongestWins) {
 }
 
 TEST(TerminalInput, InputSplitAcrossReadsGivesTheSameKeysWithATable) {
-  const KeyTable table = {{"\x1b[M", Ext(pc::scan::F1)}, {"\x1b[MM", Ext(pc::scan::F2)}, {"\x1b\t", Ext(kShiftTab)}};
+  const KeyTable table = {
+      {"\x1b[M", Ext(pc::scan::F1)}, {"\x1b[MM", Ext(pc::scan::F2)}, {"\x1b\t", Ext(kShiftTab)}};
   const char* pieces[] = {"\x1b", "[", "M", "\t", "5~", "a", "\xc3\xb1", "O", "P"};
   std::uint32_t seed = 7;
   for (int round = 0; round < 2000; ++round) {
@@ -198,7 +198,8 @@ TEST(TerminalInput, InputSplitAcrossReadsGivesTheSameKeysWithATable) {
       pending.erase(0, first.consumed);
       pending += bytes.substr(cut);
       auto second = DecodeInput(pending, true, table);
-      ASSERT_EQ(Printable(first.keys + second.keys), Printable(whole.keys)) << Printable(bytes) << " cut at " << cut;
+      ASSERT_EQ(Printable(first.keys + second.keys), Printable(whole.keys))
+          << Printable(bytes) << " cut at " << cut;
     }
   }
 }
@@ -207,7 +208,7 @@ TEST(TerminalInput, KeyTablesTakeOnlyEscapeSequences) {
   auto table = pc::terminal::MakeKeyTable([](const char* name) -> const char* {
     std::string_view n = name;
     if (n == "kcub1") return "\b";  // Left as ^H would take Backspace away
-    if (n == "kf1") return "\x1b";   // and a lone ESC the Esc key
+    if (n == "kf1") return "\x1b";  // and a lone ESC the Esc key
     if (n == "kf2") return "\x1b[[B";
     return nullptr;
   });
@@ -227,7 +228,9 @@ TEST(TerminalInput, KeysOfTerminfoEntries) {
     std::size_t keys;  // of the 21 looked up, how many the entry has
     std::vector<std::pair<std::string, std::string>> own;
   } cases[] = {
-      {"xterm-256color", 21, {{"\x1bOH", Ext(scan::Home)}, {"\x1bOA", Ext(scan::Up)}, {"\x1b[Z", Ext(kShiftTab)}}},
+      {"xterm-256color",
+       21,
+       {{"\x1bOH", Ext(scan::Home)}, {"\x1bOA", Ext(scan::Up)}, {"\x1b[Z", Ext(kShiftTab)}}},
       {"screen-256color", 21, {{"\x1b[1~", Ext(scan::Home)}, {"\x1bOP", Ext(scan::F1)}}},
       {"tmux-256color", 21, {{"\x1b[4~", Ext(scan::End)}, {"\x1bOD", Ext(scan::Left)}}},
       {"linux", 21, {{"\x1b\t", Ext(kShiftTab)}, {"\x1b[[A", Ext(scan::F1)}, {"\x1b[[E", Ext(scan::F5)}}},

@@ -1,6 +1,8 @@
 // Terminal descriptions read from terminfo: colour depth, the control strings
 // the writer sends (with padding removed), and the fixed forms, read without a
 // word printed, for a terminal type the database lacks.
+#include "pc/terminal/terminfo.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-
-#include "pc/terminal/terminfo.h"
 
 namespace {
 
@@ -21,12 +21,9 @@ TEST(Terminfo, PaddingMarksAreRemoved) {
   struct Case {
     std::string_view text, plain;
   } cases[] = {
-      {"\x1b[K$<3>", "\x1b[K"},
-      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
-      {"$<2.5*/>x$<1>", "x"},
-      {"a$<b>", "a$<b>"},  // not a delay: kept
-      {"$<5", "$<5"},
-      {"$", "$"},
+      {"\x1b[K$<3>", "\x1b[K"}, {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
+      {"$<2.5*/>x$<1>", "x"},   {"a$<b>", "a$<b>"},  // not a delay: kept
+      {"$<5", "$<5"},           {"$", "$"},
   };
   for (const auto& c : cases) EXPECT_EQ(pc::terminal::WithoutPadding(c.text), c.plain) << c.text;
 }
@@ -44,7 +41,8 @@ TEST(Terminfo, StringsOfKnownTerminals) {
        "\x1b[K", "\x1b[?1h\x1b="},
       // No cursor shapes in the entry: the fixed ones, after its cnorm. No
       // back-colour erase: rows are never erased.
-      {"screen-256color", nullptr, ColourDepth::k256, "\x1b[m\x0f", "\x1b[34h\x1b[?25h\x1b[1 q", "", "\x1b[?1h\x1b="},
+      {"screen-256color", nullptr, ColourDepth::k256, "\x1b[m\x0f", "\x1b[34h\x1b[?25h\x1b[1 q", "",
+       "\x1b[?1h\x1b="},
       {"tmux-256color", "24bit", ColourDepth::kTrueColour, "\x1b[m\x0f", "\x1b[34h\x1b[?25h\x1b[1 q", "",
        "\x1b[?1h\x1b="},
       // The Linux console: eight colours, its own cursor sizes, no keypad mode.
@@ -156,7 +154,8 @@ bool TinfoMapped() {
   if (maps == nullptr) return false;
   char line[512];
   bool found = false;
-  while (std::fgets(line, sizeof line, maps) != nullptr) found = found || std::strstr(line, "libtinfo") != nullptr;
+  while (std::fgets(line, sizeof line, maps) != nullptr)
+    found = found || std::strstr(line, "libtinfo") != nullptr;
   std::fclose(maps);
   return found;
 }

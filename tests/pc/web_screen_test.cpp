@@ -46,9 +46,9 @@ TEST(WebScreen, TextMirrorHasTwentyFiveRowsInUnicodeWithoutTrailingBlanks) {
       cells[((row - 1) * kColumns + column - 1 + i) * 2] = static_cast<std::uint8_t>(bytes[i]);
     }
   };
-  put(3, 1, "v\xA1\x61 \xA4");  // "vía ñ" in code page 437
-  put(1, 2, "\xC9\xCD\xBB");     // ╔═╗
-  put(80, 25, "\x10");           // ► in the last cell
+  put(3, 1, "v\xA1\x61 \xA4");        // "vía ñ" in code page 437
+  put(1, 2, "\xC9\xCD\xBB");          // ╔═╗
+  put(80, 25, "\x10");                // ► in the last cell
   cells[(3 * kColumns + 4) * 2] = 0;  // byte 0 shows as a blank
   const std::string text = ScreenText(cells);
   EXPECT_EQ(text, "  vía ñ\n╔═╗" + std::string(23, '\n') + std::string(79, ' ') + "►");
@@ -61,7 +61,8 @@ TEST(WebScreen, GraphicTextReadsItsLinesTopToBottomWithoutTheScatteredLetters) {
   tutor::EnterGraphics();
   tutor::GraphBackground(true);
   pc::settextstyle(pc::TRIPLEX_FONT, pc::HORIZ_DIR, 2);
-  tutor::GraphMessage(tutor::Text(" |Su calificaci\xA2n es | | | lo felicito. | | Presione <Enter> | "), true);
+  tutor::GraphMessage(tutor::Text(" |Su calificaci\xA2n es | | | lo felicito. | | Presione <Enter> | "),
+                      true);
   const pc::Framebuffer& fb = gm.machine().framebuffer;
   EXPECT_EQ(pc::web::GraphicScreenText(fb),
             (GraphicText{"", "Su calificación es\nlo felicito.\nPresione <Enter>"}));

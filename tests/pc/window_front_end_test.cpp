@@ -100,9 +100,10 @@ TEST_F(WindowFrontEndTest, SleepUntilIsExactAndKeepsKeysForTheNextPump) {
 // The colour at a point of the window surface, as 0xRRGGBB.
 std::uint32_t SurfacePixel(SDL_Surface* surface, int x, int y) {
   Uint32 raw = 0;
-  std::memcpy(&raw,
-              static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
-              surface->format->BytesPerPixel);
+  std::memcpy(
+      &raw,
+      static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+      surface->format->BytesPerPixel);
   Uint8 r, g, b;
   SDL_GetRGB(raw, surface->format, &r, &g, &b);
   return static_cast<std::uint32_t>(r << 16 | g << 8 | b);

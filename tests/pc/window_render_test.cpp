@@ -44,8 +44,7 @@ void ExpectCell(const std::vector<std::uint8_t>& pixels, int column, int row, st
   for (int line = 0; line < kCellHeight; ++line) {
     for (int x = 0; x < kCellWidth; ++x) {
       const bool set = (font[ch * kCellHeight + line] & (0x80 >> x)) != 0;
-      ASSERT_EQ(PixelAt(pixels, (column - 1) * kCellWidth + x, (row - 1) * kCellHeight + line),
-                set ? fg : bg)
+      ASSERT_EQ(PixelAt(pixels, (column - 1) * kCellWidth + x, (row - 1) * kCellHeight + line), set ? fg : bg)
           << "char " << int(ch) << " line " << line << " x " << x;
     }
   }
@@ -80,13 +79,12 @@ TEST(WindowText, CursorLinesAreTheBiosLinesDoubledWithinTheCell) {
     std::uint8_t start, end;
     int first, last;  // first > last: hidden
   } cases[] = {
-      {7, 8, 14, 15},  // the underline cursor: last line cut at the cell's bottom
-      {6, 7, 12, 15},  // the BIOS default
-      {1, 8, 2, 15},   // the block cursor of answer entry
-      {0, 0, 0, 1},
-      {9, 8, 1, 0},     // start after end: hidden
-      {0x20, 7, 1, 0},  // the BIOS cursor-off bit
-      {8, 9, 1, 0},     // starts below the cell
+      {7, 8, 14, 15},                 // the underline cursor: last line cut at the cell's bottom
+      {6, 7, 12, 15},                 // the BIOS default
+      {1, 8, 2, 15},                  // the block cursor of answer entry
+      {0, 0, 0, 1},    {9, 8, 1, 0},  // start after end: hidden
+      {0x20, 7, 1, 0},                // the BIOS cursor-off bit
+      {8, 9, 1, 0},                   // starts below the cell
   };
   for (const Case& c : cases) {
     const CursorLines lines = CursorLinesOf(c.start, c.end);
@@ -155,7 +153,8 @@ TEST(WindowText, RedrawOfWhatChangedEqualsAFullDrawAndCoversOnlyThoseCells) {
          v.cells[static_cast<std::size_t>((12 - 1) * kColumns + 19) * 2] = 'x';
          v.cursorColumn = 21;
        },
-       true, {{19, 11, 2, 1}}},
+       true,
+       {{19, 11, 2, 1}}},
       {"the cursor hidden by its shape", [](TextView& v) { v.cursorStart = 0x20; }, true, {{19, 11, 1, 1}}},
       {"a cell changes on another row", [](TextView& v) { v.cells[0] = 'Z'; }, true, {{0, 0, 1, 1}}},
       {"nothing changes", [](TextView&) {}, true, {}},
@@ -197,7 +196,13 @@ TEST(WindowText, DrawingStraightFromTheCellsEqualsScalingTheDrawnScreen) {
       {"underline cursor, whole screen at 1x", 6, 7, true, 640, 400, {0, 0, kTextWidth, kTextHeight}},
       {"block cursor, whole screen at 2x", 0, 7, true, 1280, 960, {0, 0, kTextWidth, kTextHeight}},
       {"hidden phase, 2x", 6, 7, false, 1280, 960, {0, 0, kTextWidth, kTextHeight}},
-      {"one cell at 3x", 6, 7, true, 1920, 1200, {19 * kCellWidth, 11 * kCellHeight, kCellWidth, kCellHeight}},
+      {"one cell at 3x",
+       6,
+       7,
+       true,
+       1920,
+       1200,
+       {19 * kCellWidth, 11 * kCellHeight, kCellWidth, kCellHeight}},
       {"a row, shrunk", 2, 5, true, 500, 300, {0, 11 * kCellHeight, kTextWidth, kCellHeight}},
   };
   for (const Case& c : cases) {
@@ -220,7 +225,8 @@ TEST(WindowText, DrawingStraightFromTheCellsEqualsScalingTheDrawnScreen) {
 
 // The ink of a drawn glyph, row by row: for each row with ink, the width
 // from its first to its last lit pixel.
-std::vector<int> InkWidths(const std::vector<std::uint32_t>& pixels, int pitch, Rect cell, std::uint32_t ink) {
+std::vector<int> InkWidths(const std::vector<std::uint32_t>& pixels, int pitch, Rect cell,
+                           std::uint32_t ink) {
   std::vector<int> widths;
   for (int y = cell.y; y < cell.y + cell.h; ++y) {
     int first = -1, last = -1;
@@ -242,7 +248,8 @@ TEST(WindowText, VNarrowsToAPointWhereUKeepsItsWidthAtEveryScale) {
   struct Size {
     int w, h;
   };
-  for (const Size size : {Size{320, 200}, Size{480, 300}, Size{640, 400}, Size{1280, 800}, Size{1920, 1200}}) {
+  for (const Size size :
+       {Size{320, 200}, Size{480, 300}, Size{640, 400}, Size{1280, 800}, Size{1920, 1200}}) {
     for (const auto& [u, v] : {std::pair<std::uint8_t, std::uint8_t>{'u', 'v'}, {'U', 'V'}}) {
       SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " " + static_cast<char>(u) +
                    static_cast<char>(v));

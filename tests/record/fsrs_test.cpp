@@ -7,9 +7,10 @@
 // its own; the first of them can be checked by hand: a first "good" has the
 // stability w2 = 3.2602 days (3 days to the next review), a first "again"
 // w0 = 0.2172 (one day, the least), a first "easy" w3 = 16.1507.
+#include "record/fsrs.h"
+
 #include <gtest/gtest.h>
 
-#include "record/fsrs.h"
 #include "record/review_log.h"
 
 namespace {
@@ -45,7 +46,8 @@ TEST(Fsrs, MatchesTheReferenceValuesOfThePublishedAlgorithm) {
         {3, Rating::kAgain, 1.098826, 7.234919, 1, 0.906780},
         {4, Rating::kGood, 2.973099, 7.202127, 3, 0.899335}}},
       {"hard, good five days after it fell due",
-       {{0, Rating::kHard, 1.177100, 6.243133, 1, 0.911520}, {6, Rating::kGood, 8.870431, 6.217184, 9, 0.898927}}},
+       {{0, Rating::kHard, 1.177100, 6.243133, 1, 0.911520},
+        {6, Rating::kGood, 8.870431, 6.217184, 9, 0.898927}}},
   };
   const record::Scheduler scheduler;
   for (const auto& sequence : sequences) {
@@ -72,27 +74,29 @@ TEST(ReviewLog, LinesWrittenReadBackAndRefused) {
   record::ReviewEntry back;
   ASSERT_TRUE(record::ParseReviewEntry(line, back));
   EXPECT_EQ(record::FormatReviewEntry(back), line);
-  for (const char* bad : {"", "2027-01-04T10:15:00,1,19e", "2027-01-04T10:15:00,1,19e,5", "2027-01-04T10:15:00,1,?,3",
-                          "2027-01-04T10:15:00,0,19e,3", "2027-01-04T10:15:00,1,19E,3", "2027-01-04T10:15:00,1,19e,3,",
-                          "2027-02-29T10:15:00,1,19e,3"}) {
+  for (const char* bad :
+       {"", "2027-01-04T10:15:00,1,19e", "2027-01-04T10:15:00,1,19e,5", "2027-01-04T10:15:00,1,?,3",
+        "2027-01-04T10:15:00,0,19e,3", "2027-01-04T10:15:00,1,19E,3", "2027-01-04T10:15:00,1,19e,3,",
+        "2027-02-29T10:15:00,1,19e,3"}) {
     EXPECT_FALSE(record::ParseReviewEntry(bad, back)) << bad;
   }
 }
 
 TEST(ReviewLog, ACutOffLastLineIsSkippedWithAWarning) {
   record::FileWarnings warnings("tutor: Ana/Reviews.csv");
-  const record::RuleSchedule schedule =
-      record::ReadSchedule("2027-01-04T10:15:00,1,19e,1\n2027-01-04T10:16:00,1,12,3\n2027-01-05T09:", warnings);
+  const record::RuleSchedule schedule = record::ReadSchedule(
+      "2027-01-04T10:15:00,1,19e,1\n2027-01-04T10:16:00,1,12,3\n2027-01-05T09:", warnings);
   EXPECT_EQ(warnings.Text(), "tutor: Ana/Reviews.csv line 3: cut short, skipped\n");
   EXPECT_EQ(schedule.Rules().size(), 2u);
 }
 
 TEST(ReviewLog, AnAttemptGivesOneReviewARuleGoodOnlyWhenAllItsBlanksWereRight) {
-  const std::vector<record::BlankResult> blanks = {
-      {"19e", true}, {"12", true}, {"19e", false}, {"?", false}, {"", false}, {"12", true}, {"7a", false}};
+  const std::vector<record::BlankResult> blanks = {{"19e", true}, {"12", true}, {"19e", false}, {"?", false},
+                                                   {"", false},   {"12", true}, {"7a", false}};
   const auto reviews = record::ReviewsFromAttempt({2027, 1, 4}, {10, 0, 0}, 2, blanks);
   ASSERT_EQ(reviews.size(), 3u);
-  const std::pair<const char*, Rating> expected[] = {{"19e", Rating::kAgain}, {"12", Rating::kGood}, {"7a", Rating::kAgain}};
+  const std::pair<const char*, Rating> expected[] = {
+      {"19e", Rating::kAgain}, {"12", Rating::kGood}, {"7a", Rating::kAgain}};
   for (std::size_t i = 0; i < reviews.size(); ++i) {
     EXPECT_EQ(reviews[i].rule, expected[i].first);
     EXPECT_EQ(reviews[i].rating, expected[i].second) << reviews[i].rule;
@@ -103,11 +107,12 @@ TEST(ReviewLog, AnAttemptGivesOneReviewARuleGoodOnlyWhenAllItsBlanksWereRight) {
 TEST(ReviewLog, RulesFallDueOnLaterDaysMostOverdueFirst) {
   record::RuleSchedule schedule;
   auto review = [&](int day, const char* rule, Rating rating, int course = 1) {
-    schedule.Add({record::DateOfDay(record::DayNumber({2027, 1, 1}) + day), {10, 0, 0}, course, rule, rating});
+    schedule.Add(
+        {record::DateOfDay(record::DayNumber({2027, 1, 1}) + day), {10, 0, 0}, course, rule, rating});
   };
-  review(0, "19e", Rating::kAgain);  // "vibía" wrong on day 1: due the next day
-  review(0, "12", Rating::kGood);    // due in 3 days
-  review(0, "12", Rating::kGood, 2); // the same code in another course is another rule
+  review(0, "19e", Rating::kAgain);   // "vibía" wrong on day 1: due the next day
+  review(0, "12", Rating::kGood);     // due in 3 days
+  review(0, "12", Rating::kGood, 2);  // the same code in another course is another rule
   const auto on = [](int day) { return record::DateOfDay(record::DayNumber({2027, 1, 1}) + day); };
   EXPECT_TRUE(record::DueRules(schedule, on(0)).empty()) << "nothing falls due on the day it was reviewed";
   const auto tomorrow = record::DueRules(schedule, on(1));

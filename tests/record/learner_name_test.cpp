@@ -1,6 +1,8 @@
 // Learner names: one key whatever the case or Unicode form, the rules of a
 // name, the safe display of broken text; the Unicode tables against the
 // Unicode Character Database's own test and source files where installed.
+#include "record/learner_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "record/learner_name.h"
 #include "record/unicode.h"
 
 namespace {
@@ -23,9 +24,19 @@ TEST(LearnerName, OneKeyWhateverTheCaseOrForm) {
       {"Ana", "ANA", true},
       {composed, decomposed, true},
       {"JOS\xC3\x89", decomposed, true},  // JOSÉ
-      {"Mar\xC3\xAD" "a Jos\xC3\xA9", "MARI\xCC\x81" "A JOSE\xCC\x81", true},
-      {"\xC3\x91" "and\xC3\xBA", "N\xCC\x83" "ANDU\xCC\x81", true},  // Ñandú, NANDU with combining marks
-      {"Stra\xC3\x9F" "e", "STRASSE", true},                          // full folding: ß is ss
+      {"Mar\xC3\xAD"
+       "a Jos\xC3\xA9",
+       "MARI\xCC\x81"
+       "A JOSE\xCC\x81",
+       true},
+      {"\xC3\x91"
+       "and\xC3\xBA",
+       "N\xCC\x83"
+       "ANDU\xCC\x81",
+       true},  // Ñandú, NANDU with combining marks
+      {"Stra\xC3\x9F"
+       "e",
+       "STRASSE", true},  // full folding: ß is ss
       {"Ana", "Ana ", false},
       {"Jose", composed, false},
       {"Ines", "In\xC3\xA9s", false},
@@ -39,8 +50,10 @@ TEST(LearnerName, OneKeyWhateverTheCaseOrForm) {
 }
 
 TEST(LearnerName, TheRulesOfANameAreCheckedOnItsComposedForm) {
-  for (std::string_view good : {"Ana", "ana-maría_2", "ÑANDÚ Ü", "x", "12345678901234567890123456789012",
-                                "Jose\xCC\x81", "Begon\xCC\x83" "a"}) {
+  for (std::string_view good :
+       {"Ana", "ana-maría_2", "ÑANDÚ Ü", "x", "12345678901234567890123456789012", "Jose\xCC\x81",
+        "Begon\xCC\x83"
+        "a"}) {
     EXPECT_EQ(record::CheckLearnerName(good), "") << good;
   }
   struct Case {
@@ -77,13 +90,20 @@ TEST(LearnerName, EscapedTextShowsControlsAndBrokenBytes) {
   struct Case {
     std::string text, shown;
   } cases[] = {
-      {"Mar\xC3\xAD" "a", "Mar\xC3\xAD" "a"},
-      {"a\x07" "b", "a\\x07b"},
-      {"\xC2\x9B" "2J", "\\x9B2J"},  // C1 CSI
+      {"Mar\xC3\xAD"
+       "a",
+       "Mar\xC3\xAD"
+       "a"},
+      {"a\x07"
+       "b",
+       "a\\x07b"},
+      {"\xC2\x9B"
+       "2J",
+       "\\x9B2J"},  // C1 CSI
       {"\xFF\xFE", "\\xFF\\xFE"},
-      {"\xE2\x82", "\\xE2\\x82"},    // cut short
+      {"\xE2\x82", "\\xE2\\x82"},           // cut short
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
-      {"\xC0\xAF", "\\xC0\\xAF"},    // overlong "/"
+      {"\xC0\xAF", "\\xC0\\xAF"},           // overlong "/"
       {"back\\slash", "back\\\\slash"},
   };
   for (const Case& c : cases) EXPECT_EQ(record::EscapedText(c.text), c.shown) << c.shown;
@@ -109,7 +129,8 @@ TEST(Unicode, NormalizationTestOfTheCharacterDatabase) {
   char buffer[4096];
   while (std::fgets(buffer, sizeof buffer, in) != nullptr) {
     std::string line = buffer;
-    if (version.empty() && line.rfind("# NormalizationTest-", 0) == 0) version = line.substr(20, line.find(".txt") - 20);
+    if (version.empty() && line.rfind("# NormalizationTest-", 0) == 0)
+      version = line.substr(20, line.find(".txt") - 20);
     if (line.empty() || line[0] == '#' || line[0] == '@') continue;
     std::vector<std::u32string> c;
     std::istringstream fields(line);
@@ -123,7 +144,8 @@ TEST(Unicode, NormalizationTestOfTheCharacterDatabase) {
   }
   ::pclose(in);
   if (version != record::UnicodeVersion()) {
-    GTEST_SKIP() << "the installed test is of Unicode " << version << ", the tables of " << record::UnicodeVersion();
+    GTEST_SKIP() << "the installed test is of Unicode " << version << ", the tables of "
+                 << record::UnicodeVersion();
   }
   EXPECT_GT(checked, 15000);
   EXPECT_EQ(failed, 0);
@@ -142,7 +164,8 @@ TEST(Unicode, TheTablesAreTheGeneratorsFromTheInstalledDatabase) {
     GTEST_SKIP() << "installed: " << first << "; the tables are of " << record::UnicodeVersion();
   }
   const std::string source = GRAFOLIN_TEST_SOURCE_DIR;
-  FILE* in = ::popen((std::string(GRAFOLIN_PYTHON) + " " + source + "/record/make_unicode_tables.py").c_str(), "r");
+  FILE* in =
+      ::popen((std::string(GRAFOLIN_PYTHON) + " " + source + "/record/make_unicode_tables.py").c_str(), "r");
   ASSERT_NE(in, nullptr);
   std::string made;
   char buffer[65536];

@@ -2,23 +2,22 @@
 // few of them said, any size of file in bounded pieces, the best of several
 // attempts, times of a hundred hours and more, and CSV fields a spreadsheet
 // reads as they are.
+#include "record/summary.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
-
-#include "record/summary.h"
 
 namespace {
 
 TEST(Summary, TheSumOfARecordSkipsBrokenLinesAndSaysSo) {
   std::string warnings;
-  const record::LearnerSummary sum = record::SumUpRecord(
-      "Ana",
-      "2026-03-09T07:05:02,1,50,1,6,75,12\n"
-      "garbage\n"
-      "2026-03-09T08:05:02,1,40,2,6,25,12 7\n"
-      "2026-03-09T09:05:02,2,10",
-      warnings);
+  const record::LearnerSummary sum = record::SumUpRecord("Ana",
+                                                         "2026-03-09T07:05:02,1,50,1,6,75,12\n"
+                                                         "garbage\n"
+                                                         "2026-03-09T08:05:02,1,40,2,6,25,12 7\n"
+                                                         "2026-03-09T09:05:02,2,10",
+                                                         warnings);
   EXPECT_EQ(warnings,
             "tutor: Ana/Grades.csv line 2: not a grade line, skipped\n"
             "tutor: Ana/Grades.csv line 4: cut short, skipped\n");
@@ -36,10 +35,12 @@ TEST(Summary, TheBestGradeIsTheHighestOfAllAttemptsAndTheLastTheLatest) {
   struct Case {
     std::vector<int> grades;
     int best, last;
-  } cases[] = {{{90, 40, 50}, 90, 50}, {{40, 90, 50}, 90, 50}, {{40, 50, 90}, 90, 90}, {{0}, 0, 0}, {{0, 0, 5}, 5, 5}};
+  } cases[] = {
+      {{90, 40, 50}, 90, 50}, {{40, 90, 50}, 90, 50}, {{40, 50, 90}, 90, 90}, {{0}, 0, 0}, {{0, 0, 5}, 5, 5}};
   for (const Case& c : cases) {
     std::string record, warnings;
-    for (const int grade : c.grades) record += "2026-03-09T07:05:02,3," + std::to_string(grade) + ",0,6,10,\n";
+    for (const int grade : c.grades)
+      record += "2026-03-09T07:05:02,3," + std::to_string(grade) + ",0,6,10,\n";
     const record::LearnerSummary sum = record::SumUpRecord("Ana", record, warnings);
     ASSERT_EQ(warnings, "");
     EXPECT_EQ(sum.exercises.at(3).best, c.best) << record;
@@ -99,9 +100,14 @@ TEST(Summary, TheTimeColumnNeverRunsIntoTheNext) {
   struct Case {
     long seconds;
     std::string shown;
-  } cases[] = {{0, "0 s"},          {59, "59 s"},          {60, "1 min"},
-               {3599, "59 min"},     {3600, "1 h 00 min"},  {99 * 3600 + 59 * 60, "99 h 59 min"},
-               {100 * 3600, "100 h"}, {123456 * 3600L, "123456 h"}};
+  } cases[] = {{0, "0 s"},
+               {59, "59 s"},
+               {60, "1 min"},
+               {3599, "59 min"},
+               {3600, "1 h 00 min"},
+               {99 * 3600 + 59 * 60, "99 h 59 min"},
+               {100 * 3600, "100 h"},
+               {123456 * 3600L, "123456 h"}};
   for (const Case& c : cases) EXPECT_EQ(record::Duration(c.seconds), c.shown) << c.seconds;
   for (const long hours : {99L, 100L, 1000L, 9'999'999L}) {
     record::LearnerSummary learner;

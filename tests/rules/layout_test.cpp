@@ -23,19 +23,19 @@ TEST(LayoutTest, OneCall) {
   const BreakCase cases[] = {
       // The blank at the width itself is no break candidate.
       {"abc defgh ijk", 10, "abc", "defgh ijk"},
-      {"abcdefgh", 5, "abcde", "fgh"},                 // hard cut inside a word
+      {"abcdefgh", 5, "abcde", "fgh"},  // hard cut inside a word
       {"uno·dos", 71, "uno", "dos"},
       {"uno=one", 71, "uno ◄─► one", ""},
       {"uno = one", 71, "uno  ◄─►  one", ""},
-      {"·abc", 71, "", "abc"},                         // an empty first row
+      {"·abc", 71, "", "abc"},  // an empty first row
       {"a··b", 71, "a", "·b"},
-      {"abcdefgh·ij", 5, "abcde", "fgh·ij"},           // a "·" past the width waits
+      {"abcdefgh·ij", 5, "abcde", "fgh·ij"},  // a "·" past the width waits
       {"       ", 10, "", ""},
       {"", 10, "", ""},
-      {"abcde", 5, "abcde", ""},                       // exactly the width
-      {"  abcde  ", 5, "abcde", ""},                   // trimmed before the test
-      {"a=b cdefgh", 5, "a ◄─► b", "cdefgh"},          // expanded after the test
-      {"ab ²cd² ef", 6, "ab", "²cd² ef"},              // a mark is no break point
+      {"abcde", 5, "abcde", ""},               // exactly the width
+      {"  abcde  ", 5, "abcde", ""},           // trimmed before the test
+      {"a=b cdefgh", 5, "a ◄─► b", "cdefgh"},  // expanded after the test
+      {"ab ²cd² ef", 6, "ab", "²cd² ef"},      // a mark is no break point
   };
   for (const BreakCase& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + std::to_string(c.width));
@@ -49,7 +49,8 @@ TEST(LayoutTest, OneCall) {
 // Breaking a whole line row by row loses and repeats nothing.
 std::vector<std::string> BreakAll(Text line, int width) {
   std::vector<std::string> rows;
-  while (!line.Empty() && rows.size() < 50) rows.push_back(BreakLine(line, static_cast<std::uint8_t>(width)).Str());
+  while (!line.Empty() && rows.size() < 50)
+    rows.push_back(BreakLine(line, static_cast<std::uint8_t>(width)).Str());
   return rows;
 }
 
@@ -65,10 +66,10 @@ TEST(LayoutTest, WholeLines) {
   EXPECT_EQ(BreakAll("  abcdefghij klm", 6), (std::vector<std::string>{"abcdef", "ghij", "klm"}));
 
   // A long line broken at blanks: pieces of at most width - 2 characters.
-  Text paragraph(std::string(
-      "En un lugar de la Mancha, de cuyo nombre no quiero acordarme, no ha mucho "
-      "tiempo que vivía un hidalgo de los de lanza en astillero, adarga antigua, "
-      "rocín flaco y galgo corredor."));
+  Text paragraph(
+      std::string("En un lugar de la Mancha, de cuyo nombre no quiero acordarme, no ha mucho "
+                  "tiempo que vivía un hidalgo de los de lanza en astillero, adarga antigua, "
+                  "rocín flaco y galgo corredor."));
   std::string joined;
   for (const std::string& row : BreakAll(paragraph, 71)) {
     EXPECT_LE(row.size(), 69u) << row;

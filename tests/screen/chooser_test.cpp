@@ -43,19 +43,18 @@ TEST_F(ChooserTest, KeyTable) {
     int options, start;
     int expected;
   } const cases[] = {
-      {"E", 2, 1, 1},      {"DE", 2, 1, 2},    {"DDE", 2, 1, 1},   {"UE", 2, 1, 2},
-      {"RE", 2, 1, 2},     {"LE", 2, 1, 2},    {"]E", 3, 1, 3},    {"D[E", 3, 2, 1},
-      {"[UE", 3, 2, 3},    {"]DE", 3, 1, 1},   {"DX", 3, 1, 0},    {"X", 1, 1, 0},
-      {"DURL][E", 1, 1, 1}, {"TFE", 3, 2, 2},  {"xq9E", 3, 2, 2},  {"E", 2, 5, 2},
-      {"tE", 3, 1, 3},     {"DuE", 3, 1, 1},   {"U\rD", 3, 1, 3},
+      {"E", 2, 1, 1},  {"DE", 2, 1, 2}, {"DDE", 2, 1, 1},     {"UE", 2, 1, 2},   {"RE", 2, 1, 2},
+      {"LE", 2, 1, 2}, {"]E", 3, 1, 3}, {"D[E", 3, 2, 1},     {"[UE", 3, 2, 3},  {"]DE", 3, 1, 1},
+      {"DX", 3, 1, 0}, {"X", 1, 1, 0},  {"DURL][E", 1, 1, 1}, {"TFE", 3, 2, 2},  {"xq9E", 3, 2, 2},
+      {"E", 2, 5, 2},  {"tE", 3, 1, 3}, {"DuE", 3, 1, 1},     {"U\rD", 3, 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.keys << " over " << c.options << " from " << c.start);
     ThreeOptions();  // hot keys U, D, T
     Press(c.keys);
-    EXPECT_EQ(ChooseOption(1, static_cast<std::uint8_t>(c.options),
-                           static_cast<std::uint8_t>(c.start), false),
-              c.expected);
+    EXPECT_EQ(
+        ChooseOption(1, static_cast<std::uint8_t>(c.options), static_cast<std::uint8_t>(c.start), false),
+        c.expected);
     while (pc::KeyPressed()) pc::ReadKey();
   }
 }
@@ -130,7 +129,7 @@ TEST_F(ChooserTest, SlotsAreCutTo40AndPlacesOffTheScreenAreNotDrawn) {
   pc::GotoXY(1, 1);
   Press("DE");
   EXPECT_EQ(ChooseOption(1, 2, 1, false), 2);
-  EXPECT_EQ(Cells(41, 3, 3), "   ");  // not written where option 1 left the cursor
+  EXPECT_EQ(Cells(41, 3, 3), "   ");           // not written where option 1 left the cursor
   EXPECT_EQ(ChooseOption(3, 2, 1, false), 0);  // nothing to offer
 }
 

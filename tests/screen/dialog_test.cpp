@@ -11,8 +11,7 @@ namespace {
 
 using DialogTest = testing::ScreenTest;
 
-const Text kAbortQuestion =
-    Cp("   ¿ Desea abortar el ejercicio ?   |Use ← → y  ◄─┘ <Enter> para responder");
+const Text kAbortQuestion = Cp("   ¿ Desea abortar el ejercicio ?   |Use ← → y  ◄─┘ <Enter> para responder");
 
 TEST_F(DialogTest, DrawFrameCorners) {
   pc::ClearScreen();
@@ -82,8 +81,8 @@ TEST_F(DialogTest, AnswersAndTheScreenPutBack) {
     const char* keys;  // "R" stands for the Right arrow
     bool expected;
   } const cases[] = {
-      {"\r", true}, {"\x1b", false}, {"R\r", false}, {"RR\r", true}, {"n\r", false},
-      {"R\x1b", false}, {"Rs\r", true},
+      {"\r", true},   {"\x1b", false},  {"R\r", false}, {"RR\r", true},
+      {"n\r", false}, {"R\x1b", false}, {"Rs\r", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -46,8 +46,7 @@ class HelpTest : public testing::ScreenTest {
   static inline ScratchDir dir;
 };
 
-constexpr char kUp = pc::scan::Up, kDown = pc::scan::Down, kPgUp = pc::scan::PgUp,
-               kPgDn = pc::scan::PgDn;
+constexpr char kUp = pc::scan::Up, kDown = pc::scan::Down, kPgUp = pc::scan::PgUp, kPgDn = pc::scan::PgDn;
 
 TEST_F(HelpTest, Paging) {
   struct Case {
@@ -114,7 +113,10 @@ TEST_F(HelpTest, FileFormat) {
     std::vector<std::string> rows;  // rows 6, 7, ... from column 7
   } const cases[] = {
       {"CR alone ends a line", "uno\rdos\r", {"uno", "dos", ""}},
-      {"byte 26 ends the file", "uno\r\n\x1a" "dos\r\n", {"uno", ""}},
+      {"byte 26 ends the file",
+       "uno\r\n\x1a"
+       "dos\r\n",
+       {"uno", ""}},
       {"last line without an end", "uno\r\ndos", {"uno", "dos", ""}},
       {"empty lines count", "\r\n\r\ntres\r\n", {"", "", "tres"}},
       {"escapes", "#24 y #25 ok\r\n", {"\x18 y \x19 ok"}},
@@ -123,11 +125,13 @@ TEST_F(HelpTest, FileFormat) {
       {"no number gives 0", "a#xyb\r\n", {std::string("a\0b", 3)}},
       {"54 columns", std::string(100, 'w') + "\r\n", {std::string(54, 'w') + " "}},
       // 27 escapes take 81 bytes: the line is cut to 80 before they are resolved.
-      {"80 bytes, then escapes", [] {
+      {"80 bytes, then escapes",
+       [] {
          std::string s;
          for (int i = 0; i < 27; ++i) s += "#65";
          return s + "\r\n";
-       }(), {std::string(26, 'A') + " "}},
+       }(),
+       {std::string(26, 'A') + " "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -46,10 +46,9 @@ TEST_F(ScreenAccessTest, CellAddresses) {
     bool character;
     int offset;  // -1: outside the screen, reads 0
   } const cases[] = {
-      {1, 1, kCharacter, 0},        {80, 25, kAttribute, 3999}, {0, 5, kAttribute, 4 * 160 - 1},
-      {0, 5, kCharacter, 4 * 160 - 2}, {12, 3, kAttribute, 2 * 160 + 23},
-      {0, 1, kAttribute, -1},       {1, 26, kCharacter, -1},    {81, 25, kCharacter, -1},
-      {1, 0, kCharacter, -1},
+      {1, 1, kCharacter, 0},           {80, 25, kAttribute, 3999},        {0, 5, kAttribute, 4 * 160 - 1},
+      {0, 5, kCharacter, 4 * 160 - 2}, {12, 3, kAttribute, 2 * 160 + 23}, {0, 1, kAttribute, -1},
+      {1, 26, kCharacter, -1},         {81, 25, kCharacter, -1},          {1, 0, kCharacter, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.column << "," << c.row << "," << c.character);
@@ -95,9 +94,8 @@ void ExpectShadow(int left, int top, int right, int bottom, auto inShadow) {
 }
 
 TEST_F(ScreenAccessTest, DropShadowOfTheExercisePageBox) {
-  ExpectShadow(4, 5, 77, 22, [](int c, int r) {
-    return (r == 23 && c >= 5 && c <= 78) || (c == 78 && r >= 6 && r <= 23);
-  });
+  ExpectShadow(4, 5, 77, 22,
+               [](int c, int r) { return (r == 23 && c >= 5 && c <= 78) || (c == 78 && r >= 6 && r <= 23); });
 }
 
 TEST_F(ScreenAccessTest, DropShadowAtTheEdgesIsClipped) {
@@ -192,10 +190,8 @@ TEST_F(ScreenFileTest, ShowsTheFirst4000BytesOnly) {
 TEST_F(ScreenFileTest, MissingOrShortFileIsARunTimeError) {
   dir.Write("SHORT.SCR", std::string(3999, 'x'));
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(LoadScreenFile("SHORT.SCR"), ::testing::ExitedWithCode(pc::kReadPastEnd),
-              "Runtime error 100");
-  EXPECT_EXIT(LoadScreenFile("NONE.SCR"), ::testing::ExitedWithCode(pc::kFileNotFound),
-              "Runtime error 2");
+  EXPECT_EXIT(LoadScreenFile("SHORT.SCR"), ::testing::ExitedWithCode(pc::kReadPastEnd), "Runtime error 100");
+  EXPECT_EXIT(LoadScreenFile("NONE.SCR"), ::testing::ExitedWithCode(pc::kFileNotFound), "Runtime error 2");
 }
 
 }  // namespace

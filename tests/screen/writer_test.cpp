@@ -117,7 +117,7 @@ TEST_F(WriterTest, WriteCentredCountsEveryByte) {
   } const cases[] = {
       {"abc", 39},
       {"0123456789", 35},
-      {"un *mark* es", 34},   // 12 bytes with the marks
+      {"un *mark* es", 34},  // 12 bytes with the marks
       {std::string(79, 'x'), 1},
       {std::string(80, 'y'), 1},  // would start at column 0: starts at 1
   };

@@ -1,13 +1,13 @@
 // The tests' private PostgreSQL (Debian's postgresql package).
 #include "tests/server/postgres_instance.h"
 
+#include <glob.h>
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <glob.h>
 
 namespace server_test {
 
@@ -42,7 +42,8 @@ PostgresInstance& PostgresInstance::Shared() {
 
 bool PostgresInstance::Run(const std::string& command) {
   const bool root = ::geteuid() == 0;
-  const std::string full = (root ? "runuser -u postgres -- " : "") + command + " >>" + folder_ + "/setup.log 2>&1";
+  const std::string full =
+      (root ? "runuser -u postgres -- " : "") + command + " >>" + folder_ + "/setup.log 2>&1";
   if (std::system(full.c_str()) != 0) {
     error_ = "failed: " + command + " (see " + folder_ + "/setup.log)";
     return false;
@@ -79,7 +80,8 @@ PostgresInstance::PostgresInstance() {
 PostgresInstance::~PostgresInstance() {
   if (folder_.empty()) return;
   const std::string bin = PostgresBin();
-  if (fs::exists(folder_ + "/data/postmaster.pid")) Run(bin + "/pg_ctl -D " + folder_ + "/data -m immediate -w stop");
+  if (fs::exists(folder_ + "/data/postmaster.pid"))
+    Run(bin + "/pg_ctl -D " + folder_ + "/data -m immediate -w stop");
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
 }

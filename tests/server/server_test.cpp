@@ -103,12 +103,11 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     return args;
   }
   // Runs a command, with the teacher made at first use.
-  CommandResult Admin(const std::vector<std::string>& args) {
-    return RunServerCommand(Base(args));
-  }
+  CommandResult Admin(const std::vector<std::string>& args) { return RunServerCommand(Base(args)); }
   std::string Teacher() {
     if (!teacherMade) {
-      EXPECT_EQ(RunServerCommand(Base({"teacher", "add", "Ana Pérez"}), std::string(kPassword) + "\n").status, 0);
+      EXPECT_EQ(RunServerCommand(Base({"teacher", "add", "Ana Pérez"}), std::string(kPassword) + "\n").status,
+                0);
       teacherMade = true;
     }
     return "Ana Pérez";
@@ -120,7 +119,8 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     const std::string courses = fs::path(std::getenv("GRAFOLIN_COURSE_DIR")).parent_path().string();
     if (!backend.url.empty()) setenv("GRAFOLIN_DATABASE", backend.url.c_str(), 1);
     auto server = std::make_unique<ServerProcess>(
-        std::vector<std::string>{"--data=" + backend.dataDir, "--web=" + webDir, "--courses=" + courses}, fileSizeLimit);
+        std::vector<std::string>{"--data=" + backend.dataDir, "--web=" + webDir, "--courses=" + courses},
+        fileSizeLimit);
     unsetenv("GRAFOLIN_DATABASE");
     EXPECT_TRUE(server->Running()) << server->Log();
     if (!backend.url.empty()) {
@@ -135,10 +135,12 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     EXPECT_TRUE(join && join->status == 200);
     if (!join) return "";
     std::smatch m;
-    const std::regex button("name=\"learner\" value=\"([0-9]+)\"><button class=\"learner\" type=\"submit\">" + name);
+    const std::regex button("name=\"learner\" value=\"([0-9]+)\"><button class=\"learner\" type=\"submit\">" +
+                            name);
     EXPECT_TRUE(std::regex_search(join->body, m, button)) << name;
-    const auto login =
-        browser.Post("/learner/login", {{"code", classCode}, {"learner", m[1].str()}, {"csrf", Browser::CsrfField(join->body)}});
+    const auto login = browser.Post(
+        "/learner/login",
+        {{"code", classCode}, {"learner", m[1].str()}, {"csrf", Browser::CsrfField(join->body)}});
     EXPECT_TRUE(login && login->status == 303);
     const auto me = browser.Get("/api/v1/me");
     EXPECT_TRUE(me && me->status == 200);
@@ -147,8 +149,8 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
 
   std::string TeacherLogin(Browser& browser, const std::string& name, const std::string& password) {
     const auto page = browser.Get("/teacher/login");
-    const auto login =
-        browser.Post("/teacher/login", {{"name", name}, {"password", password}, {"csrf", Browser::CsrfField(page->body)}});
+    const auto login = browser.Post(
+        "/teacher/login", {{"name", name}, {"password", password}, {"csrf", Browser::CsrfField(page->body)}});
     return login ? std::to_string(login->status) : "none";
   }
 
@@ -290,7 +292,8 @@ TEST_P(ServerTest, LearnerSessionReachesOnlyThatLearnersWork) {
   Browser forged(server->Port());
   forged.SetCookie("grafolin_teacher", maria.Cookie("grafolin_learner"));
   for (Browser* b : {&maria, &forged}) {
-    for (const char* path : {"/teacher/", "/teacher/class/1", "/teacher/learner/1", "/teacher/class/1/export.csv"}) {
+    for (const char* path :
+         {"/teacher/", "/teacher/class/1", "/teacher/learner/1", "/teacher/class/1/export.csv"}) {
       const auto page = b->Get(path);
       EXPECT_EQ(page->status, 303) << path;
       EXPECT_EQ(page->get_header_value("Location"), "/teacher/login") << path;
@@ -306,12 +309,15 @@ TEST_P(ServerTest, LearnerSessionReachesOnlyThatLearnersWork) {
   ASSERT_EQ(TeacherLogin(ana, "Ana Pérez", kPassword), "303");
   const std::string classPath = FirstClassPath(ana);
   ASSERT_FALSE(classPath.empty());
-  for (const std::string& path : {classPath, classPath + "/rules", classPath + "/export.csv", classPath + "/export.json"}) {
+  for (const std::string& path :
+       {classPath, classPath + "/rules", classPath + "/export.csv", classPath + "/export.json"}) {
     EXPECT_EQ(other.Get(path)->status, 404) << path;
     EXPECT_EQ(ana.Get(path)->status, 200) << path;
   }
-  EXPECT_EQ(other.Post(classPath + "/learners", {{"name", "Intruso"}, {"csrf", Browser::CsrfField(classes->body)}})->status,
-            404);
+  EXPECT_EQ(
+      other.Post(classPath + "/learners", {{"name", "Intruso"}, {"csrf", Browser::CsrfField(classes->body)}})
+          ->status,
+      404);
 }
 
 TEST_P(ServerTest, FormsWithoutTheirTokenChangeNothing) {
@@ -345,7 +351,8 @@ TEST_P(ServerTest, GuessedPasswordsAreStoppedPerAccountAndPerAddress) {
   auto server = Start();
   Browser attacker(server->Port());
   std::map<std::string, int> answers;
-  for (int guess = 0; guess < 50; ++guess) ++answers[TeacherLogin(attacker, "Ana Pérez", "guess" + std::to_string(guess))];
+  for (int guess = 0; guess < 50; ++guess)
+    ++answers[TeacherLogin(attacker, "Ana Pérez", "guess" + std::to_string(guess))];
   EXPECT_EQ(answers["401"], 10);
   EXPECT_EQ(answers["429"], 40);
   EXPECT_EQ(answers["303"], 0);
@@ -353,12 +360,14 @@ TEST_P(ServerTest, GuessedPasswordsAreStoppedPerAccountAndPerAddress) {
   EXPECT_EQ(TeacherLogin(attacker, "ana pérez", kPassword), "429");
   // The same address trying other accounts is stopped as well.
   std::map<std::string, int> spread;
-  for (int account = 0; account < 15; ++account) ++spread[TeacherLogin(attacker, "n" + std::to_string(account), "x")];
+  for (int account = 0; account < 15; ++account)
+    ++spread[TeacherLogin(attacker, "n" + std::to_string(account), "x")];
   EXPECT_EQ(spread["401"], 10);
   EXPECT_EQ(spread["429"], 5);
   // Join codes guessed from one address likewise.
   std::map<int, int> codes;
-  for (int guess = 0; guess < 40; ++guess) ++codes[attacker.Get("/join?code=QQQ" + std::to_string(100 + guess))->status];
+  for (int guess = 0; guess < 40; ++guess)
+    ++codes[attacker.Get("/join?code=QQQ" + std::to_string(100 + guess))->status];
   EXPECT_EQ(codes[404], 30);
   EXPECT_EQ(codes[429], 10);
   EXPECT_EQ(attacker.Get("/join?code=" + code)->status, 429);
@@ -375,9 +384,9 @@ TEST_P(ServerTest, WebFilesAreServedOnlyFromTheWebFolder) {
   EXPECT_EQ(b.Get("/app/data/course.bin")->body, "bytes");
   for (const char* path :
        {"/app/../secret.txt", "/app/%2e%2e/secret.txt", "/app/%2E%2E%2Fsecret.txt", "/app/..%2fsecret.txt",
-        "/app/data/../../secret.txt", "/app/%252e%252e/secret.txt", "/app/..\\secret.txt", "/app/%5c..%5csecret.txt",
-        "/app/link.txt", "/app/.%2e/secret.txt", "/app//etc/passwd", "/app/%00", "/app/data/%2e%2e/%2e%2e/secret.txt",
-        "/app/../grafolin.db"}) {
+        "/app/data/../../secret.txt", "/app/%252e%252e/secret.txt", "/app/..\\secret.txt",
+        "/app/%5c..%5csecret.txt", "/app/link.txt", "/app/.%2e/secret.txt", "/app//etc/passwd", "/app/%00",
+        "/app/data/%2e%2e/%2e%2e/secret.txt", "/app/../grafolin.db"}) {
     const auto answer = b.Get(path);
     ASSERT_TRUE(answer) << path;
     EXPECT_EQ(answer->status, 404) << path;
@@ -389,10 +398,13 @@ TEST_P(ServerTest, TeacherSeesTheWholeRosterTheirGradesAndRules) {
   auto server = Start();
   Browser maria(server->Port()), luis(server->Port());
   const std::string mariaCsrf = JoinAs(maria, code, "María José");
-  ASSERT_EQ(maria.PostJson("/api/v1/events", Events({{"1", kGrade1}, {"2", kGrade2}}), mariaCsrf)->status, 200);
-  const std::string luisCsrf = JoinAs(luis, code, "Luis");
-  ASSERT_EQ(luis.PostJson("/api/v1/events", Events({{"1", "2026-12-21T09:00:00,1,40,3,80,100,19e 3 3"}}), luisCsrf)->status,
+  ASSERT_EQ(maria.PostJson("/api/v1/events", Events({{"1", kGrade1}, {"2", kGrade2}}), mariaCsrf)->status,
             200);
+  const std::string luisCsrf = JoinAs(luis, code, "Luis");
+  ASSERT_EQ(
+      luis.PostJson("/api/v1/events", Events({{"1", "2026-12-21T09:00:00,1,40,3,80,100,19e 3 3"}}), luisCsrf)
+          ->status,
+      200);
 
   Browser ana(server->Port());
   const auto login = ana.Get("/teacher/login");
@@ -409,9 +421,11 @@ TEST_P(ServerTest, TeacherSeesTheWholeRosterTheirGradesAndRules) {
   ASSERT_FALSE(classPath.empty());
   const std::string table = ana.Get(classPath)->body;
   // Every learner, the one who has not started too; last and best of exercise 1.
-  EXPECT_NE(table.find(">María José</a></th><td class=\"num\">1</td><td class=\"num\">97 / 97</td>"), std::string::npos)
+  EXPECT_NE(table.find(">María José</a></th><td class=\"num\">1</td><td class=\"num\">97 / 97</td>"),
+            std::string::npos)
       << table;
-  EXPECT_NE(table.find(">Luis</a></th><td class=\"num\">1</td><td class=\"num\">40 / 40</td>"), std::string::npos);
+  EXPECT_NE(table.find(">Luis</a></th><td class=\"num\">1</td><td class=\"num\">40 / 40</td>"),
+            std::string::npos);
   EXPECT_NE(table.find(">Nadie</a></th><td class=\"num\">sin empezar</td>"), std::string::npos);
 
   ASSERT_TRUE(std::regex_search(table, m, std::regex("/teacher/learner/([0-9]+)\">María José")));
@@ -420,9 +434,10 @@ TEST_P(ServerTest, TeacherSeesTheWholeRosterTheirGradesAndRules) {
   EXPECT_NE(learnerPage.find("<td>2026-12-20 14:52</td><td class=\"num\">1</td><td class=\"num\">60</td>"),
             std::string::npos);
   // The most missed rule first, with the start of its card from REGLAS.DAT.
-  EXPECT_NE(learnerPage.find("<th scope=\"row\">19e</th><td class=\"num\">2</td><td>Los verbos que llevan v en el "
-                             "infinitivo la conservan en todas sus formas.</td>"),
-            std::string::npos)
+  EXPECT_NE(
+      learnerPage.find("<th scope=\"row\">19e</th><td class=\"num\">2</td><td>Los verbos que llevan v en el "
+                       "infinitivo la conservan en todas sus formas.</td>"),
+      std::string::npos)
       << learnerPage;
   const std::string rules = ana.Get(classPath + "/rules")->body;
   EXPECT_NE(rules.find("<th scope=\"row\">19e</th><td class=\"num\">3</td><td>María José (2), Luis (1)</td>"),
@@ -431,7 +446,8 @@ TEST_P(ServerTest, TeacherSeesTheWholeRosterTheirGradesAndRules) {
   EXPECT_LT(rules.find(">19e<"), rules.find(">3<"));  // 3 missed twice, after 19e's three
   const auto csv = ana.Get(classPath + "/export.csv");
   EXPECT_EQ(csv->body.rfind("\xEF\xBB\xBFlearner,", 0), 0u);
-  EXPECT_NE(csv->body.find("María José,1,1,2,97,97,512,2026-12-20T15:10:00,19e(2) 3(1)\r\n"), std::string::npos)
+  EXPECT_NE(csv->body.find("María José,1,1,2,97,97,512,2026-12-20T15:10:00,19e(2) 3(1)\r\n"),
+            std::string::npos)
       << csv->body;
   EXPECT_NE(csv->body.find("Nadie,,,0,,,0,,\r\n"), std::string::npos);
   EXPECT_EQ(json::parse(ana.Get(classPath + "/export.json")->body)["learners"][0]["learner"], "Luis");
@@ -439,8 +455,8 @@ TEST_P(ServerTest, TeacherSeesTheWholeRosterTheirGradesAndRules) {
 
 TEST_P(ServerTest, HostileNamesAreRefusedOrShownHarmless) {
   // A learner's name keeps the tutor's rules: no markup, quotes, SQL or formulas.
-  for (const char* name : {"<script>alert(1)</script>", "=HYPERLINK(\"http://x\";\"y\")", "Robert'); DROP TABLE learners;--",
-                           "O\"Brien", "@SUM(A1)", "a/../../b"}) {
+  for (const char* name : {"<script>alert(1)</script>", "=HYPERLINK(\"http://x\";\"y\")",
+                           "Robert'); DROP TABLE learners;--", "O\"Brien", "@SUM(A1)", "a/../../b"}) {
     EXPECT_NE(Admin({"learner", "add", "4ºB", name}).status, 0) << name;
   }
   // A class may bear any printable name; every page shows it as text.
@@ -480,14 +496,16 @@ TEST_P(ServerTest, ImportedRecordsMergeByDateWithoutDuplicates) {
   ASSERT_TRUE(std::regex_search(table, m, std::regex("<option value=\"([0-9]+)\">María José")));
   const std::string record = std::string(kGrade2) + "\r\n" + kGrade1 + "\n\nbroken,line\n" + kGrade1 + "\n";
   const auto imported = ana.PostFile(classPath + "/import", {{"csrf", Browser::CsrfField(table), "", ""},
-                                                            {"learner", m[1].str(), "", ""},
-                                                            {"record", record, "Grades.csv", "text/csv"}});
+                                                             {"learner", m[1].str(), "", ""},
+                                                             {"record", record, "Grades.csv", "text/csv"}});
   ASSERT_EQ(imported->status, 200);
   EXPECT_NE(imported->body.find("María José: 1 calificaciones nuevas añadidas; 2 ya estaban; 1 líneas"),
             std::string::npos)
       << imported->body;
-  EXPECT_EQ(json::parse(maria.Get("/api/v1/files")->body)["grades"], std::string(kGrade1) + "\n" + kGrade2 + "\n");
-  EXPECT_EQ(ana.PostFile(classPath + "/import", {{"learner", m[1].str(), "", ""}, {"record", record, "Grades.csv", ""}})
+  EXPECT_EQ(json::parse(maria.Get("/api/v1/files")->body)["grades"],
+            std::string(kGrade1) + "\n" + kGrade2 + "\n");
+  EXPECT_EQ(ana.PostFile(classPath + "/import",
+                         {{"learner", m[1].str(), "", ""}, {"record", record, "Grades.csv", ""}})
                 ->status,
             403);
 }
@@ -532,10 +550,12 @@ TEST_P(ServerTest, AFailingDatabaseIsAnswered503AndTheRetryGoesThrough) {
     for (int batch = 0; batch < 40 && statuses[503] == 0; ++batch) {
       json events = json::array();
       for (int i = 0; i < 20; ++i) {
-        events.push_back({{"id", "f" + std::to_string(batch) + "-" + std::to_string(i)}, {"kind", "review"},
+        events.push_back({{"id", "f" + std::to_string(batch) + "-" + std::to_string(i)},
+                          {"kind", "review"},
                           {"line", "2026-12-20T10:00:00," + std::string(150, 'x')}});
       }
-      events.push_back({{"id", "s" + std::to_string(batch)}, {"kind", "save"}, {"data", save.substr(0, 4096)}});
+      events.push_back(
+          {{"id", "s" + std::to_string(batch)}, {"kind", "save"}, {"data", save.substr(0, 4096)}});
       ++statuses[tablet->PostJson("/api/v1/events", json{{"events", events}}.dump(), csrf)->status];
     }
     EXPECT_GT(statuses[503], 0);
@@ -557,11 +577,12 @@ TEST_P(ServerTest, AFailingDatabaseIsAnswered503AndTheRetryGoesThrough) {
 
 TEST_P(ServerTest, OverHttpsCookiesAreSecureAndTheLoginSaysNothingOfHttp) {
   const std::string key = backend.dataDir + "/key.pem", cert = backend.dataDir + "/cert.pem";
-  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
-                           " -out " + cert + " >/dev/null 2>&1";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+                           key + " -out " + cert + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0);
   const std::string courses = fs::path(std::getenv("GRAFOLIN_COURSE_DIR")).parent_path().string();
-  ServerProcess server(Base({"--web=" + webDir, "--courses=" + courses, "--tls-cert=" + cert, "--tls-key=" + key}));
+  ServerProcess server(
+      Base({"--web=" + webDir, "--courses=" + courses, "--tls-cert=" + cert, "--tls-key=" + key}));
   ASSERT_TRUE(server.Running()) << server.Log();
   httplib::SSLClient client("127.0.0.1", server.Port());
   client.enable_server_certificate_verification(false);
@@ -571,7 +592,8 @@ TEST_P(ServerTest, OverHttpsCookiesAreSecureAndTheLoginSaysNothingOfHttp) {
   EXPECT_EQ(login->body.find("HTTPS"), std::string::npos);
   EXPECT_NE(login->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
   // A certificate that cannot be read is said, and the server does not start.
-  EXPECT_NE(RunServerCommand(Base({"--listen=127.0.0.1:0", "--tls-cert=" + key, "--tls-key=" + key})).status, 0);
+  EXPECT_NE(RunServerCommand(Base({"--listen=127.0.0.1:0", "--tls-cert=" + key, "--tls-key=" + key})).status,
+            0);
 }
 
 // Several processes share only a PostgreSQL.
@@ -585,7 +607,8 @@ TEST_P(PostgresServerTest, TwoProcessesShareTheSessions) {
   Browser same(second->Port());
   same.SetCookie("grafolin_learner", tablet.Cookie("grafolin_learner"));
   ASSERT_EQ(same.PostJson("/api/v1/events", Events({{"t-1", kGrade1}}), csrf)->status, 200);
-  ASSERT_EQ(tablet.PostJson("/api/v1/events", Events({{"t-1", kGrade1}, {"t-2", kGrade2}}), csrf)->status, 200);
+  ASSERT_EQ(tablet.PostJson("/api/v1/events", Events({{"t-1", kGrade1}, {"t-2", kGrade2}}), csrf)->status,
+            200);
   EXPECT_EQ(json::parse(same.Get("/api/v1/files")->body)["grades"],
             std::string(kGrade1) + "\n" + kGrade2 + "\n");
 }

@@ -29,7 +29,9 @@ class StorageTest : public ::testing::TestWithParam<std::string> {
     return storage->FindLearnerByKey(classId, NameKey(name))->id;
   }
 
-  static Event Grade(const std::string& id, const std::string& line) { return Event{id, Event::Kind::kGrade, line}; }
+  static Event Grade(const std::string& id, const std::string& line) {
+    return Event{id, Event::Kind::kGrade, line};
+  }
 
   Backend backend{GetParam()};
   std::unique_ptr<Storage> storage;
@@ -122,8 +124,9 @@ TEST_P(StorageTest, SessionsEndAtTheirTime) {
 }
 
 TEST_P(StorageTest, NamesThatLookLikeSqlAreKeptAsWritten) {
-  const std::vector<std::string> names{"Robert'); DROP TABLE learners;--", "\" OR 1=1 --", "?", "$1",
-                                       "<script>alert(1)</script>", "=HYPERLINK(\"http://x\")"};
+  const std::vector<std::string> names{
+      "Robert'); DROP TABLE learners;--", "\" OR 1=1 --", "?", "$1", "<script>alert(1)</script>",
+      "=HYPERLINK(\"http://x\")"};
   for (const std::string& name : names) AddLearner(name);
   const auto roster = storage->Roster(classId);
   ASSERT_EQ(roster.size(), names.size());

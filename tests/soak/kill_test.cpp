@@ -6,10 +6,9 @@
 // disk shows in a first timed run, so the tutor is still saving when it is
 // killed, on a slow disk as on a tmpfs.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -137,7 +136,8 @@ TEST_F(KillTest, SavedExerciseSurvivesSigkillAtAnyMoment) {
   WriteFile(script, SavingScript(timing.saves));
   // Every other kill comes around the first save, the rest any time after.
   const long early = std::clamp<long>(2 * timing.firstSave.count(), 1000, kLatestKill.count() / 2);
-  std::printf("%d saves in the script, the first after %ld us\n", timing.saves, long(timing.firstSave.count()));
+  std::printf("%d saves in the script, the first after %ld us\n", timing.saves,
+              long(timing.firstSave.count()));
   std::mt19937 rng(20240611);
   constexpr int kKills = 60;
   int sawOld = 0, sawNew = 0, leftovers = 0;
@@ -173,8 +173,8 @@ TEST_F(KillTest, SavedExerciseSurvivesSigkillAtAnyMoment) {
   // The moments spread over the run: before the first save and after it.
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);
-  std::printf("kills: %d, the old byte %d times, the new one %d times, %d temporary files left\n", kKills, sawOld,
-              sawNew, leftovers);
+  std::printf("kills: %d, the old byte %d times, the new one %d times, %d temporary files left\n", kKills,
+              sawOld, sawNew, leftovers);
 
   // The next run restores the saved exercise: F3 at the first blank.
   WriteFile(dir_ / "Paused.Dat", std::string(1, '\x04'));

@@ -92,8 +92,8 @@ class Learner {
       return;
     }
     static const std::string kAccented = "\xA0\x82\xA1\xA2\xA3\xA4\x81\xA5\x90\xA8\xAD";
-    static const std::uint8_t kMoves[] = {pc::scan::Left, pc::scan::Right, pc::scan::Up, pc::scan::Down,
-                                          pc::scan::PgUp, pc::scan::PgDn};
+    static const std::uint8_t kMoves[] = {pc::scan::Left, pc::scan::Right, pc::scan::Up,
+                                          pc::scan::Down, pc::scan::PgUp,  pc::scan::PgDn};
     const std::string letters = ExerciseLetters(machine.TextRow(3));
     const int pick = Below(1000);
     if (pick < 600) {
@@ -136,11 +136,16 @@ class Learner {
     const std::size_t at = header.find("Ejercicio # ");
     const int number = at == std::string::npos ? 0 : std::atoi(header.c_str() + at + 12);
     switch (number) {
-      case 1: case 2: return "bvBV";
-      case 3: case 4: return "lyLY";
-      case 5: case 6: return "rR";
-      case 7: case 8: return "gjGJ";
-      case 9: case 10: return "'^\r";
+      case 1:
+      case 2: return "bvBV";
+      case 3:
+      case 4: return "lyLY";
+      case 5:
+      case 6: return "rR";
+      case 7:
+      case 8: return "gjGJ";
+      case 9:
+      case 10: return "'^\r";
       case 11: return "+\r";
       case 12: return "?!.,";
       default: return "bvlyrgj'^+?!.,";
@@ -198,13 +203,15 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
   int graphicWaits = 0;
   int strayWrites = 0;
   std::map<std::string, int> screensSeen;
-  static const std::string kScreens[] = {"Evaluando", "Regla # ", "Práctica de la regla", "Siguiente",
-                                         "Restaurando", "exitosamente grabado", "Use PgUp"};
+  static const std::string kScreens[] = {"Evaluando", "Regla # ",    "Práctica de la regla",
+                                         "Siguiente", "Restaurando", "exitosamente grabado",
+                                         "Use PgUp"};
   const bool trace = std::getenv("GRAFOLIN_SOAK_TRACE") != nullptr;
   machine.OnKeyWait([&](const pc::Machine& m) {
     if (trace) {
       std::string a = machine.TextRow(12), b = machine.TextRow(25), c = machine.TextRow(3);
-      std::printf("wait g%d |%s|%s|%s\n", m.graphicsShown ? 1 : 0, c.substr(0, 60).c_str(), a.c_str(), b.c_str());
+      std::printf("wait g%d |%s|%s|%s\n", m.graphicsShown ? 1 : 0, c.substr(0, 60).c_str(), a.c_str(),
+                  b.c_str());
     }
     if (m.graphicsShown) ++graphicWaits;
     for (int row = 1; row <= pc::kRows; ++row) {
@@ -269,12 +276,14 @@ TEST(Soak, RandomKeysThroughTheWholeCourse) {
   std::string seen;
   for (int e : exercisesSeen) seen += std::to_string(e) + " ";
   std::string screens;
-  for (const auto& [marker, count] : screensSeen) screens += "\"" + marker + "\" " + std::to_string(count) + ", ";
-  std::printf("soak: %llu keys (seed %llu): %d runs (%d ended by the learner), %d key waits, %d on graphic "
-              "screens, %llu s of virtual time; exercises seen: %s; key waits on: %s\n",
-              static_cast<unsigned long long>(keys), static_cast<unsigned long long>(seed), runs, finished,
-              machine.KeyWaits(), graphicWaits, static_cast<unsigned long long>(machine.NowMs() / 1000),
-              seen.c_str(), screens.c_str());
+  for (const auto& [marker, count] : screensSeen)
+    screens += "\"" + marker + "\" " + std::to_string(count) + ", ";
+  std::printf(
+      "soak: %llu keys (seed %llu): %d runs (%d ended by the learner), %d key waits, %d on graphic "
+      "screens, %llu s of virtual time; exercises seen: %s; key waits on: %s\n",
+      static_cast<unsigned long long>(keys), static_cast<unsigned long long>(seed), runs, finished,
+      machine.KeyWaits(), graphicWaits, static_cast<unsigned long long>(machine.NowMs() / 1000), seen.c_str(),
+      screens.c_str());
   // The learner gets around: most exercises and a grade in the short soak,
   // every exercise, rule card and practice in a long one.
   if (keys >= 5000) {

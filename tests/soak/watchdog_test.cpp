@@ -13,8 +13,7 @@ TEST(Watchdog, KeysLeftUntakenAreAHang) {
   machine.LimitKeyTime(1000, 100);
   machine.Keys("a");
   // A program that only waits and never reads its keys.
-  EXPECT_THROW(
-      for (int i = 0; i < 100000; ++i) pc::Delay(10), pc::testing::KeyTimeExceeded);
+  EXPECT_THROW(for (int i = 0; i < 100000; ++i) pc::Delay(10), pc::testing::KeyTimeExceeded);
   EXPECT_LT(machine.NowMs(), 1200u);
 }
 
@@ -27,8 +26,7 @@ TEST(Watchdog, KeysTakenInTimeAreNoHangAndPollingAfterTheLastOneEndsTheRun) {
   for (int i = 0; i < 50; ++i) pc::Delay(10);  // busy, nothing waiting
   EXPECT_EQ(pc::ReadKey(), 'b');
   // An animation that waits for a key that never comes.
-  EXPECT_THROW(
-      while (!pc::KeyPressed()) pc::WaitRetrace(), pc::testing::ScriptEnded);
+  EXPECT_THROW(while (!pc::KeyPressed()) pc::WaitRetrace(), pc::testing::ScriptEnded);
   EXPECT_LT(machine.NowMs(), 5000u + 500 + 500 + 100);  // key, delays, grace
 }
 

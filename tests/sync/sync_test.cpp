@@ -33,7 +33,7 @@ extern "C" int fsync(int fd) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t n = ::readlink(self.c_str(), link, sizeof link);
   if (n > 0) call.path.assign(link, static_cast<std::size_t>(n));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) == 0) {
     call.folder = S_ISDIR(st.st_mode);
     if (S_ISREG(st.st_mode)) {
@@ -57,7 +57,8 @@ class SyncTest : public CourseTest {
   int FileSynced(const std::string& contents) const {
     for (std::size_t i = 0; i < SyncCalls().size(); ++i) {
       const Synced& c = SyncCalls()[i];
-      if (!c.folder && c.path.rfind(Folder() + "/", 0) == 0 && c.contents == contents) return static_cast<int>(i);
+      if (!c.folder && c.path.rfind(Folder() + "/", 0) == 0 && c.contents == contents)
+        return static_cast<int>(i);
     }
     return -1;
   }

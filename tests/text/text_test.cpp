@@ -48,18 +48,17 @@ TEST(TextTest, ReplaceAt) {
     const char* insert;
     const char* expected;
   } const cases[] = {
-      {"a=b", 2, 1, " ◄─► ", "a ◄─► b"},
-      {"■5a", 1, 1, "", "5a"},
-      {"abc", 4, 0, "de", "abcde"},   // just past the end appends
-      {"abc", 2, 0, "X", "aXbc"},     // count 0 inserts
-      {"abcdef", 2, 3, "", "aef"},    // empty insert deletes
-      {"abc", 2, 200, "X", "aX"},     // a count past the end removes the rest
-      {"abc", 9, 1, "X", "abcX"},     // a position far past the end appends
+      {"a=b", 2, 1, " ◄─► ", "a ◄─► b"}, {"■5a", 1, 1, "", "5a"},
+      {"abc", 4, 0, "de", "abcde"},  // just past the end appends
+      {"abc", 2, 0, "X", "aXbc"},    // count 0 inserts
+      {"abcdef", 2, 3, "", "aef"},   // empty insert deletes
+      {"abc", 2, 200, "X", "aX"},    // a count past the end removes the rest
+      {"abc", 9, 1, "X", "abcX"},    // a position far past the end appends
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ReplaceAt(Cp(c.text), static_cast<std::uint8_t>(c.position),
-                        static_cast<std::uint8_t>(c.count), Cp(c.insert))
+    EXPECT_EQ(ReplaceAt(Cp(c.text), static_cast<std::uint8_t>(c.position), static_cast<std::uint8_t>(c.count),
+                        Cp(c.insert))
                   .Str(),
               Cp(c.expected).Str());
   }
@@ -92,11 +91,11 @@ TEST(TextTest, TextToIntAcceptsOnlyAWholeNumber) {
     const char* in;
     int expected;
   } const cases[] = {
-      {"12", 12},      {" 7", 7},         {"7 ", 0},        {"12b", 0},
-      {"", 0},         {"   ", 0},        {"-", 0},         {"+", 0},
-      {"-5", -5},      {"+42", 42},       {"$1F", 31},      {"$ff", 255},
-      {"-$10", -16},   {"$", 0},          {"$G", 0},        {"123456789", 12345678 & 0xFFFF},
-      {"32768", -32768}, {"65537", 1},    {"05", 5},        {"1 2", 0},
+      {"12", 12},        {" 7", 7},    {"7 ", 0},   {"12b", 0},
+      {"", 0},           {"   ", 0},   {"-", 0},    {"+", 0},
+      {"-5", -5},        {"+42", 42},  {"$1F", 31}, {"$ff", 255},
+      {"-$10", -16},     {"$", 0},     {"$G", 0},   {"123456789", 12345678 & 0xFFFF},
+      {"32768", -32768}, {"65537", 1}, {"05", 5},   {"1 2", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

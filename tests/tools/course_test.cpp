@@ -91,53 +91,53 @@ std::set<std::string> AllowedWords(const fs::path& course) {
 TEST(BundledCourse, SolvedTextsAreKnownToTheSpanishDictionary) {
   if (std::system("command -v hunspell >/dev/null 2>&1") != 0 ||
       !fs::exists("/usr/share/hunspell/es_ES.dic")) {
-    GTEST_FAIL() << "hunspell with the es_ES dictionary is not installed (scripts/install-deps.sh installs it): "
-                    "this test cannot run";
+    GTEST_FAIL()
+        << "hunspell with the es_ES dictionary is not installed (scripts/install-deps.sh installs it): "
+           "this test cannot run";
   }
   for (const char* name : kCourses) {
-  SCOPED_TRACE(name);
-  const fs::path source = SourceDir() / name;
-  // The spelling is checked whatever other faults the course has.
-  coursec::Course course;
-  std::string faults;
-  Load(source, &course, &faults);
-  TempDir dir;
-  std::string solved = coursec::SolvedTexts(course);
-  // The forced break and the double arrow are layout, not words; the rule
-  // cards name letters ("con b") and pieces of words ("-aba", "bi-"), which
-  // are not words either.
-  for (std::size_t at = solved.find("·"); at != std::string::npos; at = solved.find("·")) {
-    solved.replace(at, std::string("·").size(), " ");
-  }
-  std::replace(solved.begin(), solved.end(), '=', ' ');
-  std::string words;
-  std::istringstream tokens(solved);
-  for (std::string line; std::getline(tokens, line);) {
-    std::istringstream in(line);
-    for (std::string token; in >> token;) {
-      std::size_t letters = 0;
-      for (unsigned char c : token) letters += std::isalpha(c) || (c >= 0xC0);
-      if (token.find('-') != std::string::npos || letters <= 2) continue;
-      words += token + " ";
+    SCOPED_TRACE(name);
+    const fs::path source = SourceDir() / name;
+    // The spelling is checked whatever other faults the course has.
+    coursec::Course course;
+    std::string faults;
+    Load(source, &course, &faults);
+    TempDir dir;
+    std::string solved = coursec::SolvedTexts(course);
+    // The forced break and the double arrow are layout, not words; the rule
+    // cards name letters ("con b") and pieces of words ("-aba", "bi-"), which
+    // are not words either.
+    for (std::size_t at = solved.find("·"); at != std::string::npos; at = solved.find("·")) {
+      solved.replace(at, std::string("·").size(), " ");
     }
-    words += "\n";
-  }
-  WriteFile(dir.path() / "solved.txt", words);
-  const std::string command =
-      "hunspell -i UTF-8 -d es_ES -l < " + (dir.path() / "solved.txt").string() + " > " +
-      (dir.path() / "unknown.txt").string();
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::set<std::string> allowed = AllowedWords(source);
-  std::set<std::string> unknown;
-  std::istringstream in(ReadFile(dir.path() / "unknown.txt"));
-  for (std::string word; std::getline(in, word);) {
-    if (!allowed.count(word)) unknown.insert(word);
-  }
-  std::string list;
-  for (const std::string& w : unknown) list += "  " + w + "\n";
-  EXPECT_TRUE(unknown.empty()) << "words hunspell does not know (fix them, or add them to "
-                               << name << "/allowed-words.txt once reviewed):\n"
-                               << list;
+    std::replace(solved.begin(), solved.end(), '=', ' ');
+    std::string words;
+    std::istringstream tokens(solved);
+    for (std::string line; std::getline(tokens, line);) {
+      std::istringstream in(line);
+      for (std::string token; in >> token;) {
+        std::size_t letters = 0;
+        for (unsigned char c : token) letters += std::isalpha(c) || (c >= 0xC0);
+        if (token.find('-') != std::string::npos || letters <= 2) continue;
+        words += token + " ";
+      }
+      words += "\n";
+    }
+    WriteFile(dir.path() / "solved.txt", words);
+    const std::string command = "hunspell -i UTF-8 -d es_ES -l < " + (dir.path() / "solved.txt").string() +
+                                " > " + (dir.path() / "unknown.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::set<std::string> allowed = AllowedWords(source);
+    std::set<std::string> unknown;
+    std::istringstream in(ReadFile(dir.path() / "unknown.txt"));
+    for (std::string word; std::getline(in, word);) {
+      if (!allowed.count(word)) unknown.insert(word);
+    }
+    std::string list;
+    for (const std::string& w : unknown) list += "  " + w + "\n";
+    EXPECT_TRUE(unknown.empty()) << "words hunspell does not know (fix them, or add them to " << name
+                                 << "/allowed-words.txt once reviewed):\n"
+                                 << list;
   }
 }
 
@@ -165,7 +165,8 @@ TEST(BundledCourse, CourseFolderHoldsEveryFileTheTutorOpens) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
     second.insert(name);
   }
-  for (const char* name : names) EXPECT_TRUE(second.count(name)) << name << " is missing from " << Course2Dir();
+  for (const char* name : names)
+    EXPECT_TRUE(second.count(name)) << name << " is missing from " << Course2Dir();
   for (const char* name : {"GF_TIPOS.TXT", "GF_FORM.TXT", "GF_ETAPA.TXT"}) {
     EXPECT_TRUE(second.count(name)) << name << " is missing from " << Course2Dir();
   }

@@ -2,7 +2,6 @@
 // sources, the layout of the files it writes, and compile -> decompile ->
 // compile giving the same bytes.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,9 +21,21 @@ using namespace coursec_test;
 using coursec::Diagnostics;
 
 TEST(RecordLadder, CatalogueCodesNameTheirRecords) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"12 ", 12}, {"18c", 20}, {"19 ", 22}, {"19e", 26}, {"20 ", 27},
-      {"\xFE" "3 ", 127}, {"\xFE" "5b", 130}, {" 7 ", 7}, {"\xFE" "9 ", 135}};
+  const std::vector<std::pair<std::string, int>> cases = {{"12 ", 12},
+                                                          {"18c", 20},
+                                                          {"19 ", 22},
+                                                          {"19e", 26},
+                                                          {"20 ", 27},
+                                                          {"\xFE"
+                                                           "3 ",
+                                                           127},
+                                                          {"\xFE"
+                                                           "5b",
+                                                           130},
+                                                          {" 7 ", 7},
+                                                          {"\xFE"
+                                                           "9 ",
+                                                           135}};
   for (const auto& [code, record] : cases) {
     std::string error;
     const auto parsed = coursec::ParseCatalogueCode(code, &error);
@@ -39,9 +50,8 @@ TEST(RecordLadder, CatalogueCodesNameTheirRecords) {
 }
 
 TEST(RecordLadder, SubRulesAreThoseTheLadderLeavesRoomFor) {
-  const std::map<int, int> lettered = {{18, 4}, {19, 5}, {32, 2}, {36, 2}, {56, 2},
-                                       {57, 3}, {68, 2}, {69, 3}, {70, 4}, {87, 2},
-                                       {88, 4}, {89, 2}, {97, 2}, {105, 3}};
+  const std::map<int, int> lettered = {{18, 4}, {19, 5}, {32, 2}, {36, 2}, {56, 2}, {57, 3}, {68, 2},
+                                       {69, 3}, {70, 4}, {87, 2}, {88, 4}, {89, 2}, {97, 2}, {105, 3}};
   for (int n = 1; n <= coursec::kHighestRule; ++n) {
     const auto it = lettered.find(n);
     EXPECT_EQ(coursec::SubRuleCount(n), it == lettered.end() ? 1 : it->second) << "rule " << n;
@@ -72,7 +82,9 @@ TEST(RecordLadder, SourceCodesOutsideTheGrammarAreRefused) {
   std::string error;
   const auto code = coursec::ParseSourceCode("105b", &error);
   ASSERT_TRUE(code);
-  EXPECT_EQ(coursec::CatalogueText(*code), "\xFE" "5b");
+  EXPECT_EQ(coursec::CatalogueText(*code),
+            "\xFE"
+            "5b");
 }
 
 // Reads and checks a course folder; the formatted diagnostics.
@@ -104,16 +116,16 @@ TEST(CourseCompiler, FixtureHasNoFault) {
 
 struct BrokenCase {
   const char* name;
-  std::string file;     // relative to the course folder
-  std::string content;  // replaces the file
+  std::string file;      // relative to the course folder
+  std::string content;   // replaces the file
   std::string expected;  // one of the diagnostics
 };
 
 TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
   const std::string card3 = "kind: letters\nrule 3\nstatement: Regla.\nexamples: cantaba\n";
   const std::vector<BrokenCase> cases = {
-      {"character outside code page 437", "exercises/01.txt",
-       Exercise("b|v", "Á{b:3}ía."), "exercises/01.txt:4: character U+00C1 \"Á\" is not in code page 437"},
+      {"character outside code page 437", "exercises/01.txt", Exercise("b|v", "Á{b:3}ía."),
+       "exercises/01.txt:4: character U+00C1 \"Á\" is not in code page 437"},
       {"a stray underscore", "exercises/01.txt", Exercise("b|v", "ha_{b:3}ía."),
        "exercises/01.txt:4: a \"_\" outside a blank would be taken for a blank"},
       {"blank split by a hard cut", "exercises/09.txt",
@@ -130,13 +142,16 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
       {"highlighting in an exercise", "exercises/01.txt", Exercise("b|v", "*ha*{b:3}ía."),
        "exercises/01.txt:4: highlighting (\"*\") in an exercise or practice text would be taken for a blank"},
       {"four pages", "exercises/01.txt", Exercise("b|v", "{b:3}a.\n" + Repeat("Otra línea.\n", 45)),
-       "exercises/01.txt:49: the text needs 4 pages of 15 rows; an exercise has at most 3 (page 4 begins here)"},
-      {"exactly three full pages", "exercises/01.txt", Exercise("b|v", "{b:3}a.\n" + Repeat("Otra línea.\n", 44)),
+       "exercises/01.txt:49: the text needs 4 pages of 15 rows; an exercise has at most 3 (page 4 begins "
+       "here)"},
+      {"exactly three full pages", "exercises/01.txt",
+       Exercise("b|v", "{b:3}a.\n" + Repeat("Otra línea.\n", 44)),
        "exercises/01.txt:48: the text fills page 3 to its last row, so the closing line opens a page 4; an "
        "exercise has at most 3 pages of 15 rows"},
       {"double letters overflow the row", "exercises/03.txt",
        Exercise("ll|y", "ca{ll:20}e " + Repeat("x", 60) + " ca{ll:20}e"),
-       "exercises/03.txt:4: a row of 70 columns with 2 double-letter blanks (\"ll\", \"rr\") no longer fits in "
+       "exercises/03.txt:4: a row of 70 columns with 2 double-letter blanks (\"ll\", \"rr\") no longer fits "
+       "in "
        "71 columns once answered"},
       {"rule code outside the grammar", "exercises/01.txt", Exercise("b|v", "ha{b:1x}ía"),
        "exercises/01.txt:4: rule code \"1x\": a rule code ends in at most one letter a to e"},
@@ -150,17 +165,20 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
        card3 + "practice: Canta{b}a.\n" + Repeat("practice: Otra línea.\n", 12) + "practice: Canta{b}a.\n",
        "rules/letras.txt:5: the practice shows 1 blanks on the screen, but its answer key has 2"},
       {"card past row 20", "rules/letras.txt",
-       "kind: letters\nrule 3\nstatement: " + Repeat("Regla·", 12) + "\nexamples: cantaba\npractice: Canta{b}a.\n",
-       "rules/letras.txt:2: the card does not fit rows 8 to 20 (statement, \"Ejemplos: \", examples, warned words)"},
+       "kind: letters\nrule 3\nstatement: " + Repeat("Regla·", 12) +
+           "\nexamples: cantaba\npractice: Canta{b}a.\n",
+       "rules/letras.txt:2: the card does not fit rows 8 to 20 (statement, \"Ejemplos: \", examples, warned "
+       "words)"},
       {"rule used in exercise 1 without practice", "rules/letras.txt", card3,
        "rules/letras.txt:2: rule 3 is used in exercise 1, which offers a practice: the card needs one"},
-      {"practice answer the practice cannot take", "rules/letras.txt",
-       card3 + "practice: Canta{b}a y{_}.\n",
+      {"practice answer the practice cannot take", "rules/letras.txt", card3 + "practice: Canta{b}a y{_}.\n",
        "rules/letras.txt:5: the practice accepts only the keys \"b|v\" (no space bar, no Enter): every blank "
        "needs one of them"},
       {"practice blank that decides nothing", "rules/letras.txt",
-       "kind: letters\nrule 60\nstatement: Regla.\nexamples: jefe\npractice: Me lo di{j}o y me lo di{j}eron.\n",
-       "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i and at "
+       "kind: letters\nrule 60\nstatement: Regla.\nexamples: jefe\npractice: Me lo di{j}o y me lo "
+       "di{j}eron.\n",
+       "rules/letras.txt:5: the blank of \"dijo\" decides nothing: g and j sound alike only before e and i "
+       "and at "
        "the end of a word"},
       {"practice of the wrong kind", "rules/acentos.txt",
        "kind: letters\nrule 75\nstatement: Regla.\nexamples: canción\npractice: Canta{b}a.\n",
@@ -180,16 +198,17 @@ TEST(CourseCompiler, EachBrokenSourceGetsItsFault) {
       {"sign not in the letters", "exercises/01.txt", Exercise("b|v", "ha{x:3}ía"),
        "exercises/01.txt:4: \"x\" cannot be typed in exercise 1: its letters are \"b|v\""},
       {"question mark that would open", "exercises/12.txt", Exercise("?|!|.|,", "Dónde{?:106} Aquí{?:106}"),
-       "exercises/12.txt:4: this \"?\" would be shown as \"¿\": question and exclamation marks open and close in "
+       "exercises/12.txt:4: this \"?\" would be shown as \"¿\": question and exclamation marks open and "
+       "close in "
        "turn"},
-      {"exclamation closing a question", "exercises/12.txt",
-       Exercise("?|!|.|,", "{¿:106}Dónde{!:107}"), "exercises/12.txt:4: \"!\" closes the \"¿\" of line 4"},
-      {"full stop before an accented letter", "exercises/12.txt",
-       Exercise("?|!|.|,", "Ven{.:108} él viene."),
+      {"exclamation closing a question", "exercises/12.txt", Exercise("?|!|.|,", "{¿:106}Dónde{!:107}"),
+       "exercises/12.txt:4: \"!\" closes the \"¿\" of line 4"},
+      {"full stop before an accented letter", "exercises/12.txt", Exercise("?|!|.|,", "Ven{.:108} él viene."),
        "exercises/12.txt:4: the letter after this full stop is \"é\": the tutor capitalises only a to z and "
        "would capitalise a later letter"},
       {"paragraph over 255 bytes", "exercises/01.txt", Exercise("b|v", "{b:3}" + Repeat("a", 255)),
-       "exercises/01.txt:4: the paragraph takes 256 bytes once compiled; a line of the exercise texts holds 255"},
+       "exercises/01.txt:4: the paragraph takes 256 bytes once compiled; a line of the exercise texts holds "
+       "255"},
       {"letters over 40 bytes", "exercises/01.txt", Exercise(Repeat("b|", 21), "ha{b:3}ía"),
        "exercises/01.txt:2: the letters take 42 bytes; the catalogue holds 40"},
       {"card texts over 255 bytes", "rules/letras.txt",
@@ -239,10 +258,13 @@ TEST(CourseCompiler, ABlankThatDecidesNothingIsRefused) {
       {ex3, "ll|y", "pan {y:25} vino", "\"y\" decides nothing: y sounds like ll only before a vowel"},
       {ex3, "ll|y", "la {y:25}egua y la ca{ll:20}e", ""},
       {ex3, "ll|y|i", "Ho{y:25} es lunes, pan {y:25} vino y mu{y:25} rico.", ""},
-      {ex3, "ll|y|i", "cam{i:25}no", "\"camino\" decides nothing: a y could stand for this i only after a vowel at "
-                                     "the end of a word, or alone"},
-      {ex5, "r|rr", "t{r:37}es", "\"tres\" decides nothing: after \"t\" the r is soft and \"rr\" cannot stand"},
-      {ex5, "r|rr", "{r:37}osa, hon{r:37}a, Is{r:37}ael, sub{r:37}ayar, ta{r:37}de, ma{r:37}, lib{r:37}o", ""},
+      {ex3, "ll|y|i", "cam{i:25}no",
+       "\"camino\" decides nothing: a y could stand for this i only after a vowel at "
+       "the end of a word, or alone"},
+      {ex5, "r|rr", "t{r:37}es",
+       "\"tres\" decides nothing: after \"t\" the r is soft and \"rr\" cannot stand"},
+      {ex5, "r|rr", "{r:37}osa, hon{r:37}a, Is{r:37}ael, sub{r:37}ayar, ta{r:37}de, ma{r:37}, lib{r:37}o",
+       ""},
       {ex5, "r|rr", "pe{r:37}o", "\"pero\" decides nothing: " + ear},
       {ex5, "r|rr", "to{rr:37}e", "\"torre\" decides nothing: " + ear},
       {ex5, "r|rr", "para{rr:41}ayos, auto{rr:42}etrato, a{rr:43}eglar, i{rr:44}eal", ""},
@@ -317,15 +339,22 @@ TEST(CourseCompiler, FilesHaveTheLayoutTheTutorReads) {
   const std::string r10 = catalogue.substr(10 * 553, 553);
   EXPECT_EQ(r10.substr(0, 2), std::string("\x01+", 2));
   EXPECT_EQ(r10.substr(41, 5), std::string("\x04++ +", 5));
-  EXPECT_EQ(r10.substr(297, 13), "\x0C" "98 98 98 \xFE" "5b");
+  EXPECT_EQ(r10.substr(297, 13),
+            "\x0C"
+            "98 98 98 \xFE"
+            "5b");
   // Exercise 6: "rr" is stored as 0xFC.
   EXPECT_EQ(catalogue.substr(5 * 553 + 41, 3), "\x02\xFCr");
 
   // Texts: CR LF lines, a "■" line after each section, blanks as the tutor finds them.
   const std::string& texts = files["GF_EJER.TXT"];
   EXPECT_EQ(std::count(texts.begin(), texts.end(), '\xFE'), 12 + 0);
-  EXPECT_NE(texts.find("La canci\xFDo\xFDn del \xFD" "a\xFDrbol"), std::string::npos);
-  EXPECT_NE(texts.find("\xFD_\xFD" "D\xA2nde est\xA0s\xFD_\xFD"), std::string::npos);
+  EXPECT_NE(texts.find("La canci\xFDo\xFDn del \xFD"
+                       "a\xFDrbol"),
+            std::string::npos);
+  EXPECT_NE(texts.find("\xFD_\xFD"
+                       "D\xA2nde est\xA0s\xFD_\xFD"),
+            std::string::npos);
   EXPECT_EQ(texts.substr(texts.size() - 3), "\xFE\r\n");
 
   // Rule cards: placed by the ladder, as many records as the highest.
@@ -358,7 +387,8 @@ TEST(CourseCompiler, FilesHaveTheLayoutTheTutorReads) {
   }
   ASSERT_EQ(sections.size(), 135u);
   EXPECT_EQ(sections[2], (std::vector<std::string>{"bb", "Canta_a y baila_a."}));
-  EXPECT_EQ(sections[51 - 1], (std::vector<std::string>{"\xFC\xFC", "Un anti_obo y un auto_etrato."}));  // rule 42
+  EXPECT_EQ(sections[51 - 1],
+            (std::vector<std::string>{"\xFC\xFC", "Un anti_obo y un auto_etrato."}));  // rule 42
   EXPECT_TRUE(sections[0].empty());
 
   // Help: arrows as "#" escapes; pictures: CR LF.
@@ -400,7 +430,11 @@ TEST(CourseCompiler, LayoutFollowsTheTutorsPages) {
   const coursec::SectionLayout b = coursec::LayOutSection(std::vector<std::string>(15, "x"));
   EXPECT_EQ(b.pages, 2);
   // A lone mark highlights nothing; a pair highlights what lies between.
-  const auto cells = coursec::CellsOf("ab\xFD" "cd\xFD" "e\xFD" "f");
+  const auto cells = coursec::CellsOf(
+      "ab\xFD"
+      "cd\xFD"
+      "e\xFD"
+      "f");
   ASSERT_EQ(cells.size(), 6u);
   EXPECT_EQ((std::vector<bool>{cells[0].highlighted, cells[2].highlighted, cells[3].highlighted,
                                cells[4].highlighted, cells[5].highlighted}),
@@ -470,7 +504,9 @@ TEST(CourseCompiler, RawControlBytesOfASourceAreShownEscaped) {
        "exercises/01.txt:4: rule code \"1\\u009B\\u202E\": a rule code ends in at most one letter a to e"},
       {"BEL as a pixel", "pictures/Libro.fts", "0000\n00\a0\n0000\n",
        "pictures/Libro.fts:2: \"\\x07\" is not a pixel: use 0 (none), 1-9 and :;<=>? (colours 10-15)"},
-      {"a byte that is not UTF-8", "pictures/Libro.fts", "0000\n00\xff" "0\n0000\n",
+      {"a byte that is not UTF-8", "pictures/Libro.fts",
+       "0000\n00\xff"
+       "0\n0000\n",
        "pictures/Libro.fts:2: \"\\xFF\" is not a pixel: use 0 (none), 1-9 and :;<=>? (colours 10-15)"},
   };
   for (const BrokenCase& c : cases) {
@@ -479,7 +515,8 @@ TEST(CourseCompiler, RawControlBytesOfASourceAreShownEscaped) {
     WriteFile(dir.path() / c.file, c.content);
     const std::vector<std::string> faults = Faults(dir.path());
     EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end())
-        << c.name << "\nexpected: " << c.expected << "\ngot:\n" << Joined(faults);
+        << c.name << "\nexpected: " << c.expected << "\ngot:\n"
+        << Joined(faults);
     for (const std::string& f : faults) {
       for (unsigned char b : f) EXPECT_FALSE(b < 0x20 || b == 0x7F || b == 0xFF) << c.name << ": " << f;
     }
@@ -511,8 +548,8 @@ TEST(CourseCompiler, ASourceThatIsNotAFileSaysWhatItIs) {
     }
     // Opening a FIFO would block: the compiler never opens one.
     const std::vector<std::string> faults = Faults(dir.path());
-    EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end())
-        << c.file << "\ngot:\n" << Joined(faults);
+    EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end()) << c.file << "\ngot:\n"
+                                                                                 << Joined(faults);
     for (const std::string& f : faults) EXPECT_EQ(f.find("letters:"), std::string::npos) << f;
   }
 }
@@ -522,8 +559,8 @@ TEST(CoursecProgram, ShowsTheFirstDiagnosticsAndSaysHowManyWereLeftOut) {
   CopyFixture(dir.path() / "src");
   // 3000 blanks without a rule in one paragraph, each its own fault.
   WriteFile(dir.path() / "src/exercises/01.txt", Exercise("b|v", Repeat("{b} ", 3000)));
-  const std::string command = BinDir().string() + "/coursec check " + (dir.path() / "src").string() +
-                              " 2>" + (dir.path() / "err").string();
+  const std::string command = BinDir().string() + "/coursec check " + (dir.path() / "src").string() + " 2>" +
+                              (dir.path() / "err").string();
   EXPECT_NE(std::system(command.c_str()), 0);
   std::istringstream err(ReadFile(dir.path() / "err"));
   std::vector<std::string> lines;
@@ -591,7 +628,7 @@ using namespace coursec_test;
 // The kinds of the fixture's exercises, as kinds.txt writes them, with the
 // exercise `number` (1-12) given `kind` instead.
 std::string KindsWith(int number, const std::string& kind) {
-  const char* first[] = {"letters", "letters", "letters",  "letters",  "letters", "letters",
+  const char* first[] = {"letters", "letters", "letters", "letters", "letters",  "letters",
                          "letters", "letters", "accents", "accents", "capitals", "punctuation"};
   std::string out = "# kinds of the test course\n";
   for (int i = 1; i <= 12; ++i) {
@@ -627,32 +664,40 @@ TEST(SecondCourseKinds, EachKindRefusesWhatItCannotAsk) {
       {"form choice without its right form", "forms", "formas", "No sé {por qué=porque|porqué:3} llora.",
        ex1 + "the blank offers \"porque\", \"porqué\" but not its right form \"por qué\""},
       {"form choice in no group", "forms", "formas", "No sé {por qué:3} llora.",
-       ex1 + "no \"forms:\" group holds \"por qué\", so the blank would not offer its right form: declare the "
-             "group or write {por qué=FORM|FORM...}"},
+       ex1 +
+           "no \"forms:\" group holds \"por qué\", so the blank would not offer its right form: declare the "
+           "group or write {por qué=FORM|FORM...}"},
       {"form choice of one form", "forms", "formas", "No sé {por qué=por qué:3} llora.",
        ex1 + "a form choice offers two to four forms, not 1"},
-      {"row laid out for its longest form", "forms", "formas", Repeat("x", 60) + " {a=a|aaaaaaaaaaaaa:3} y", ""},
+      {"row laid out for its longest form", "forms", "formas", Repeat("x", 60) + " {a=a|aaaaaaaaaaaaa:3} y",
+       ""},
       {"row too long for its longest form", "forms", "formas",
        Repeat("x", 15) + "{a=a|" + Repeat("b", 60) + ":3}",
-       ex1 + "a row of 16 columns no longer fits in 71 columns once its blanks hold their longest forms (75): "
-             "break the text earlier with \"·\""},
+       ex1 +
+           "a row of 16 columns no longer fits in 71 columns once its blanks hold their longest forms (75): "
+           "break the text earlier with \"·\""},
       {"c before a sounds k", "letters c|z|s", "c|z|s", "La {c:3}asa y la ca{z:3}a.",
-       ex1 + "the blank of \"casa\" decides nothing: a c before a, o, u, a consonant or the end of a word sounds "
+       ex1 + "the blank of \"casa\" decides nothing: a c before a, o, u, a consonant or the end of a word "
+             "sounds "
              "k for every speaker"},
       {"c, z and s where they are doubts", "letters c|z|s", "c|z|s",
        "pe{c:3}es, ca{z:3}a, ca{s:3}a, {c:3}ine, lápi{z:3}, pe{z:3}", ""},
       {"x between vowels", "letters x|s", "x|s", "Un e{x:3}amen.",
-       ex1 + "the blank of \"examen\" decides nothing: between vowels an x is heard as ks, so the ear tells it "
-             "from s"},
+       ex1 +
+           "the blank of \"examen\" decides nothing: between vowels an x is heard as ks, so the ear tells it "
+           "from s"},
       {"x and s before a consonant", "letters x|s", "x|s", "e{x:3}cursión, e{s:3}trella, {x:3}ilófono", ""},
       {"m before a vowel", "letters m|n", "m|n", "La ca{m:3}a.",
-       ex1 + "the blank of \"cama\" decides nothing: before \"a\" the ear tells m from n; they are alike only "
-             "before p, b, v, m, n, f and at the end of a word"},
-      {"m and n where they are doubts", "letters m|n", "m|n", "ta{m:3}bién, e{n:3}viar, hi{m:3}no, álbu{m:3}", ""},
+       ex1 +
+           "the blank of \"cama\" decides nothing: before \"a\" the ear tells m from n; they are alike only "
+           "before p, b, v, m, n, f and at the end of a word"},
+      {"m and n where they are doubts", "letters m|n", "m|n", "ta{m:3}bién, e{n:3}viar, hi{m:3}no, álbu{m:3}",
+       ""},
       {"h after c", "hnone", "h", "Un c{h:3}ocolate.",
        ex1 + "the blank of \"chocolate\" decides nothing: after \"c\" an h makes \"ch\", which is heard"},
       {"no h before a consonant", "hnone", "h", "Un pan{_:3}tano.",
-       ex1 + "the blank of \"pantano\" decides nothing: an h stands only before a vowel or after one at the end "
+       ex1 + "the blank of \"pantano\" decides nothing: an h stands only before a vowel or after one at the "
+             "end "
              "of a word, so no h here is no doubt"},
       {"h and none where they are doubts", "hnone", "h",
        "{H:3}ay {_:3}ahí un {h:3}ueso. ¡A{h:3}, des{h:3}acer, {_:3}echo!", ""},
@@ -678,7 +723,8 @@ TEST(SecondCourseKinds, EachKindRefusesWhatItCannotAsk) {
       EXPECT_EQ(blankFaults, std::vector<std::string>{}) << c.name;
     } else {
       EXPECT_NE(std::find(blankFaults.begin(), blankFaults.end(), c.expected), blankFaults.end())
-          << c.name << "\nexpected: " << c.expected << "\ngot:\n" << Listed(blankFaults);
+          << c.name << "\nexpected: " << c.expected << "\ngot:\n"
+          << Listed(blankFaults);
     }
   }
 }
@@ -691,8 +737,7 @@ TEST(SecondCourseKinds, KindsFileFaultsAreSaid) {
   const std::vector<KindsCase> cases = {
       {"unknown kind", KindsWith(2, "vowels"),
        "kinds.txt:3: the kind is one of letters, accents, capitals, punctuation, hnone, forms, punctuation2"},
-      {"exercise missing", "01 letters\n",
-       "kinds.txt:0: exercise 2 has no kind"},
+      {"exercise missing", "01 letters\n", "kinds.txt:0: exercise 2 has no kind"},
       {"letters that disagree", KindsWith(1, "letters c|z|s"),
        "kinds.txt:0: exercise 1 names the letters \"c|z|s\", its text \"b|v\""},
   };
@@ -702,7 +747,8 @@ TEST(SecondCourseKinds, KindsFileFaultsAreSaid) {
     WriteFile(dir.path() / "kinds.txt", c.kinds);
     const std::vector<std::string> faults = CourseFaults(dir.path());
     EXPECT_NE(std::find(faults.begin(), faults.end(), c.expected), faults.end())
-        << c.name << "\nexpected: " << c.expected << "\ngot:\n" << Listed(faults);
+        << c.name << "\nexpected: " << c.expected << "\ngot:\n"
+        << Listed(faults);
   }
 }
 
@@ -730,9 +776,10 @@ TEST(SecondCourseKinds, FilesOfTheNewKinds) {
   course = coursec::ReadCourse(dir.path(), d);
   coursec::FileMap files = coursec::CompileCourse(course);
 
-  EXPECT_EQ(files["GF_TIPOS.TXT"],
-            "01 forms\r\n02 hnone\r\n03 letters ll|y\r\n04 letters ll|y\r\n05 letters r|rr\r\n06 letters r|rr\r\n"
-            "07 letters g|j\r\n08 letters g|j\r\n09 accents\r\n10 accents\r\n11 capitals\r\n12 punctuation\r\n");
+  EXPECT_EQ(
+      files["GF_TIPOS.TXT"],
+      "01 forms\r\n02 hnone\r\n03 letters ll|y\r\n04 letters ll|y\r\n05 letters r|rr\r\n06 letters r|rr\r\n"
+      "07 letters g|j\r\n08 letters g|j\r\n09 accents\r\n10 accents\r\n11 capitals\r\n12 punctuation\r\n");
   // Groups in the order met: the capitalised group is a group of its own.
   EXPECT_EQ(files["GF_FORM.TXT"],
             "Porque|Por qu\x82|Porqu\x82|Por que\r\nsino|si no\r\nporque|por qu\x82|porqu\x82|por que\r\n"
@@ -741,8 +788,12 @@ TEST(SecondCourseKinds, FilesOfTheNewKinds) {
   // Group 0 form 1, group 1 form 0, group 2 form 0; h, none, h.
   EXPECT_EQ(catalogue.substr(41, 4), std::string("\x03\x22\x25\x29", 4));
   EXPECT_EQ(catalogue.substr(553 + 41, 4), std::string("\x03H h", 4));
-  EXPECT_EQ(catalogue.substr(297, 4), std::string("\x09" "5  ", 4));
-  EXPECT_NE(files["GF_EJER.TXT"].find("_ llora? No _ r\xA1" "e, _ s\xA1."), std::string::npos);
+  EXPECT_EQ(catalogue.substr(297, 4), std::string("\x09"
+                                                  "5  ",
+                                                  4));
+  EXPECT_NE(files["GF_EJER.TXT"].find("_ llora? No _ r\xA1"
+                                      "e, _ s\xA1."),
+            std::string::npos);
   const std::string& practice = files["GF_PRAC.TXT"];
   EXPECT_NE(practice.find("\x2D\x2E\r\nYo _ y _.\r\n"), std::string::npos);
   EXPECT_NE(practice.find("h \r\nUn _ueso, _ah\xA1.\r\n"), std::string::npos);
@@ -779,7 +830,8 @@ TEST(SecondCourseKinds, StagesGiveTheTitleAndStageTexts) {
       {"01 uso sin etapa\n", "stages.txt:1: a line is \"NN USE | STAGE\" with NN from 01 to 12"},
       {"01 a | b\n01 c | d\n", "stages.txt:2: exercise 01 has its texts already (line 1)"},
       {"01 a | b\n", "stages.txt:0: exercise 2 has no texts"},
-      {"01 " + std::string(31, 'u') + " | b\n", "stages.txt:1: the use takes 1 to 30 characters and the stage 1 to 60"},
+      {"01 " + std::string(31, 'u') + " | b\n",
+       "stages.txt:1: the use takes 1 to 30 characters and the stage 1 to 60"},
   };
   for (const auto& [text, expected] : broken) {
     WriteFile(dir.path() / "stages.txt", text);

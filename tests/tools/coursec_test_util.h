@@ -2,12 +2,13 @@
 // fixture course, reading and writing files.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "tools/coursec/build.h"
 #include "tools/coursec/course.h"

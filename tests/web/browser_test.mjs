@@ -331,12 +331,13 @@ describe('the tutor in a browser', () => {
 
   test('options from the address are refused with the tutor\'s own message', async () => {
     const cases = [
-      ['?learner=../x', "tutor: option '--learner': a learner's name is made of letters, digits, spaces, '-' and '_', not '../x' (U+002E)"],
-      ['?learner=%20Ana', "tutor: option '--learner': a learner's name cannot begin or end with a space"],
-      ['?exercise=13', "tutor: option '--exercise' takes a number from 1 to 12, not '13'"],
-      ['?report&exercise=2', "tutor: option '--report' prints and exits: it takes no '--exercise' or '--show-answers'"],
-      ['?report&format=xml', "tutor: option '--format' takes text|csv, not 'xml'"],
-      ['?show-answers=1&utm_source=mail', "tutor: option '--show-answers' takes no value"],
+      // The page speaks the Spanish of the messages' catalogue.
+      ['?learner=../x', "tutor: opción «--learner»: el nombre de un alumno se compone de letras, cifras, espacios, «-» y «_», no '../x' (U+002E)"],
+      ['?learner=%20Ana', "tutor: opción «--learner»: el nombre de un alumno no puede empezar ni terminar con un espacio"],
+      ['?exercise=13', "tutor: la opción «--exercise» admite un número del 1 al 12, no «13»"],
+      ['?report&exercise=2', "tutor: la opción «--report» imprime y sale: no admite «--exercise» ni «--show-answers»"],
+      ['?report&format=xml', "tutor: la opción «--format» admite text|csv, no «xml»"],
+      ['?show-answers=1&utm_source=mail', "tutor: la opción «--show-answers» no lleva valor"],
       ['?course=9', 'Esta página no tiene el curso 9.'],
       ['?course=x&learner=Ana', 'Esta página no tiene el curso x.'],
     ];

@@ -1,11 +1,12 @@
 // The course-wide checks and the writing of the compiled files.
 #include "tools/coursec/build.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <set>
 #include <system_error>
-#include <unistd.h>
 
 #include "tools/coursec/doubts.h"
 #include "tools/coursec/pages.h"
@@ -81,15 +82,15 @@ std::vector<BlankCell> FindBlanks(const std::vector<ShownRow>& rows, bool byColo
 // Rows that run past column 76, and rows whose double-letter answers would
 // push them past it.
 void CheckRowWidths(const std::vector<ShownRow>& rows, const std::vector<BlankCell>& blanks,
-                    const std::vector<const Blank*>& sourceBlanks, int width,
-                    const std::string& file, const std::vector<int>& sourceLines,
-                    Diagnostics& d) {
+                    const std::vector<const Blank*>& sourceBlanks, int width, const std::string& file,
+                    const std::vector<int>& sourceLines, Diagnostics& d) {
   std::vector<int> doubles(rows.size(), 0), widths(rows.size(), 0);
   std::vector<bool> forms(rows.size(), false);
   if (blanks.size() == sourceBlanks.size()) {
     for (std::size_t k = 0; k < blanks.size(); ++k) {
       const int extra = WidestCells(*sourceBlanks[k]) - 1;
-      if (!sourceBlanks[k]->forms.empty() || sourceBlanks[k]->code == cp::kEllipsis) forms[blanks[k].row] = true;
+      if (!sourceBlanks[k]->forms.empty() || sourceBlanks[k]->code == cp::kEllipsis)
+        forms[blanks[k].row] = true;
       if (extra == 1 && sourceBlanks[k]->forms.empty()) ++doubles[blanks[k].row];
       widths[blanks[k].row] += extra;
     }
@@ -99,8 +100,9 @@ void CheckRowWidths(const std::vector<ShownRow>& rows, const std::vector<BlankCe
     const int cells = static_cast<int>(rows[r].cells.size());
     if (cells > width) {
       d.Error(file, line,
-              "a row is " + std::to_string(cells) + " columns wide once each \"=\" is shown as \" ◄─► \"; it has " +
-                  std::to_string(width) + ": break the text earlier with \"·\"");
+              "a row is " + std::to_string(cells) +
+                  " columns wide once each \"=\" is shown as \" ◄─► \"; it has " + std::to_string(width) +
+                  ": break the text earlier with \"·\"");
     } else if (forms[r] && cells + widths[r] > width) {
       d.Error(file, line,
               "a row of " + std::to_string(cells) + " columns no longer fits in " + std::to_string(width) +
@@ -120,12 +122,8 @@ void CheckRowWidths(const std::vector<ShownRow>& rows, const std::vector<BlankCe
 
 // Signs that open and close in turn with one code: ¿? and ¡! (which never
 // nest in each other), and in a second course « » and ( ) each on its own.
-std::string ClosingOf(char code) {
-  return code == '?' ? "?" : code == '!' ? "!" : code == '"' ? "»" : ")";
-}
-std::string OpeningOf(char code) {
-  return code == '?' ? "¿" : code == '!' ? "¡" : code == '"' ? "«" : "(";
-}
+std::string ClosingOf(char code) { return code == '?' ? "?" : code == '!' ? "!" : code == '"' ? "»" : ")"; }
+std::string OpeningOf(char code) { return code == '?' ? "¿" : code == '!' ? "¡" : code == '"' ? "«" : "("; }
 
 void CheckPairs(const Exercise& e, std::string_view codes, Diagnostics& d) {
   bool open = false;
@@ -161,8 +159,7 @@ void CheckPairs(const Exercise& e, std::string_view codes, Diagnostics& d) {
 }
 
 // After a full stop the tutor capitalises the next letter a-z of the page.
-void CheckFullStops(const Exercise& e, const SectionLayout& layout,
-                    const std::vector<BlankCell>& blanks,
+void CheckFullStops(const Exercise& e, const SectionLayout& layout, const std::vector<BlankCell>& blanks,
                     const std::vector<const Blank*>& sourceBlanks, Diagnostics& d) {
   if (blanks.size() != sourceBlanks.size()) return;
   for (std::size_t k = 0; k < blanks.size(); ++k) {
@@ -278,7 +275,8 @@ void CheckCard(const Card& card, const std::set<int>& users, const Course& cours
   }
   int lastRow = 0;
   bool unshown = false;
-  const std::vector<ShownRow> rows = LayOutCard(card.statement, card.examples, card.watch, &lastRow, &unshown);
+  const std::vector<ShownRow> rows =
+      LayOutCard(card.statement, card.examples, card.watch, &lastRow, &unshown);
   if (unshown) {
     d.Error(card.file, card.line,
             "the card does not fit rows 8 to 20 (statement, \"Ejemplos: \", examples, warned words)");
@@ -411,7 +409,8 @@ std::string Unanswerable(const Course& course, int index, char code, char cell, 
   // blank itself offers.
   if (kind == Kind::kForms || kind == Kind::kPunctuation2) return "";
   if (kind == Kind::kHNone) {
-    return code == 'h' || code == 'H' || code == ' ' ? "" : "an h exercise takes only \"h\" and the space bar";
+    return code == 'h' || code == 'H' || code == ' ' ? ""
+                                                     : "an h exercise takes only \"h\" and the space bar";
   }
   if (code == '+' && kind != Kind::kCapitals) {
     return "a capital sign \"+\" is answered only in " + ExercisesOfKind(course, Kind::kCapitals);
@@ -435,12 +434,15 @@ std::string Unanswerable(const Course& course, int index, char code, char cell, 
     }
     const std::string vowel = tutor::UpperSpanish(tutor::Text(std::string(1, cell))).Str();
     if (code == '^' && vowel != "U") return "\"^\" gives \"ü\" only on a \"u\"";
-    if (std::string("A\x90" "EIOU").find(vowel) == std::string::npos) {
+    if (std::string("A\x90"
+                    "EIOU")
+            .find(vowel) == std::string::npos) {
       return "an accent blank must show a vowel";
     }
   } else if (kind == Kind::kCapitals) {
     const std::string which = ExercisesOfKind(course, Kind::kCapitals);
-    if (code != '+') return which + (which.rfind("exercises", 0) == 0 ? " take" : " takes") + " only \"+\" and Enter";
+    if (code != '+')
+      return which + (which.rfind("exercises", 0) == 0 ? " take" : " takes") + " only \"+\" and Enter";
   }
   const char key = code == cp::kDoubleR ? 'r' : code;
   if (!accepts(key)) {
@@ -469,8 +471,8 @@ void CheckCourse(const Course& course, Diagnostics& d) {
   CheckScreen(course.screen, d);
   if (FormGroups(course).size() > kMaxFormGroups) {
     d.Error(".", 0,
-            "the course offers " + std::to_string(FormGroups(course).size()) + " different groups of forms; " +
-                "an answer code holds " + std::to_string(kMaxFormGroups));
+            "the course offers " + std::to_string(FormGroups(course).size()) +
+                " different groups of forms; " + "an answer code holds " + std::to_string(kMaxFormGroups));
   }
 }
 
@@ -555,7 +557,8 @@ FileMap CompileCourse(const Course& course) {
   if (course.hasKinds) {
     std::vector<std::string> kinds;
     for (const Exercise& e : course.exercises) {
-      std::string line = std::string(e.index < 9 ? "0" : "") + std::to_string(e.index + 1) + " " + KindName(e.kind);
+      std::string line =
+          std::string(e.index < 9 ? "0" : "") + std::to_string(e.index + 1) + " " + KindName(e.kind);
       if (e.kind == Kind::kLetters) line += " " + e.letters;
       kinds.push_back(line);
     }

@@ -41,6 +41,6 @@ std::string Unanswerable(const Course& course, int index, char code, char cell, 
 
 // Writes the files into `out` so that none is left half written: all go
 // into a fresh folder inside `out` first and are then moved into place.
-bool WriteFiles(const FileMap& files, const std::filesystem::path& out, std::string* error);
+[[nodiscard]] bool WriteFiles(const FileMap& files, const std::filesystem::path& out, std::string* error);
 
 }  // namespace coursec

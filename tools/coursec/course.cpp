@@ -55,7 +55,8 @@ int Blank::AnsweredCells() const {
 
 int Blank::WidestCells() const {
   int widest = AnsweredCells();
-  for (const std::string& f : forms) widest = std::max(widest, static_cast<int>(DecodeUtf8(f, nullptr).size()));
+  for (const std::string& f : forms)
+    widest = std::max(widest, static_cast<int>(DecodeUtf8(f, nullptr).size()));
   return widest;
 }
 
@@ -126,9 +127,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // "key: value" with the value trimmed; false when the line has another key.
 bool KeyValue(std::string_view line, std::string_view key, std::string_view* value) {
@@ -172,8 +171,7 @@ bool InterpretAnswer(Kind kind, const std::u32string& answer, Blank& blank, std:
         blank.code = static_cast<char>(ByteOf(answer[0]));
         return true;
       }
-      *error = "a blank of a letter exercise holds a letter such as \"b\", \"ll\" or \"rr\", not " +
-               shown;
+      *error = "a blank of a letter exercise holds a letter such as \"b\", \"ll\" or \"rr\", not " + shown;
       return false;
     }
     case Kind::kAccents: {
@@ -264,8 +262,10 @@ bool InterpretAnswer(Kind kind, const std::u32string& answer, Blank& blank, std:
           return true;
         }
       }
-      *error = "a blank of a punctuation exercise holds one sign (¿ ? ¡ ! . , : ; « » ( ), \"...\", "
-               "\".abr\" for an abbreviation's full stop, \"_\" for none), not " + shown;
+      *error =
+          "a blank of a punctuation exercise holds one sign (¿ ? ¡ ! . , : ; « » ( ), \"...\", "
+          "\".abr\" for an abbreviation's full stop, \"_\" for none), not " +
+          shown;
       return false;
     }
     case Kind::kHNone: {
@@ -331,7 +331,8 @@ bool InterpretForms(const std::string& answer, const std::vector<std::vector<std
       return false;
     }
     if (found > 1) {
-      *error = "\"" + right + "\" is in " + std::to_string(found) + " \"forms:\" groups: write the forms in the blank";
+      *error = "\"" + right + "\" is in " + std::to_string(found) +
+               " \"forms:\" groups: write the forms in the blank";
       return false;
     }
   }
@@ -412,7 +413,8 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
         bool valid = true;
         for (char32_t fc : DecodeUtf8(f, &valid)) {
           if (ByteOf(fc) < 0x20) {
-            diagnostics.Error(file, line, "the form \"" + f + "\" holds " + Describe(fc) + ", not in code page 437");
+            diagnostics.Error(file, line,
+                              "the form \"" + f + "\" holds " + Describe(fc) + ", not in code page 437");
             break;
           }
         }
@@ -421,9 +423,8 @@ Paragraph ParseText(std::string_view utf8, int line, const std::string& file, co
         blank.rule = ParseSourceCode(blank.ruleText, &error);
         if (!blank.rule) diagnostics.Error(file, line, "rule code \"" + blank.ruleText + "\": " + error);
       } else if (rules.ruleRequired) {
-        diagnostics.Error(file, line,
-                          "the blank {" + blank.answer + "} names no rule: write {" + blank.answer +
-                              ":RULE}");
+        diagnostics.Error(
+            file, line, "the blank {" + blank.answer + "} names no rule: write {" + blank.answer + ":RULE}");
       }
       if (rules.kind == Kind::kLetters || rules.kind == Kind::kHNone || rules.kind == Kind::kForms) {
         paragraph.bytes += '_';
@@ -596,9 +597,9 @@ void ReadExercise(const fs::path& src, int index, Exercise& exercise, Diagnostic
       exercise.letters = letters.bytes;
       if (exercise.letters.empty()) d.Error(exercise.file, line, "the exercise names no letters");
       if (exercise.letters.size() > 40) {
-        d.Error(exercise.file, line,
-                "the letters take " + std::to_string(exercise.letters.size()) +
-                    " bytes; the catalogue holds 40");
+        d.Error(
+            exercise.file, line,
+            "the letters take " + std::to_string(exercise.letters.size()) + " bytes; the catalogue holds 40");
       }
     } else {
       d.Error(exercise.file, line, "expected \"letters: ...\", \"forms: ...\" or \"---\" before the text");
@@ -694,8 +695,12 @@ void ReadRules(const fs::path& path, Course& course, Diagnostics& d) {
                       : isExamples ? &card->examplesLine
                                    : &card->watchLine;
     if (*targetLine != 0) {
-      d.Error(file, line, std::string("the card has its ") + (isStatement ? "statement" : isExamples ? "examples" : "watch words") +
-                              " already (line " + std::to_string(*targetLine) + ")");
+      d.Error(file, line,
+              std::string("the card has its ") +
+                  (isStatement  ? "statement"
+                   : isExamples ? "examples"
+                                : "watch words") +
+                  " already (line " + std::to_string(*targetLine) + ")");
       continue;
     }
     *targetLine = line;
@@ -784,9 +789,9 @@ void ReadHelp(const fs::path& path, const std::string& outName, Course& course, 
     page.lineNumbers.push_back(line);
   }
   if (page.lines.size() > 100) {
-    d.Error(page.file, page.lineNumbers[100],
-            "the help page has " + std::to_string(page.lines.size()) +
-                " lines; the viewer reads the first 100");
+    d.Error(
+        page.file, page.lineNumbers[100],
+        "the help page has " + std::to_string(page.lines.size()) + " lines; the viewer reads the first 100");
   }
   course.help.push_back(page);
 }
@@ -983,7 +988,8 @@ void ReadKinds(const fs::path& src, Course& course, std::array<std::string, 12>&
       continue;
     }
     if (seen[index] != 0) {
-      d.Error("kinds.txt", line, "exercise " + number + " has its kind already (line " + std::to_string(seen[index]) + ")");
+      d.Error("kinds.txt", line,
+              "exercise " + number + " has its kind already (line " + std::to_string(seen[index]) + ")");
       continue;
     }
     seen[index] = line;
@@ -1070,8 +1076,8 @@ Course ReadCourse(const fs::path& src, Diagnostics& d) {
       return Lower(p.stem().string()) == Lower(named.stem);
     });
     if (it == helpFiles.end()) {
-      d.Error(std::string("help/") + named.stem + ".txt", 0, "missing: the tutor opens " +
-                                                               std::string(named.outName));
+      d.Error(std::string("help/") + named.stem + ".txt", 0,
+              "missing: the tutor opens " + std::string(named.outName));
     } else {
       ReadHelp(*it, named.outName, course, d);
     }

@@ -86,8 +86,8 @@ struct Card {
 };
 
 struct HelpPage {
-  std::string file;     // "help/Ejerc1.txt"
-  std::string outName;  // "Ejerc1.Hlp"
+  std::string file;                // "help/Ejerc1.txt"
+  std::string outName;             // "Ejerc1.Hlp"
   std::vector<std::string> lines;  // compiled, with "#" escapes
   std::vector<int> lineNumbers;
 };
@@ -146,9 +146,9 @@ Course ReadCourse(const std::filesystem::path& src, Diagnostics& diagnostics);
 struct TextRules {
   Kind kind = Kind::kLetters;
   const std::vector<std::vector<std::string>>* groups = nullptr;  // forms
-  bool blanks = false;        // {ANSWER:RULE} blanks are allowed
-  bool ruleRequired = false;  // every blank must name its rule
-  bool highlight = false;     // *word* highlighting is allowed ("**" is a "*")
+  bool blanks = false;                                            // {ANSWER:RULE} blanks are allowed
+  bool ruleRequired = false;                                      // every blank must name its rule
+  bool highlight = false;  // *word* highlighting is allowed ("**" is a "*")
 };
 Paragraph ParseText(std::string_view utf8, int line, const std::string& file, const TextRules& rules,
                     Diagnostics& diagnostics);

@@ -35,8 +35,7 @@ std::map<std::string, fs::path> FolderIndex(const fs::path& dir) {
   return index;
 }
 
-std::optional<std::string> ReadNamed(const std::map<std::string, fs::path>& index,
-                                     const std::string& name) {
+std::optional<std::string> ReadNamed(const std::map<std::string, fs::path>& index, const std::string& name) {
   const auto it = index.find(Lower(name));
   if (it == index.end()) return std::nullopt;
   std::ifstream in(it->second, std::ios::binary);
@@ -226,7 +225,8 @@ void DecompileExercises(const std::map<std::string, fs::path>& index, SourceFile
         blank->rule = SourceText(*rule);
         recordKinds.emplace(RecordOf(*rule), kind);
       } else if (code.find_first_not_of(' ') != std::string::npos) {
-        d.Error("GF_EXA.DAT", r + 1, "blank " + std::to_string(k + 1) + ": rule code \"" + Utf8Of(code) + "\": " + error);
+        d.Error("GF_EXA.DAT", r + 1,
+                "blank " + std::to_string(k + 1) + ": rule code \"" + Utf8Of(code) + "\": " + error);
       }
       ++k;
       return true;
@@ -243,7 +243,8 @@ void DecompileExercises(const std::map<std::string, fs::path>& index, SourceFile
       }
     }
     if (at >= lines.size()) {
-      d.Error("GF_EJER.TXT", firstLine, "the section of exercise " + std::to_string(r + 1) + " is not closed by \"■\"");
+      d.Error("GF_EJER.TXT", firstLine,
+              "the section of exercise " + std::to_string(r + 1) + " is not closed by \"■\"");
     }
     ++at;
     if (k != solution.size()) {
@@ -287,7 +288,8 @@ void DecompileRules(const std::map<std::string, fs::path>& index, SourceFiles& o
     const std::vector<std::string>* section = i <= sections.size() ? &sections[i - 1] : nullptr;
     if (!used) {
       if (section && !section->empty()) {
-        d.Error("GF_PRAC.TXT", sectionLines[i - 1], "a practice for record " + std::to_string(i) + ", which has no card");
+        d.Error("GF_PRAC.TXT", sectionLines[i - 1],
+                "a practice for record " + std::to_string(i) + ", which has no card");
       }
       continue;
     }
@@ -413,8 +415,8 @@ void DecompileScreen(const std::map<std::string, fs::path>& index, SourceFiles& 
     std::snprintf(hex, sizeof hex, " %02X\n", attr);
     legend += EncodeUtf8(key) + hex;
   }
-  out["screen/GF_PRES.txt"] = "# The page background.\ndrawing:\n" + drawing + "attributes:\n" +
-                              attributes + "legend:\n" + legend;
+  out["screen/GF_PRES.txt"] =
+      "# The page background.\ndrawing:\n" + drawing + "attributes:\n" + attributes + "legend:\n" + legend;
 }
 
 }  // namespace

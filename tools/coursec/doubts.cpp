@@ -43,8 +43,8 @@ int StressedVowel(const std::u32string& word) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char32_t c = word[i];
     const char32_t next = i + 1 < word.size() ? word[i + 1] : U'\0';
-    const bool silentU = c == 'u' && i > 0 && (word[i - 1] == 'q' || word[i - 1] == 'g') &&
-                         (next == 'e' || next == 'i');
+    const bool silentU =
+        c == 'u' && i > 0 && (word[i - 1] == 'q' || word[i - 1] == 'g') && (next == 'e' || next == 'i');
     const bool finalY = c == 'y' && i + 1 == word.size() && lastWasVowel;
     if (c == 'h' && lastWasVowel && IsVowel(next)) continue;
     if (silentU || !(IsVowel(c) || finalY)) {
@@ -127,7 +127,8 @@ std::string UndecidedReason(Kind kind, const std::string& letters, const Paragra
     if ((answer == 'm' || answer == 'n') && Offers(letters, "m") && Offers(letters, "n") &&
         std::u32string(U"pbvmnf").find(after) == std::u32string::npos && after != U'\0') {
       return the + "before \"" + EncodeUtf8(after) +
-             "\" the ear tells m from n; they are alike only before p, b, v, m, n, f and at the end of a word";
+             "\" the ear tells m from n; they are alike only before p, b, v, m, n, f and at the end of a "
+             "word";
     }
     if ((answer == 'g' || answer == 'j') && Offers(letters, "g") && Offers(letters, "j")) {
       if (after == 'e' || after == 'i' || after == U'é' || after == U'í') return "";

@@ -11,8 +11,8 @@ namespace coursec {
 inline constexpr int kHighestRule = 109;
 
 struct RuleCode {
-  int number = 0;      // 1 .. 109
-  int letter = 0;      // 0 for no letter or "a", 1 for "b" ... 4 for "e"
+  int number = 0;  // 1 .. 109
+  int letter = 0;  // 0 for no letter or "a", 1 for "b" ... 4 for "e"
   bool hasLetter = false;
 
   bool operator==(const RuleCode&) const = default;

@@ -109,8 +109,7 @@ SectionLayout LayOutSection(const std::vector<std::string>& paragraphs) {
   return layout;
 }
 
-std::vector<ShownRow> LayOutPractice(const std::vector<std::string>& lines, bool* unshown,
-                                     int* nextRow) {
+std::vector<ShownRow> LayOutPractice(const std::vector<std::string>& lines, bool* unshown, int* nextRow) {
   std::vector<ShownRow> rows;
   int row = 8;
   *unshown = false;

@@ -48,8 +48,7 @@ SectionLayout LayOutSection(const std::vector<std::string>& paragraphs);
 // Rows 8 to 20 from column 6, 71 wide: the text of a practice. `unshown` is
 // set when text is left over after row 20. `nextRow` is the first row after
 // the text.
-std::vector<ShownRow> LayOutPractice(const std::vector<std::string>& lines, bool* unshown,
-                                     int* nextRow);
+std::vector<ShownRow> LayOutPractice(const std::vector<std::string>& lines, bool* unshown, int* nextRow);
 
 // A rule card: the statement from row 8 (71 wide, column 6), the examples
 // and warned words (68 wide, column 9), with their headings. `lastRow` is

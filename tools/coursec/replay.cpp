@@ -119,7 +119,7 @@ std::optional<Replay> ReplayOf(const std::string& catalogue, const std::string& 
   Replay replay;
   Script script;
   if (options.titleDumps) script.TitleDump();  // the welcome
-  script.Key("Enter");                          // the instructions
+  script.Key("Enter");                         // the instructions
   for (int r = options.first - 1; r >= 0 && r < options.exercises && r < kExercises; ++r) {
     if (options.titleDumps) script.TitleDump();
     const std::string record = catalogue.substr(kRecordSize * r, kRecordSize);

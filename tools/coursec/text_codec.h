@@ -12,10 +12,10 @@ namespace coursec {
 
 // Code page 437 bytes with a meaning in the course files.
 namespace cp {
-inline constexpr char kHighlight = static_cast<char>(0xFD);  // "²"
+inline constexpr char kHighlight = static_cast<char>(0xFD);     // "²"
 inline constexpr char kEndOfSection = static_cast<char>(0xFE);  // "■"
-inline constexpr char kForcedBreak = static_cast<char>(0xFA);  // "·"
-inline constexpr char kDoubleR = static_cast<char>(0xFC);  // answer code of "rr"
+inline constexpr char kForcedBreak = static_cast<char>(0xFA);   // "·"
+inline constexpr char kDoubleR = static_cast<char>(0xFC);       // answer code of "rr"
 // Answer codes of the second course's signs that no key types as such.
 inline constexpr char kAbbreviationStop = static_cast<char>(0xF9);  // "∙": an abbreviation's "."
 inline constexpr char kEllipsis = static_cast<char>(0xF0);          // "≡": the ellipsis "..."

@@ -101,8 +101,7 @@ struct Spacing {
 
 class FontMaker {
  public:
-  FontMaker(const std::vector<HersheyGlyph>& hershey, int weight, Spacing spacing)
-      : weight_(weight) {
+  FontMaker(const std::vector<HersheyGlyph>& hershey, int weight, Spacing spacing) : weight_(weight) {
     const HersheyGlyph& h = hershey['H' - 32];
     double top = 1e9, bottom = -1e9;
     for (const Line& l : h.lines)
@@ -137,8 +136,7 @@ class FontMaker {
       s.advance = (b.maxX - b.minX) * spacing.condense + spacing.gap * unit;
     }
     xHeight_ = Bounds(shapes_['x'].lines).maxY;
-    for (char c : std::string("gjpqy"))
-      descent_ = std::max(descent_, -Bounds(shapes_[c].lines).minY);
+    for (char c : std::string("gjpqy")) descent_ = std::max(descent_, -Bounds(shapes_[c].lines).minY);
   }
 
   void ComposeAll() {
@@ -165,8 +163,7 @@ class FontMaker {
     Add(0xAE, Guillemet('<'));
     Add(0xAF, Guillemet('>'));
     Shape degree{capHeight_ * 0.45, {}};
-    for (const Line& l : Mark('r', degree.advance / 2, capHeight_ - 4 * Scale()))
-      degree.lines.push_back(l);
+    for (const Line& l : Mark('r', degree.advance / 2, capHeight_ - 4 * Scale())) degree.lines.push_back(l);
     Add(0xF8, degree);
     Shape dot{shapes_['.'].advance, {}};
     const Box d = Bounds(shapes_['.'].lines);
@@ -224,30 +221,18 @@ class FontMaker {
   std::vector<Line> Mark(char kind, double cx, double foot) const {
     std::vector<std::vector<Point>> design;
     switch (kind) {
-      case 'a':
-        design = {{{-1, 0}, {3, 5}}};
-        break;
-      case 'g':
-        design = {{{1, 0}, {-3, 5}}};
-        break;
-      case 'c':
-        design = {{{-3, 0}, {0, 4}, {3, 0}}};
-        break;
+      case 'a': design = {{{-1, 0}, {3, 5}}}; break;
+      case 'g': design = {{{1, 0}, {-3, 5}}}; break;
+      case 'c': design = {{{-3, 0}, {0, 4}, {3, 0}}}; break;
       case 'd':
-        design = {{{-4, 1}, {-3, 1}, {-3, 2}, {-4, 2}, {-4, 1}},
-                  {{3, 1}, {4, 1}, {4, 2}, {3, 2}, {3, 1}}};
+        design = {{{-4, 1}, {-3, 1}, {-3, 2}, {-4, 2}, {-4, 1}}, {{3, 1}, {4, 1}, {4, 2}, {3, 2}, {3, 1}}};
         break;
-      case 't':
-        design = {{{-4, 0}, {-3, 2}, {-1, 2}, {1, 0}, {3, 0}, {4, 2}}};
-        break;
+      case 't': design = {{{-4, 0}, {-3, 2}, {-1, 2}, {1, 0}, {3, 0}, {4, 2}}}; break;
       case 'r':
         design = {{{-1, 0}, {1, 0}, {2, 1}, {2, 3}, {1, 4}, {-1, 4}, {-2, 3}, {-2, 1}, {-1, 0}}};
         break;
-      case 's':
-        design = {{{0, 0}, {0, -2}, {2, -3}, {1, -5}, {-2, -5}}};
-        break;
-      default:
-        break;
+      case 's': design = {{{0, 0}, {0, -2}, {2, -3}, {1, -5}, {-2, -5}}}; break;
+      default: break;
     }
     std::vector<Line> out;
     for (int pass = 0; pass < weight_; ++pass) {
@@ -318,7 +303,7 @@ class FontMaker {
   std::array<bool, 256> present_{};
 };
 
-bool WriteFile(const std::string& path, const void* data, std::size_t size) {
+[[nodiscard]] bool WriteFile(const std::string& path, const void* data, std::size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(data, 1, size, f) == size;

@@ -165,6 +165,7 @@ def main():
     out.write("// a VGA console font of Debian's console-setup (see tools/mkfonts/FONTS-LICENSE).\n")
     out.write(f'#include "pc/graphics/font8x{height}.h"\n\nnamespace pc {{\n\n')
     out.write(f"const std::array<std::uint8_t, {256 * height}>& {name}() {{\n")
+    out.write("  // clang-format off\n")
     out.write(f"  static const std::array<std::uint8_t, {256 * height}> kFont = {{\n")
     for code, ch, bits in rows:
         # A backslash would end the comment line with a line continuation.
@@ -173,7 +174,7 @@ def main():
             row = ", ".join(f"0x{b:02X}" for b in bits[half:half + 8])
             note = f"  // {code:02X} {shown}" if half == 0 else ""
             out.write(f"      {row},{note}\n")
-    out.write("  };\n  return kFont;\n}\n\n}  // namespace pc\n")
+    out.write("  };\n  // clang-format on\n  return kFont;\n}\n\n}  // namespace pc\n")
 
 
 if __name__ == "__main__":

@@ -67,7 +67,8 @@ bool Course::ReadAnswerKey(std::uint8_t& accepted) {
       const std::uint8_t right = record.solution.At(static_cast<std::size_t>(std::max(n, 1)));
       const std::uint8_t given = position.AnswerOf(n);
       const bool sameGroup = position.Answered(n) && &forms.GroupOf(given) == &forms.GroupOf(right);
-      const FormChoice choice = ChooseForm(forms.GroupOf(right), sameGroup ? FormGroups::FormIndex(given) : 0);
+      const FormChoice choice =
+          ChooseForm(forms.GroupOf(right), sameGroup ? FormGroups::FormIndex(given) : 0);
       if (choice.form >= 0) {
         if (pc::Millis() < titleKeysUntilMs) continue;
         Tone(170, 10);

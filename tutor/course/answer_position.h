@@ -23,7 +23,7 @@ class AnswerPosition {
   // The review stands at blank `blank`.
   void ShowBlank(int blank) { blank_ = blank; }
 
-  int Blank() const { return blank_; }    // from 1; 0 before the first
+  int Blank() const { return blank_; }  // from 1; 0 before the first
   int PageStart() const { return pageStart_; }
   std::uint8_t Column() const { return column_; }
   std::uint8_t Row() const { return row_; }

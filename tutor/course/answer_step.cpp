@@ -18,7 +18,8 @@ void Course::ApplyAnswer(std::uint8_t k) {
   const std::uint8_t previous = position.AnswerOf(n);
   const int previousCells = AnswerCells(n);
   if (k != 13) position.SetAnswer(n, k);
-  if (Kind() == BlankKind::kLetters && PlainUpper(k) == 'R' && ChooseDoubleR()) position.SetAnswer(n, kDoubleR);
+  if (Kind() == BlankKind::kLetters && PlainUpper(k) == 'R' && ChooseDoubleR())
+    position.SetAnswer(n, kDoubleR);
   MarkScheme(1);
   SetCursorShape(1, 8);
 
@@ -61,7 +62,9 @@ void Course::ApplyAnswer(std::uint8_t k) {
       if (k == 13) position.SetAnswer(n, ' ');
       ShowSpanAnswer(c, r, previousCells, ShownAnswer(Kind(), position.AnswerOf(n), forms, false));
       break;
-    case BlankKind::kForms: ShowSpanAnswer(c, r, previousCells, ShownAnswer(Kind(), answer, forms, false)); break;
+    case BlankKind::kForms:
+      ShowSpanAnswer(c, r, previousCells, ShownAnswer(Kind(), answer, forms, false));
+      break;
     case BlankKind::kPunctuation2: {
       std::uint8_t code = k == 13 ? previous : SignCode(k);
       if (k == '.' && ChooseEllipsis()) code = kEllipsis;
@@ -72,14 +75,16 @@ void Course::ApplyAnswer(std::uint8_t k) {
         code = kAbbreviationStop;
       }
       position.SetAnswer(n, code);
-      ShowSpanAnswer(c, r, previousCells, ShownAnswer(Kind(), code, forms, SignOpens(code, AnswersBefore(n))));
+      ShowSpanAnswer(c, r, previousCells,
+                     ShownAnswer(Kind(), code, forms, SignOpens(code, AnswersBefore(n))));
       if (code == '.') CapitaliseNextLetter(c, r);
       break;
     }
   }
 
   const bool known = n >= 1 && static_cast<std::size_t>(n) <= record.solution.Length();
-  if (!known || !AnswersMatch(Kind(), position.AnswerOf(n), record.solution.At(static_cast<std::size_t>(n)))) {
+  if (!known ||
+      !AnswersMatch(Kind(), position.AnswerOf(n), record.solution.At(static_cast<std::size_t>(n)))) {
     errors.Add(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(r), n);
   }
 }
@@ -128,8 +133,8 @@ int Course::ShowSolution(std::uint8_t column, std::uint8_t row, int blank) {
     case BlankKind::kPunctuation2: {
       Text rights;
       for (int k = 1; k < blank; ++k) rights += record.solution.At(static_cast<std::size_t>(k));
-      const int moved =
-          ShowSpanAnswer(column, row, AnswerCells(blank), ShownAnswer(Kind(), right, forms, SignOpens(right, rights)));
+      const int moved = ShowSpanAnswer(column, row, AnswerCells(blank),
+                                       ShownAnswer(Kind(), right, forms, SignOpens(right, rights)));
       if (Kind() == BlankKind::kPunctuation2 && right == '.') CapitaliseNextLetter(column, row);
       return moved;
     }
@@ -144,7 +149,8 @@ int Course::AnswerCells(int blank) const {
     case BlankKind::kLetters: return IsDoubleLetter(answer) ? 2 : 1;
     case BlankKind::kHNone:
     case BlankKind::kForms:
-    case BlankKind::kPunctuation2: return static_cast<int>(ShownAnswer(Kind(), answer, forms, false).Length());
+    case BlankKind::kPunctuation2:
+      return static_cast<int>(ShownAnswer(Kind(), answer, forms, false).Length());
     default: return 1;
   }
 }

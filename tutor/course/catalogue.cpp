@@ -13,8 +13,7 @@ namespace {
 
 // A length-prefixed text of `capacity` bytes at `offset`; bytes that are
 // missing from a short record read as an empty or shorter text.
-std::string_view PrefixedText(std::span<const std::uint8_t> bytes, std::size_t offset,
-                              std::size_t capacity) {
+std::string_view PrefixedText(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t capacity) {
   if (offset >= bytes.size()) return {};
   std::size_t length = std::min<std::size_t>(bytes[offset], capacity);
   length = std::min(length, bytes.size() - offset - 1);
@@ -38,8 +37,7 @@ int HelpFileNumber(std::uint8_t exerciseIndex) {
 }
 
 Text HelpFileName(std::uint8_t exerciseIndex) {
-  return Text("Ejerc") + IntToText(static_cast<std::int16_t>(HelpFileNumber(exerciseIndex))) +
-         ".Hlp";
+  return Text("Ejerc") + IntToText(static_cast<std::int16_t>(HelpFileNumber(exerciseIndex))) + ".Hlp";
 }
 
 Text StageWord(std::uint8_t exerciseIndex) {

@@ -101,10 +101,9 @@ void Course::Welcome() {
   EnterGraphics();
   SetTitleTextStyle(1);
   GraphBackground(false);
-  GraphMessage(
-      Cp("Enseguida usted deberá || contestar los ejercicios siguientes || usando las LETRAS que se "
-         "indican || dentro de los círculos; || para cada etapa. | | | |presione <Enter> | |"),
-      false);
+  GraphMessage(Cp("Enseguida usted deberá || contestar los ejercicios siguientes || usando las LETRAS que se "
+                  "indican || dentro de los círculos; || para cada etapa. | | | |presione <Enter> | |"),
+               false);
   // The key stays waiting; the next flush drops it.
   WaitForKey();
   LeaveGraphics();
@@ -146,8 +145,7 @@ void Course::ShowTitleScreen() {
   const Text& use = Stage().use;
   const Text upper = use.Empty() ? UpperSpanish(letters) : use;
   TitleScreen(UpperSpanish(TrimSpaces(letters)),
-              Text("Conteste el siguiente ejercicio || usando: ") + upper +
-                  Cp("| | según convenga|") +
+              Text("Conteste el siguiente ejercicio || usando: ") + upper + Cp("| | según convenga|") +
                   Cp(" Presione 2 veces <Enter> cuando esté listo.| | | | | | | | |"));
   LeaveGraphics();
   RestoreScreen(pages.Page(1));

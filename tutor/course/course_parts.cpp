@@ -36,20 +36,23 @@ void AnswerPosition::Retreat(int column, int row) {
 }
 
 std::uint8_t AnswerPosition::AnswerOf(int blank) const {
-  return blank >= 0 && static_cast<std::size_t>(blank) < answers_.size() ? answers_[static_cast<std::size_t>(blank)]
-                                                                          : ' ';
+  return blank >= 0 && static_cast<std::size_t>(blank) < answers_.size()
+             ? answers_[static_cast<std::size_t>(blank)]
+             : ' ';
 }
 
 void AnswerPosition::SetAnswer(int blank, std::uint8_t code) {
   if (blank < 0) return;
-  if (answers_.size() <= static_cast<std::size_t>(blank)) answers_.resize(static_cast<std::size_t>(blank) + 1, ' ');
+  if (answers_.size() <= static_cast<std::size_t>(blank))
+    answers_.resize(static_cast<std::size_t>(blank) + 1, ' ');
   answers_[static_cast<std::size_t>(blank)] = code;
   if (answered_.size() < answers_.size()) answered_.resize(answers_.size(), false);
   answered_[static_cast<std::size_t>(blank)] = true;
 }
 
 bool AnswerPosition::Answered(int blank) const {
-  return blank >= 0 && static_cast<std::size_t>(blank) < answered_.size() && answered_[static_cast<std::size_t>(blank)];
+  return blank >= 0 && static_cast<std::size_t>(blank) < answered_.size() &&
+         answered_[static_cast<std::size_t>(blank)];
 }
 
 }  // namespace tutor

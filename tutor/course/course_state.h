@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
 #include <vector>
 
 #include "pc/pc.h"
@@ -36,8 +35,8 @@ class Course {
   // ------------------------------------------------------------ fields
   std::uint8_t exerciseIndex = 0;
   ExerciseKinds kinds = FirstCourseKinds();
-  FormGroups forms;         // the course's written forms (tutor/rules/forms.h)
-  ExerciseStages stages;    // the course's title and stage texts, or empty ones
+  FormGroups forms;       // the course's written forms (tutor/rules/forms.h)
+  ExerciseStages stages;  // the course's title and stage texts, or empty ones
   ExerciseRecord record;
   BoundedText<40> letters;  // the record's letters in the form the current step needs
   Text line;                // what is left of the paragraph being written
@@ -51,7 +50,7 @@ class Course {
   std::uint8_t cellLetter = ' ';  // the own letter of a blank found by colour
   bool openMark = false;          // a question or exclamation is open
   std::uint8_t grade = 0;
-  int errorCount = 0;             // errors of the graded attempt
+  int errorCount = 0;  // errors of the graded attempt
   ReviewStyle review = ReviewStyle::kWithRules;
 
   // What the command line asked for (pc::GetCourseOptions).

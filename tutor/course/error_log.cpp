@@ -22,7 +22,8 @@ void ErrorLog::WithdrawLast(int blank) {
 }
 
 int ErrorLog::ErrorCount() const {
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const ErrorEntry& e) { return !e.pageMark; }));
+  return static_cast<int>(
+      std::count_if(entries_.begin(), entries_.end(), [](const ErrorEntry& e) { return !e.pageMark; }));
 }
 
 bool ErrorReader::NextOfPage(ErrorEntry& entry) {

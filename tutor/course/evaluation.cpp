@@ -16,8 +16,8 @@ namespace {
 // A number right-aligned in a field of five, then the percent sign.
 Text Percent(int value) {
   const Text digits = IntToText(static_cast<std::int16_t>(value));
-  return RepeatText(static_cast<std::uint8_t>(digits.Length() < 5 ? 5 - digits.Length() : 0), " ") +
-         digits + "%";
+  return RepeatText(static_cast<std::uint8_t>(digits.Length() < 5 ? 5 - digits.Length() : 0), " ") + digits +
+         "%";
 }
 
 }  // namespace
@@ -77,13 +77,13 @@ void Course::GradeExercise() {
     WaitForKey();
   }
   if (errorCount > 0) {
-    const bool confirmed = MessageDialog(
-        0, 12,
-        Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCount)) +
-            (errorCount == 1 ? " falta" : " faltas") + " de un total de " +
-            IntToText(static_cast<std::int16_t>(total)) + "." +
-            Cp("|Su calificación es: ") + IntToText(grade),
-        Cp("Presione <Enter>  ◄─┘ "), Text(), false);
+    const bool confirmed =
+        MessageDialog(0, 12,
+                      Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCount)) +
+                          (errorCount == 1 ? " falta" : " faltas") + " de un total de " +
+                          IntToText(static_cast<std::int16_t>(total)) + "." + Cp("|Su calificación es: ") +
+                          IntToText(grade),
+                      Cp("Presione <Enter>  ◄─┘ "), Text(), false);
     review = confirmed ? ReviewStyle::kWithRules : ReviewStyle::kErrorsOnly;
   }
 }

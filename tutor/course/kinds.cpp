@@ -41,11 +41,14 @@ bool ParseLine(std::string_view line, ExerciseKinds& kinds, std::array<bool, kEx
   const std::string_view name = NextWord(line);
   const std::string_view items = NextWord(line);
   if (!NextWord(line).empty()) return false;
-  if (number.size() != 2 || number[0] < '0' || number[0] > '9' || number[1] < '0' || number[1] > '9') return false;
+  if (number.size() != 2 || number[0] < '0' || number[0] > '9' || number[1] < '0' || number[1] > '9')
+    return false;
   const int exercise = (number[0] - '0') * 10 + (number[1] - '0');
-  if (exercise < 1 || exercise > kExerciseCount || named[static_cast<std::size_t>(exercise - 1)]) return false;
-  for (const BlankKind kind : {BlankKind::kLetters, BlankKind::kAccents, BlankKind::kCapitals, BlankKind::kPunctuation,
-                               BlankKind::kHNone, BlankKind::kForms, BlankKind::kPunctuation2}) {
+  if (exercise < 1 || exercise > kExerciseCount || named[static_cast<std::size_t>(exercise - 1)])
+    return false;
+  for (const BlankKind kind :
+       {BlankKind::kLetters, BlankKind::kAccents, BlankKind::kCapitals, BlankKind::kPunctuation,
+        BlankKind::kHNone, BlankKind::kForms, BlankKind::kPunctuation2}) {
     if (name != KindName(kind)) continue;
     if ((kind == BlankKind::kLetters) != !items.empty()) return false;
     if (kind == BlankKind::kLetters && !AreLetterItems(items)) return false;
@@ -83,7 +86,8 @@ namespace {
 
 void ReportProblem(std::string_view file, int badLine) {
   Text problem = Text("Problema ") + Text(file);
-  problem += badLine > 0 ? Cp(": línea ") + IntToText(static_cast<std::int16_t>(std::min(badLine, 9999))) + Cp(" no válida")
+  problem += badLine > 0 ? Cp(": línea ") + IntToText(static_cast<std::int16_t>(std::min(badLine, 9999))) +
+                               Cp(" no válida")
                          : Text(": no se puede leer");
   MessageDialog(0, 12, problem, "Ok", "", false);
 }
@@ -96,8 +100,8 @@ bool LoadExerciseKinds(ExerciseKinds& kinds) {
   std::vector<std::uint8_t> bytes;
   int badLine = -1;
   if (pc::ReadWholeFile(kKindsFile, bytes) == pc::kOk) {
-    badLine = ParseExerciseKinds(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kinds);
+    badLine = ParseExerciseKinds(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                 kinds);
   }
   if (badLine == 0) return true;
   ReportProblem(kKindsFile, badLine);
@@ -148,7 +152,8 @@ bool LoadExerciseStages(ExerciseStages& stages) {
   std::vector<std::uint8_t> bytes;
   int badLine = -1;
   if (pc::ReadWholeFile(kStagesFile, bytes) == pc::kOk) {
-    badLine = ParseExerciseStages(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), stages);
+    badLine = ParseExerciseStages(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  stages);
   }
   if (badLine == 0) return true;
   ReportProblem(kStagesFile, badLine);

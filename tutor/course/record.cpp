@@ -21,7 +21,8 @@ void Course::RecordGrade() {
   entry.seconds = static_cast<long>((pc::Millis() - attemptStartMs) / 1000);
   for (std::size_t i = 0; i < errors.Size(); ++i) {
     if (!errors[i].pageMark) {
-      entry.rules.push_back(record::RecordedRuleCode(ReadRuleCode(record.ruleCodes, errors[i].blank).shown.View()));
+      entry.rules.push_back(
+          record::RecordedRuleCode(ReadRuleCode(record.ruleCodes, errors[i].blank).shown.View()));
     }
   }
   if (pc::AppendLine(record::kRecordFile, record::FormatGradeEntry(entry)) != pc::kOk) {

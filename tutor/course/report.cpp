@@ -80,7 +80,8 @@ struct LearnerFolders {
   std::vector<pc::LearnerFolder> folders;
 };
 
-std::vector<LearnerFolders> GroupByLearner(const std::vector<pc::LearnerFolder>& folders, std::string_view only) {
+std::vector<LearnerFolders> GroupByLearner(const std::vector<pc::LearnerFolder>& folders,
+                                           std::string_view only) {
   std::vector<LearnerFolders> learners;
   std::map<std::string, std::size_t> byKey;
   const std::string onlyKey = only.empty() ? "" : record::NameKey(only);

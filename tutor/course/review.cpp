@@ -21,16 +21,15 @@ AttemptOutcome Course::ReviewAndDecide() {
   const bool mayChoose = grade > 85 && grade < 100;
   if (mayChoose) {
     const bool errorsOnly = MessageDialog(0, 12,
-                               Cp("¿ Desea ver solamente sus errores, o prefiere verlos con sus "
-                                  "reglas ?|Use ← → y  ◄─┘ <Enter> para responder"),
-                               Text("Sin Reglas"), Text("Con Reglas"), false);
+                                          Cp("¿ Desea ver solamente sus errores, o prefiere verlos con sus "
+                                             "reglas ?|Use ← → y  ◄─┘ <Enter> para responder"),
+                                          Text("Sin Reglas"), Text("Con Reglas"), false);
     review = errorsOnly ? ReviewStyle::kErrorsOnly : ReviewStyle::kWithRules;
     PictureScreen(Cp(" |Su calificación es superior a 85 | | | | | | | "
                      "| lo felicito. Se nota su esfuerzo. | | Presione <Enter> | "),
                   static_cast<std::uint8_t>(2 + pc::Random(2)));
   } else {
-    PictureScreen(
-        Cp(" | Debe leer las reglas | | | | | con atención | | Presione <Enter> | "), 4);
+    PictureScreen(Cp(" | Debe leer las reglas | | | | | con atención | | Presione <Enter> | "), 4);
   }
   Review();
   if (!mayChoose) return AttemptOutcome::kRepeat;
@@ -74,7 +73,8 @@ void Course::Review() {
         RestoreScreen(page);
       }
       MarkWord(entry.column, entry.row, false);
-      if (showAnswers && entry.row <= pc::kRows) moved[entry.row] += ShowSolution(entry.column, entry.row, entry.blank);
+      if (showAnswers && entry.row <= pc::kRows)
+        moved[entry.row] += ShowSolution(entry.column, entry.row, entry.blank);
     }
     PaperScheme(1);
     ClearPromptRow();
@@ -99,11 +99,12 @@ void Course::ShowStageEnd() {
   FlushKeyboard();
   // A course that names its stages says the stage on a line of its own.
   const Text& stage = Stage().stage;
-  PictureScreen(stage.Empty() ? Text("| Felicidades. | | | | | | |Ha terminado la") + StageWord(exerciseIndex) +
-                                    " etapa de las letras: | | " + UpperSpanish(named) + " | | Presione <Enter> | "
-                              : Text("| Felicidades. | | | | | | |Ha terminado la | | ") + stage +
-                                    " | | Presione <Enter> | ",
-                1);
+  PictureScreen(
+      stage.Empty()
+          ? Text("| Felicidades. | | | | | | |Ha terminado la") + StageWord(exerciseIndex) +
+                " etapa de las letras: | | " + UpperSpanish(named) + " | | Presione <Enter> | "
+          : Text("| Felicidades. | | | | | | |Ha terminado la | | ") + stage + " | | Presione <Enter> | ",
+      1);
   PlayTune(4);
   PlayTune(2);
 }

@@ -67,7 +67,8 @@ void Course::AppendReviews(const std::vector<record::ReviewEntry>& reviews) {
   // One write: a crash keeps all of them or none.
   if (pc::AppendLine(record::kReviewFile, lines) != pc::kOk) {
     // The learner goes on; the schedule lacks these reviews.
-    MessageDialog(0, 12, Cp("Problema : no se pudo anotar el repaso en Reviews.csv"), Text("Ok"), Text(), false);
+    MessageDialog(0, 12, Cp("Problema : no se pudo anotar el repaso en Reviews.csv"), Text("Ok"), Text(),
+                  false);
   }
 }
 
@@ -111,7 +112,8 @@ void Course::OfferRuleReview() {
   if (warnings.Count() > 0) {
     frame();
     MessageDialog(0, 12,
-                  Text("Aviso : ") + IntToText(static_cast<std::int16_t>(std::min<long>(warnings.Count(), 9999))) +
+                  Text("Aviso : ") +
+                      IntToText(static_cast<std::int16_t>(std::min<long>(warnings.Count(), 9999))) +
                       Cp(warnings.Count() == 1 ? " línea dañada de Reviews.csv no se tiene en cuenta"
                                                : " líneas dañadas de Reviews.csv no se tienen en cuenta"),
                   Text("Ok"), Text(), false);

@@ -34,15 +34,15 @@ void Course::SaveExercise() {
   // the learner is told why and stays at the blank.
   pc::SaveFault fault = pc::SaveFault::kNone;
   if (pc::ReplaceFile(kSavedFile, bytes, &fault) != pc::kOk) {
-    MessageDialog(0, 12, Cp("   No se pudo grabar el ejercicio   |") + SaveFaultText(fault), Text("Ok"), Text(),
-                  false);
+    MessageDialog(0, 12, Cp("   No se pudo grabar el ejercicio   |") + SaveFaultText(fault), Text("Ok"),
+                  Text(), false);
     return;
   }
-  const bool confirmed = MessageDialog(
-      0, 12,
-      Cp("Ejercicio exitosamente grabado. Utilice ²F3² para restaurarlo|Presione <Enter> para "
-         "continuar"),
-      Cp(" ◄─┘ "), Text(), false);
+  const bool confirmed =
+      MessageDialog(0, 12,
+                    Cp("Ejercicio exitosamente grabado. Utilice ²F3² para restaurarlo|Presione <Enter> para "
+                       "continuar"),
+                    Cp(" ◄─┘ "), Text(), false);
   // Leaving the confirmation with Esc ends the exercise after this page.
   if (!confirmed) progress.EndAfterThisPage();
   PaperScheme(1);
@@ -54,8 +54,7 @@ bool Course::RestoreExercise() {
   std::vector<std::uint8_t> bytes;
   if (const int rc = pc::ReadWholeFile(kSavedFile, bytes); rc != pc::kOk) pc::RunError(rc);
   if (bytes.empty() || bytes[0] >= kExerciseCount) {
-    MessageDialog(0, 12, Cp("Problema : Paused.Dat no indica ningún ejercicio"), Text("Ok"), Text(),
-                  false);
+    MessageDialog(0, 12, Cp("Problema : Paused.Dat no indica ningún ejercicio"), Text("Ok"), Text(), false);
     return false;
   }
   // The box stays until the next exercise page replaces the screen.

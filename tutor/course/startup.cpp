@@ -17,12 +17,10 @@ namespace tutor {
 // Checked in this order; only the first missing one is reported.
 // "DEFAULT.FNT" is the graphics module's 8x8 bitmap font (font 0).
 const std::array<BoundedText<12>, 28> StartupFiles = {
-    "ATT.BGI",     "CGA.BGI",     "EGAVGA.BGI",  "HERC.BGI",    "IBM8514.BGI",
-    "PC3270.BGI",  "GOTH.CHR",    "LITT.CHR",    "SANS.CHR",    "TRIP.CHR",
-    "GF_EXA.DAT",  "REGLAS.DAT",  "DIPLOMA.FTS", "LIBRO.FTS",   "N#1.FTS",
-    "SALUDO.FTS",  "EJERC1.HLP",  "EJERC3.HLP",  "EJERC5.HLP",  "EJERC7.HLP",
-    "EJERC9.HLP",  "EJERC11.HLP", "EJERC12.HLP", "GF_PRAC.HLP", "GF_PRES.SCR",
-    "DEFAULT.FNT", "GF_EJER.TXT", "GF_PRAC.TXT",
+    "ATT.BGI",     "CGA.BGI",     "EGAVGA.BGI",  "HERC.BGI",    "IBM8514.BGI", "PC3270.BGI",  "GOTH.CHR",
+    "LITT.CHR",    "SANS.CHR",    "TRIP.CHR",    "GF_EXA.DAT",  "REGLAS.DAT",  "DIPLOMA.FTS", "LIBRO.FTS",
+    "N#1.FTS",     "SALUDO.FTS",  "EJERC1.HLP",  "EJERC3.HLP",  "EJERC5.HLP",  "EJERC7.HLP",  "EJERC9.HLP",
+    "EJERC11.HLP", "EJERC12.HLP", "GF_PRAC.HLP", "GF_PRES.SCR", "DEFAULT.FNT", "GF_EJER.TXT", "GF_PRAC.TXT",
 };
 
 int TutorMain() {

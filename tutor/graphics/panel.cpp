@@ -13,8 +13,7 @@
 
 namespace tutor {
 
-const std::array<std::uint8_t, 8> BackgroundPattern = {0x80, 0x21, 0x04, 0x18,
-                                                       0x1C, 0x20, 0x60, 0x80};
+const std::array<std::uint8_t, 8> BackgroundPattern = {0x80, 0x21, 0x04, 0x18, 0x1C, 0x20, 0x60, 0x80};
 
 void GraphBackground(bool withLetters) {
   const int maxColour = pc::getmaxcolor();
@@ -68,8 +67,7 @@ void GraphMessage(const Text& text, bool framed) {
               ScaleX(323) + 5 * k + halfWidth, (c + 10) / 2 + 5 * k + halfHeight);
     }
     pc::setcolor(0);
-    pc::rectangle(ScaleX(320) - halfWidth, c / 2 - halfHeight, ScaleX(320) + halfWidth,
-                  c / 2 + halfHeight);
+    pc::rectangle(ScaleX(320) - halfWidth, c / 2 - halfHeight, ScaleX(320) + halfWidth, c / 2 + halfHeight);
   }
 
   const int top = c / 2 - halfHeight;

@@ -15,8 +15,7 @@ namespace tutor {
 
 namespace {
 
-constexpr const char* kPictureFiles[] = {"N#1.Fts", "Diploma.Fts", "Saludo.Fts", "Libro.Fts",
-                                         "Caballo.Fts"};
+constexpr const char* kPictureFiles[] = {"N#1.Fts", "Diploma.Fts", "Saludo.Fts", "Libro.Fts", "Caballo.Fts"};
 
 // Each character is a pixel: "0" none, any other its code - 48 as a colour.
 // The first line fixes the column of every row; the line read when the file

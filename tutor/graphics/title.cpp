@@ -27,10 +27,7 @@ struct LetterCircle {
   std::int16_t y = 0;
 };
 
-TitleTrace& Trace() {
-  static TitleTrace trace;
-  return trace;
-}
+TitleTrace* traced = nullptr;
 
 struct Ring {
   int cx, cy;  // centre of the big ellipse
@@ -61,17 +58,17 @@ void Put(const LetterCircle& c) { pc::putimage(c.x, c.y, c.image.get(), pc::XOR_
 bool EndPass(int n) {
   if (n == 0) return false;
   pc::WaitRetrace();
-  ++Trace().retraceWaits;
+  if (traced != nullptr) ++traced->retraceWaits;
   return pc::KeyPressed();
 }
 
 }  // namespace
 
-const TitleTrace& LastTitleTrace() { return Trace(); }
+void SetTitleTrace(TitleTrace* trace) { traced = trace; }
 
 void TitleScreen(const BoundedText<15>& word, const Text& text) {
-  TitleTrace& trace = Trace();
-  trace = TitleTrace{};
+  TitleTrace* const trace = traced;
+  if (trace != nullptr) *trace = TitleTrace{};
   const int n = static_cast<int>(word.Length());
   const auto w = static_cast<std::uint8_t>(pc::textwidth("H"));
   const auto h = static_cast<std::uint8_t>(pc::textheight("H"));
@@ -103,8 +100,10 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
     pc::getimage(px - w, py - h, px + w, py + h, c.image.get());
     c.x = static_cast<std::int16_t>(px - w);
     c.y = static_cast<std::int16_t>(py - h);
-    trace.startCorners.emplace_back(c.x, c.y);
-    trace.images.emplace_back(c.image.get(), c.image.get() + size);
+    if (trace != nullptr) {
+      trace->startCorners.emplace_back(c.x, c.y);
+      trace->images.emplace_back(c.image.get(), c.image.get() + size);
+    }
   }
 
   // Backdrop; the circles come back by exclusive or.
@@ -125,7 +124,7 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
       c.y = static_cast<std::int16_t>(py - h);
       Put(c);
     }
-    ++trace.revolvePasses;
+    if (trace != nullptr) ++trace->revolvePasses;
     if (EndPass(n) || k > 720) break;
   }
 
@@ -138,24 +137,28 @@ void TitleScreen(const BoundedText<15>& word, const Text& text) {
   // Scatter: small random jumps, on average up and to the left.
   const int spanX = ScaleX(9), backX = ScaleX(5);
   const int spanY = ScaleY(9), backY = ScaleY(5);
-  trace.minJumpX = trace.minJumpY = 1 << 30;
-  trace.maxJumpX = trace.maxJumpY = -(1 << 30);
+  if (trace != nullptr) {
+    trace->minJumpX = trace->minJumpY = 1 << 30;
+    trace->maxJumpX = trace->maxJumpY = -(1 << 30);
+  }
   for (int s = 0; presses < 2;) {
     for (int i = 0; i < n; ++i) {
       LetterCircle& c = circles[i];
       Put(c);
       const int jumpX = pc::Random(static_cast<std::uint16_t>(spanX)) - backX;
       const int jumpY = pc::Random(static_cast<std::uint16_t>(spanY)) - backY;
-      trace.minJumpX = std::min(trace.minJumpX, jumpX);
-      trace.maxJumpX = std::max(trace.maxJumpX, jumpX);
-      trace.minJumpY = std::min(trace.minJumpY, jumpY);
-      trace.maxJumpY = std::max(trace.maxJumpY, jumpY);
+      if (trace != nullptr) {
+        trace->minJumpX = std::min(trace->minJumpX, jumpX);
+        trace->maxJumpX = std::max(trace->maxJumpX, jumpX);
+        trace->minJumpY = std::min(trace->minJumpY, jumpY);
+        trace->maxJumpY = std::max(trace->maxJumpY, jumpY);
+      }
       c.x = static_cast<std::int16_t>(c.x + jumpX);
       c.y = static_cast<std::int16_t>(c.y + jumpY);
       Put(c);
     }
     ++s;
-    ++trace.scatterPasses;
+    if (trace != nullptr) ++trace->scatterPasses;
     if (EndPass(n)) {
       // The first press, the turns having ended by themselves, is dropped,
       // unless the second is already waiting behind it; the second stays.

@@ -1,6 +1,7 @@
-// What the last title screen did, kept for tests and the benchmark: its
-// passes, where its circles stood after they were built, and the extremes
-// of its scatter jumps.
+// What a title screen did, for tests and the benchmark: its passes, where
+// its circles stood after they were built, and the extremes of its scatter
+// jumps. Only a trace that a test has set is written; the program sets none,
+// so its title screens record nothing.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct TitleTrace {
   int minJumpX = 0, maxJumpX = 0, minJumpY = 0, maxJumpY = 0;
 };
 
-const TitleTrace& LastTitleTrace();
+// The trace each title screen clears and fills from then on (nullptr: none).
+void SetTitleTrace(TitleTrace* trace);
 
 }  // namespace tutor

@@ -89,8 +89,7 @@ bool ShowsRefusedKey(BlankKind kind) {
 
 bool ChooseDoubleR() {
   PaperScheme(1);
-  WriteAt(1, kPromptRow,
-          Cp("¿ Es erre o doble erre ?:             Use ← o → y <Enter> ◄─┘ para responder"));
+  WriteAt(1, kPromptRow, Cp("¿ Es erre o doble erre ?:             Use ← o → y <Enter> ◄─┘ para responder"));
   SetOptionSlot(1, Text("3025r "));
   SetOptionSlot(2, Text("3525rr"));
   const std::uint8_t choice = ChooseOption(1, 2, 1, false);
@@ -113,7 +112,9 @@ void ShowLetterAnswer(int column, int row, std::uint8_t previous, std::uint8_t a
   }
 }
 
-bool IsSignKey(std::uint8_t key) { return key != 0 && std::string_view("?!.,:;\"() ").find(static_cast<char>(key)) != std::string_view::npos; }
+bool IsSignKey(std::uint8_t key) {
+  return key != 0 && std::string_view("?!.,:;\"() ").find(static_cast<char>(key)) != std::string_view::npos;
+}
 
 std::uint8_t SignCode(std::uint8_t key) { return key == ')' ? '(' : key; }
 

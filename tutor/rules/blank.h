@@ -15,14 +15,14 @@
 namespace tutor {
 
 enum class BlankKind : std::uint8_t {
-  kLetters,      // one of the exercise's letters; "_" marks the blank
-  kAccents,      // "'" acute accent, "^" diaeresis, or none, on a marked vowel
-  kCapitals,     // "+" capital, or none, on a marked letter
-  kPunctuation,  // a sign; "?" and "!" open and close in turn
-  kHNone,        // "h", or none (the blank closes up); "_" marks the blank
-  kForms,        // one of a group of written forms, chosen on the prompt row; "_"
-  kPunctuation2, // the signs of kPunctuation, ":" ";" « » ( ) "..." and an
-                 // abbreviation's full stop
+  kLetters,       // one of the exercise's letters; "_" marks the blank
+  kAccents,       // "'" acute accent, "^" diaeresis, or none, on a marked vowel
+  kCapitals,      // "+" capital, or none, on a marked letter
+  kPunctuation,   // a sign; "?" and "!" open and close in turn
+  kHNone,         // "h", or none (the blank closes up); "_" marks the blank
+  kForms,         // one of a group of written forms, chosen on the prompt row; "_"
+  kPunctuation2,  // the signs of kPunctuation, ":" ";" « » ( ) "..." and an
+                  // abbreviation's full stop
 };
 
 // The kind of the first course's exercise `exerciseIndex` (0-11): the letter

@@ -79,8 +79,9 @@ bool FormGroups::Parse(std::string_view text, int& badLine) {
 const std::vector<Text>& FormGroups::GroupOf(std::uint8_t code) const {
   static const std::vector<Text> kNone;
   const int group = GroupIndex(code);
-  return group < 0 || static_cast<std::size_t>(group) >= groups_.size() ? kNone
-                                                                         : groups_[static_cast<std::size_t>(group)];
+  return group < 0 || static_cast<std::size_t>(group) >= groups_.size()
+             ? kNone
+             : groups_[static_cast<std::size_t>(group)];
 }
 
 Text FormGroups::Form(std::uint8_t code) const {
@@ -89,7 +90,9 @@ Text FormGroups::Form(std::uint8_t code) const {
   return static_cast<std::size_t>(form) < group.size() ? group[static_cast<std::size_t>(form)] : Text();
 }
 
-int FormGroups::FormIndex(std::uint8_t code) { return code < kFirstFormCode ? -1 : (code - kFirstFormCode) % 4; }
+int FormGroups::FormIndex(std::uint8_t code) {
+  return code < kFirstFormCode ? -1 : (code - kFirstFormCode) % 4;
+}
 
 std::uint8_t FormGroups::CodeInGroupOf(std::uint8_t code, int form) {
   return static_cast<std::uint8_t>(kFirstFormCode + 4 * GroupIndex(code) + form);
@@ -119,7 +122,8 @@ FormChoice ChooseForm(const std::vector<Text>& forms, int start) {
   if (columns.back() + 1 + static_cast<int>(hint.Length()) <= pc::kColumns) {
     WriteAt(pc::kColumns - static_cast<int>(hint.Length()), kPromptRow, hint);
   }
-  for (int i = 0; i < count; ++i) DrawForm(forms[static_cast<std::size_t>(i)], columns[static_cast<std::size_t>(i)], i == selected);
+  for (int i = 0; i < count; ++i)
+    DrawForm(forms[static_cast<std::size_t>(i)], columns[static_cast<std::size_t>(i)], i == selected);
   SetCursorShape(9, 8);
   for (;;) {
     const Key key = ReadFullKey();

@@ -15,9 +15,7 @@ namespace {
 
 constexpr std::uint8_t kPaperAttribute = 0x1F;
 
-bool EndsWordRight(std::uint8_t c) {
-  return c == ' ' || c == 0xB3 || c == '.' || c == ',' || c == ';';
-}
+bool EndsWordRight(std::uint8_t c) { return c == ' ' || c == 0xB3 || c == '.' || c == ',' || c == ';'; }
 
 }  // namespace
 

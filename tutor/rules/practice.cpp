@@ -72,7 +72,8 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber, PracticeResult
   const auto isAllowed = [&](std::uint8_t code) {
     // In the accent and capital practices Enter and the space bar answer
     // "none of these", as they do in the exercises themselves.
-    if ((accentOrCapital || exercise.kind == BlankKind::kHNone || exercise.kind == BlankKind::kPunctuation2) &&
+    if ((accentOrCapital || exercise.kind == BlankKind::kHNone ||
+         exercise.kind == BlankKind::kPunctuation2) &&
         (code == 13 || code == ' ')) {
       return true;
     }
@@ -107,7 +108,8 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber, PracticeResult
         const std::uint8_t right = answerKey.At(static_cast<std::size_t>(blankCount));
         const std::uint8_t given = slot < typed.size() ? static_cast<std::uint8_t>(typed[slot]) : ' ';
         const bool sameGroup = slot < typed.size() && &forms.GroupOf(given) == &forms.GroupOf(right);
-        const FormChoice choice = ChooseForm(forms.GroupOf(right), sameGroup ? FormGroups::FormIndex(given) : 0);
+        const FormChoice choice =
+            ChooseForm(forms.GroupOf(right), sameGroup ? FormGroups::FormIndex(given) : 0);
         if (choice.form >= 0) {
           key = FormGroups::CodeInGroupOf(right, choice.form);
           break;
@@ -173,7 +175,8 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber, PracticeResult
         answer = ' ';
       }
       const Text before(std::string_view(typed).substr(0, std::min(slot, typed.size())));
-      ShowSpanAnswer(x, y, previousCells, ShownAnswer(exercise.kind, answer, forms, SignOpens(answer, before)));
+      ShowSpanAnswer(x, y, previousCells,
+                     ShownAnswer(exercise.kind, answer, forms, SignOpens(answer, before)));
       if (answer == '.') CapitaliseNextLetter(x, y);
       SetCursorShape(1, 8);
     } else if (accentOrCapital) {
@@ -209,20 +212,20 @@ bool PracticeRule(const RuleExercise& exercise, int recordNumber, PracticeResult
     PlayTune(2);
     PlayTune(3);
     PlayTune(static_cast<std::uint8_t>(1 + pc::Random(5)));
-    const bool confirmed = MessageDialog(
-        0, 12, Cp("  ¡Felicidades! Lo ha hecho muy bien. |Espero haya aprendido esta regla "),
-        Cp(" Presione <Enter>  ◄─┘ "), Text(), false);
+    const bool confirmed =
+        MessageDialog(0, 12, Cp("  ¡Felicidades! Lo ha hecho muy bien. |Espero haya aprendido esta regla "),
+                      Cp(" Presione <Enter>  ◄─┘ "), Text(), false);
     PlayTune(2);
     return confirmed;
   }
   PlayTune(4);
   PlayTune(4);
-  const bool confirmed = MessageDialog(
-      0, 12,
-      Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCells.size())) +
-          (errorCells.size() == 1 ? " error" : " errores") +
-          Cp(" en esta práctica|Presione <Enter> para indicárselos"),
-      Cp(" ◄─┘ "), Text(), false);
+  const bool confirmed =
+      MessageDialog(0, 12,
+                    Text("Usted ha cometido ") + IntToText(static_cast<std::int16_t>(errorCells.size())) +
+                        (errorCells.size() == 1 ? " error" : " errores") +
+                        Cp(" en esta práctica|Presione <Enter> para indicárselos"),
+                    Cp(" ◄─┘ "), Text(), false);
   PlayTune(4);
   for (const auto& [column, cellRow] : errorCells) MarkWord(column, cellRow, true);
   PaperScheme(1);

@@ -29,9 +29,7 @@ std::string_view PrefixedText(std::span<const std::uint8_t> bytes, std::size_t o
 
 }  // namespace
 
-int RuleCode::RecordNumber() const {
-  return ruleNumber > 0 ? RuleToRecord(ruleNumber) + letterOffset : 0;
-}
+int RuleCode::RecordNumber() const { return ruleNumber > 0 ? RuleToRecord(ruleNumber) + letterOffset : 0; }
 
 RuleCode ReadRuleCode(const Text& ruleCodes, int blankNumber) {
   RuleCode code;
@@ -62,7 +60,8 @@ RuleRecord ParseRuleRecord(std::span<const std::uint8_t> bytes) {
   return rule;
 }
 
-void ShowRuleCard(const RuleExercise& exercise, int blankNumber, bool offerPractice, CardPractices* practices) {
+void ShowRuleCard(const RuleExercise& exercise, int blankNumber, bool offerPractice,
+                  CardPractices* practices) {
   CardPractices gathered;
   if (practices == nullptr) practices = &gathered;
   for (;;) {

@@ -17,9 +17,9 @@ namespace tutor {
 inline constexpr std::size_t kRuleRecordSize = 512;
 
 struct RuleCode {
-  Text shown;           // the trimmed code with a leading "■" written as "10"
-  int ruleNumber = 0;   // 0 when the code names no rule
-  int letterOffset = 0; // "a" or none 0, "b" 1 ... "e" 4
+  Text shown;            // the trimmed code with a leading "■" written as "10"
+  int ruleNumber = 0;    // 0 when the code names no rule
+  int letterOffset = 0;  // "a" or none 0, "b" 1 ... "e" 4
   // The record of REGLAS.DAT (from 1), or 0 when the code names no rule.
   int RecordNumber() const;
 };
@@ -40,7 +40,7 @@ struct RuleExercise {
   BoundedText<40> letters;  // the letter items, "|" between them: the practice's keys
   Text ruleCodes;           // three characters of rule code per blank
   BlankKind kind = BlankKind::kLetters;
-  Text helpFile;            // the exercise's help file, for F1
+  Text helpFile;                      // the exercise's help file, for F1
   const FormGroups* forms = nullptr;  // the course's forms, for a forms practice
 };
 

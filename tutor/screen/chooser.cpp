@@ -44,8 +44,7 @@ Option ReadSlot(int slot) {
 }
 
 bool OnScreen(const Option& option) {
-  return option.column >= 1 && option.column <= pc::kColumns && option.row >= 1 &&
-         option.row <= pc::kRows;
+  return option.column >= 1 && option.column <= pc::kColumns && option.row >= 1 && option.row <= pc::kRows;
 }
 
 // An option whose place is off the screen is not drawn (it can still be
@@ -65,8 +64,7 @@ void SetOptionSlot(int slot, const Text& stored) {
   Program().optionSlots[static_cast<std::size_t>(slot)] = BoundedText<40>(stored);
 }
 
-std::uint8_t ChooseOption(std::uint8_t first, std::uint8_t last, std::uint8_t start,
-                          bool blinking) {
+std::uint8_t ChooseOption(std::uint8_t first, std::uint8_t last, std::uint8_t start, bool blinking) {
   SetCursorShape(9, 8);
   // Only slots 1 to 60 exist; with none left to offer there is nothing to choose.
   const int low = std::max<int>(first, 1);

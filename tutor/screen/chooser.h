@@ -13,7 +13,6 @@ void SetOptionSlot(int slot, int column, int row, const Text& label);
 // Writes slot n as stored text, for example "3025r ".
 void SetOptionSlot(int slot, const Text& stored);
 
-std::uint8_t ChooseOption(std::uint8_t first, std::uint8_t last, std::uint8_t start,
-                          bool blinking);
+std::uint8_t ChooseOption(std::uint8_t first, std::uint8_t last, std::uint8_t start, bool blinking);
 
 }  // namespace tutor

@@ -57,8 +57,8 @@ void DrawFrame(int left, int top, int right, int bottom, bool doubleLines) {
   }
 }
 
-bool MessageDialog(int column, int row, const Text& text, const Text& choice1,
-                   const Text& choice2, bool noWait) {
+bool MessageDialog(int column, int row, const Text& text, const Text& choice1, const Text& choice2,
+                   bool noWait) {
   const std::string_view all = text.View();
   const std::size_t bar = all.find('|');
   Text line1(all.substr(0, bar));

@@ -55,8 +55,8 @@ std::vector<HelpLine> ReadHelpLines(const Text& fileName) {
     for (; pos < end && bytes[pos] != kCr; ++pos) {
       if (line.Length() < kMaxLineLength) line += bytes[pos];
     }
-    if (pos < end) ++pos;                          // the CR
-    if (pos < end && bytes[pos] == kLf) ++pos;     // and the LF after it
+    if (pos < end) ++pos;                       // the CR
+    if (pos < end && bytes[pos] == kLf) ++pos;  // and the LF after it
     lines.push_back(ResolveEscapes(line));
   }
   return lines;

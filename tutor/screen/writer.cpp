@@ -79,7 +79,8 @@ BoundedText<8> ByteToBits(std::uint8_t value) {
 std::uint8_t BitsToByte(const BoundedText<8>& bits) {
   int value = 0;
   for (int position = 1; position <= 8; ++position) {
-    if (bits.At(static_cast<std::size_t>(position)) == '1') value += IntPower(2, static_cast<std::uint8_t>(8 - position));
+    if (bits.At(static_cast<std::size_t>(position)) == '1')
+      value += IntPower(2, static_cast<std::uint8_t>(8 - position));
   }
   return static_cast<std::uint8_t>(value);
 }

@@ -19,7 +19,7 @@ class BoundedText {
   static constexpr std::size_t kMax = N;
 
   BoundedText() = default;
-  BoundedText(std::string_view bytes) { Assign(bytes); }  // NOLINT: cuts to N
+  BoundedText(std::string_view bytes) { Assign(bytes); }                    // NOLINT: cuts to N
   BoundedText(const char* bytes) : BoundedText(std::string_view(bytes)) {}  // NOLINT
   template <std::size_t M>
   BoundedText(const BoundedText<M>& other) {  // NOLINT: cuts to N
@@ -38,9 +38,7 @@ class BoundedText {
     return i < length_ ? static_cast<std::uint8_t>(data_[i]) : 0;
   }
   // 1-based access, as the design counts positions; out of range reads 0.
-  std::uint8_t At(std::size_t position) const {
-    return position >= 1 ? (*this)[position - 1] : 0;
-  }
+  std::uint8_t At(std::size_t position) const { return position >= 1 ? (*this)[position - 1] : 0; }
   void Set(std::size_t i, std::uint8_t byte) {
     if (i < length_) data_[i] = static_cast<char>(byte);
   }

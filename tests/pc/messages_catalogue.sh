@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Spanish catalogue against the code: every message marked with Tr or
+# TrMark has its translation in po/es.po, and the catalogue holds no message
+# the code no longer says. Then the programs themselves: a refused option
+# and --help in Spanish under a Spanish locale, in English under C.
+# Usage: messages_catalogue.sh SOURCE_DIR BIN_DIR
+set -u
+source=$1 bin=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+command -v xgettext >/dev/null && command -v msgcmp >/dev/null ||
+  { echo "FAIL: xgettext or msgcmp missing (gettext; scripts/install-deps.sh test installs it)"; exit 1; }
+(cd "$source" && find pc navhint tutor record -name '*.cpp' -o -name '*.h' | sort) >"$work/files"
+(cd "$source" && xgettext --keyword=Tr --keyword=TrMark --from-code=UTF-8 --language=C++ \
+  --files-from="$work/files" -o "$work/messages.pot") || fail "xgettext failed"
+out=$(msgcmp "$source/po/es.po" "$work/messages.pot" 2>&1) || fail "messages without a translation: $out"
+grep -q 'not used' <<<"$out" && fail "messages of the catalogue the code does not say: $out"
+
+# program | arguments | locale | status | output wanted
+cases=(
+  "tutor|--bogus|es_ES.UTF-8|64|tutor: opción desconocida «--bogus»"
+  "tutor|--bogus|C.UTF-8|64|tutor: unknown option '--bogus'"
+  "tutor|--exercise=13|es_MX.UTF-8|64|no «13»"
+  "tutor|--help|es_ES.UTF-8|0|mostrar esta ayuda y salir"
+  "tutor|--help|C.UTF-8|0|show this help and exit"
+  "navhint|extra|es_ES.UTF-8|64|navhint: no admite argumentos"
+  "navhint|--help|es_ES.UTF-8|0|Inicia su intérprete de órdenes"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r program arguments locale status want <<<"$c"
+  [ -x "$bin/$program" ] || continue
+  out=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" "$bin/$program" $arguments 2>&1 </dev/null)
+  got=$?
+  [ "$got" = "$status" ] || fail "$program $arguments under $locale: status $got, want $status: $out"
+  grep -qF -- "$want" <<<"$out" || fail "$program $arguments under $locale: no \"$want\" in: $out"
+done
+[ $failures -eq 0 ] && echo "the catalogue matches the code; the programs speak the locale's language"
+exit $((failures > 0))
