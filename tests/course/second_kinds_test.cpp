@@ -173,7 +173,9 @@ TEST_F(SecondKindsTest, TheFormGroupsAreReadAndAWrongLineIsRefused) {
     tutor::FormGroups groups;
     int badLine = -1;
     EXPECT_EQ(groups.Parse(c.text, badLine), c.read) << c.text;
-    if (!c.read) EXPECT_EQ(badLine, c.badLine) << c.text;
+    if (!c.read) {
+      EXPECT_EQ(badLine, c.badLine) << c.text;
+    }
   }
   tutor::FormGroups groups;
   int badLine = 0;

@@ -885,8 +885,9 @@ TEST_F(LearnersTest, ARuleMissedComesBackOnTheDayItFallsDueAndMovesByThePractice
     ASSERT_EQ(DueDay(schedule, rule), record::DayNumber(day1) + 1) << name << ": again, due the next day";
     EXPECT_EQ(schedule.Rules().at({1, rule}).lapses, 0);
     for (const auto& [id, state] : schedule.Rules()) {
-      if (id.second != rule)
+      if (id.second != rule) {
         EXPECT_GT(record::DayNumber(state.due), record::DayNumber(day1) + 1) << id.second;
+      }
     }
   }
   EXPECT_FALSE(fs::exists(course_ / "Reviews.csv"));
