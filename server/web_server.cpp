@@ -284,7 +284,7 @@ void AddStaticRoutes(httplib::Server& http, WebContext& web) {
     std::string bytes;
     if (file.empty() || !ReadWholeFile(file, bytes)) return SendMessage(res, 404, text::kNotFound);
     res.set_header("Cache-Control", "no-cache");
-    res.set_content(std::move(bytes), ContentType(file));
+    res.set_content(bytes, ContentType(file));
   });
 }
 
@@ -480,8 +480,9 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
   });
   const bool ran = http->listen_after_bind();
   if (stopper.joinable()) {
-    // The server may have ended by itself: wake the waiting thread.
-    pthread_kill(stopper.native_handle(), SIGTERM);
+    // The server may have ended by itself: wake the waiting thread, which
+    // takes the signal in sigwait (blocked everywhere, it kills nothing).
+    pthread_kill(stopper.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
     stopper.join();
   }
   std::cerr << "grafolin-server: " << text::kStopped << "\n";
