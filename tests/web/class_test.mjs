@@ -72,8 +72,14 @@ describe('the page of a class server', () => {
     await replay(page, scriptEvents(keys).slice(1), (text) => text.includes('Ejercicio # 2'));
     await waitForText(page, 'Ejercicio # 2');
     await save(page);
-    await until('the save reaching the server', () => server.state.taken.length === 2, 20000, () => server.state);
-    const [grade, saved] = server.state.taken;
+    await until('the save reaching the server', () => server.state.taken.some((e) => e.kind === 'save'), 20000,
+      () => server.state);
+    // The grade, then a review of each rule the exercise met (all right: rated
+    // good), then the save.
+    const reviews = server.state.taken.filter((e) => e.kind === 'review');
+    assert.ok(reviews.length > 0 && reviews.every((e) => /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,1,\w+,3$/.test(e.line)),
+      JSON.stringify(reviews));
+    const [grade, saved] = server.state.taken.filter((e) => e.kind !== 'review');
     assert.equal(grade.kind, 'grade');
     assert.match(grade.line, kGradeLine);
     assert.deepEqual([saved.kind, saved.data], ['save', Buffer.from([1]).toString('base64')]);

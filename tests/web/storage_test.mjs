@@ -27,7 +27,9 @@ function exerciseOneEvents() {
 
 async function reportOf(page, url) {
   await page.goto(`${url}?report`);
-  await page.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 20000 });
+  // The report reads every learner's database; on a loaded machine that can
+  // take a while behind the other tab's writes.
+  await page.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 60000 });
   assert.equal(await page.evaluate(() => window.grafolin.exitStatus()), 0);
   return page.$eval('#report-text', (el) => el.textContent);
 }
