@@ -168,9 +168,12 @@ function classScenario(kind) {
       assert.equal(stopped.code, 0, luisServer.log());
       await replay(luis, events.slice(10), toExercise2);
       await waitForText(luis, 'Ejercicio # 2');
-      await until('the grade kept in the outbox', async () => (await outbox(luis)).length === 1);
+      // The grade waits in the outbox, with the reviews of the rules it met.
+      const grades = async () => (await outbox(luis)).filter((e) => e.kind === 'grade').length;
+      await until('the grade kept in the outbox', async () => (await grades()) === 1);
       await new Promise((r) => setTimeout(r, 1000));
-      assert.equal((await outbox(luis)).length, 1);
+      assert.equal(await grades(), 1);
+      assert.ok((await outbox(luis)).some((e) => e.kind === 'review'));
       const back = await startServer(common, luisServer.port);
       servers = servers.map((s) => (s === luisServer ? back : s));
       await until('Luis\'s grade committed once the server is back', async () => (await outbox(luis)).length === 0);
