@@ -3,7 +3,8 @@
 // files; saves and grades reach the server from the outbox once each and in
 // order, also when the server was away, lost its answer, failed with 503,
 // took a token no more or refused an event; a session that ended sends the
-// learner back to the start page, the outbox kept for their return.
+// learner back to the start page, the outbox kept for their return; a rule
+// due in the session's review log is offered after the welcome.
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -24,13 +25,13 @@ const classServer = (files) => suite.keep(serveClass(webDir, files));
 
 // The page in class mode, signed in (in the browser's first context, or in
 // `context`: another tablet).
-async function openClass(server, context = suite.browser) {
+async function openClass(server, context = suite.browser, query = '') {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   await page.setViewport({ width: 1280, height: 960 });
   await page.setCookie(server.cookie);
-  await page.goto(`${server.app}?class=1`);
+  await page.goto(`${server.app}?class=1${query}`);
   await page.evaluate(() => window.grafolin.ready);
   return page;
 }
@@ -56,6 +57,32 @@ async function save(page) {
 }
 
 describe('the page of a class server', () => {
+  test('a rule due comes back in class mode: offered after the welcome, its card, Esc to the exercises; &review at once', async () => {
+    // Rule 19e missed a month ago: due today, whatever today is.
+    const missed = new Date(Date.now() - 30 * 86400e3).toISOString().slice(0, 19);
+    for (const [query, offered] of [['', true], ['&review', false]]) {
+      const server = await classServer({ reviews: `${missed},1,19e,1\n` });
+      const page = await openClass(server, suite.browser, query);
+      const want = offered ? 'Tiene 1 regla para repasar' : 'Repaso : regla 1 de 1';
+      for (let i = 0; i < 12 && !(await page.evaluate(() => window.grafolin.screenText())).includes(want); i++) {
+        await press(page, 'Enter');
+        await new Promise((r) => setTimeout(r, 1200));
+      }
+      await waitForText(page, want);
+      if (offered) {
+        await press(page, 'Enter');  // "Repasar"
+        await waitForText(page, 'Repaso : regla 1 de 1');
+      }
+      assert.match(await page.evaluate(() => window.grafolin.screenText()), /Regla # 19/);
+      // Esc leaves the review for exercise 1's title screen.
+      await press(page, 'Escape');
+      await waitForText(page, 'usando: BV');
+      await welcome(page);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  });
+
   test('starts with the session\'s files and sends its grades and saves, which the next start finds', async () => {
     const before = '2026-12-20T14:52:07,1,98,1,80,312,19e';
     const server = await classServer({ grades: `${before}\n` });
@@ -150,11 +177,11 @@ describe('the page of a class server', () => {
     server.state.session = false;
     const page = await suite.browser.newPage();
     await page.setCookie(server.cookie);
-    await page.goto(`${server.app}?class=1`);
+    await page.goto(`${server.app}?class=1${query}`);
     await page.waitForFunction(() => location.pathname === '/', { timeout: 20000 });
 
     server.state.session = true;
-    await page.goto(`${server.app}?class=1`);
+    await page.goto(`${server.app}?class=1${query}`);
     await page.evaluate(() => window.grafolin.ready);
     await welcome(page);
     server.state.session = false;
@@ -163,7 +190,7 @@ describe('the page of a class server', () => {
     assert.deepEqual(server.state.taken, []);
     // Signed in again, the save kept in the outbox is sent.
     server.state.session = true;
-    await page.goto(`${server.app}?class=1`);
+    await page.goto(`${server.app}?class=1${query}`);
     await page.evaluate(() => window.grafolin.ready);
     await until('the kept save reaching the server', () => server.state.taken.length === 1);
     assert.equal(server.state.taken[0].kind, 'save');

@@ -222,7 +222,7 @@ export async function replay(page, events, done = () => false, timeoutMs = 12000
 export async function serveClass(root, files = {}) {
   const state = {
     session: true, token: 'learner-token', csrf: 'csrf-1', me: { class: '4ºB', learner: 'María José', course: 1 },
-    paused: files.paused ?? null, grades: files.grades ?? '', reviews: '', mode: 'up', failures: Infinity,
+    paused: files.paused ?? null, grades: files.grades ?? '', reviews: files.reviews ?? '', mode: 'up', failures: Infinity,
     rejectKinds: new Set(), taken: [], posts: [], requests: [],
   };
   const ids = new Set();
