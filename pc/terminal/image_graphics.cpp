@@ -84,10 +84,7 @@ struct ChafaLibrary {
   decltype(&g_string_free) stringFree = nullptr;
 
   bool Load() {
-    // Tests name a library that is not there, to see the tutor do without.
-    const char* soname = std::getenv("GRAFOLIN_CHAFA_LIBRARY");
-    if (soname == nullptr) soname = "libchafa.so.0";
-    if (!library.Open({soname})) return false;
+    if (!library.OpenUnlessNamed("GRAFOLIN_CHAFA_LIBRARY", {"libchafa.so.0"})) return false;
     return library.Bind(termDbGetDefault, "chafa_term_db_get_default") &&
            library.Bind(termDbDetect, "chafa_term_db_detect") &&
            library.Bind(termInfoUnref, "chafa_term_info_unref") &&

@@ -31,10 +31,8 @@ struct TinfoLibrary {
   decltype(&tiparm) format = nullptr;
 
   bool Load() {
-    // Tests name a library that is not there, to see the tutor do without.
-    const char* soname = std::getenv("GRAFOLIN_TINFO_LIBRARY");
-    if (soname != nullptr) return library.Open({soname}) && BindAll();
-    return library.Open({"libtinfo.so.6", "libncursesw.so.6", "libncurses.so.6", "libtinfo.so.5"}) &&
+    return library.OpenUnlessNamed("GRAFOLIN_TINFO_LIBRARY", {"libtinfo.so.6", "libncursesw.so.6",
+                                                              "libncurses.so.6", "libtinfo.so.5"}) &&
            BindAll();
   }
 
