@@ -955,6 +955,19 @@ void ReadScreen(const fs::path& src, Course& course, Diagnostics& d) {
   }
 }
 
+// The lines of the course folder's `name`, a file a course may lack: nothing
+// when it is missing, or cannot be read (which is said).
+std::optional<std::vector<std::string>> OptionalLines(const fs::path& src, const std::string& name,
+                                                      Diagnostics& d) {
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(src / name, &why);
+  if (!text) {
+    if (!why.empty()) d.Error(name, 0, why);
+    return std::nullopt;
+  }
+  return SplitLines(*text);
+}
+
 // The exercises that the lines of a file with a line for each exercise 01
 // to 12 name: an exercise named twice, or never, is said.
 class ExerciseLines {
@@ -993,15 +1006,11 @@ class ExerciseLines {
 // kinds.txt: "NN KIND [ITEMS]" a line, one for each exercise 01 to 12;
 // ITEMS, where written, must be the letters of the exercise.
 void ReadKinds(const fs::path& src, Course& course, std::array<std::string, 12>& items, Diagnostics& d) {
-  std::string why;
-  const std::optional<std::string> text = ReadWhole(src / "kinds.txt", &why);
-  if (!text) {
-    if (!why.empty()) d.Error("kinds.txt", 0, why);
-    return;
-  }
+  const std::optional<std::vector<std::string>> file = OptionalLines(src, "kinds.txt", d);
+  if (!file) return;
   course.hasKinds = true;
   ExerciseLines exercises("kinds.txt", "kind");
-  const std::vector<std::string> lines = SplitLines(*text);
+  const std::vector<std::string>& lines = *file;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const int line = static_cast<int>(n + 1);
     const std::string_view l = WithoutComment(lines[n]);
@@ -1031,15 +1040,11 @@ void ReadKinds(const fs::path& src, Course& course, std::array<std::string, 12>&
 
 // stages.txt: "NN USE | STAGE" a line, one for each exercise 01 to 12.
 void ReadStages(const fs::path& src, Course& course, Diagnostics& d) {
-  std::string why;
-  const std::optional<std::string> text = ReadWhole(src / "stages.txt", &why);
-  if (!text) {
-    if (!why.empty()) d.Error("stages.txt", 0, why);
-    return;
-  }
+  const std::optional<std::vector<std::string>> file = OptionalLines(src, "stages.txt", d);
+  if (!file) return;
   course.hasStages = true;
   ExerciseLines exercises("stages.txt", "texts");
-  const std::vector<std::string> lines = SplitLines(*text);
+  const std::vector<std::string>& lines = *file;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const int line = static_cast<int>(n + 1);
     const std::string_view l = Trim(lines[n]);
