@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   const auto open = [&] {
     return url.empty() ? server::OpenSqlite(data + "/grafolin.db") : server::OpenPostgres(url);
   };
-  open()->Script(url.empty() ? server::kSqliteSchema : server::kPostgresSchema);
+  open()->Script(url.empty() ? server::SqliteSchema() : server::PostgresSchema());
   std::atomic<int> next{0};
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> workers;

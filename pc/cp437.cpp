@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "pc/pc.h"
+#include "record/unicode.h"
 
 namespace pc {
 namespace {
@@ -54,23 +55,7 @@ const std::unordered_map<char32_t, std::uint8_t>& ReverseMap() {
 
 }  // namespace
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x110000) {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+void AppendUtf8(std::string& out, char32_t c) { record::AppendUtf8(out, c); }
 
 char32_t UnicodeOf(std::uint8_t byte) { return kCp437[byte]; }
 

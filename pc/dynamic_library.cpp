@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 namespace pc {
 
 DynamicLibrary::~DynamicLibrary() {
@@ -20,6 +22,11 @@ bool DynamicLibrary::Open(std::initializer_list<const char*> sonames) {
     error_ += why != nullptr ? why : soname;
   }
   return false;
+}
+
+bool DynamicLibrary::OpenUnlessNamed(const char* variable, std::initializer_list<const char*> sonames) {
+  const char* named = std::getenv(variable);
+  return named != nullptr ? Open({named}) : Open(sonames);
 }
 
 void* DynamicLibrary::Symbol(const char* name) {

@@ -19,6 +19,10 @@ class DynamicLibrary {
   // Opens the first of `sonames` that loads ("libSDL2-2.0.so.0", ...).
   // Returns false, with the loader's reason in Error(), when none does.
   [[nodiscard]] bool Open(std::initializer_list<const char*> sonames);
+  // As Open, but where the environment variable `variable` is set, the
+  // library it names instead (tests name one that is not there, to see the
+  // program do without).
+  [[nodiscard]] bool OpenUnlessNamed(const char* variable, std::initializer_list<const char*> sonames);
   bool IsOpen() const { return handle_ != nullptr; }
   const std::string& Error() const { return error_; }
 
@@ -60,6 +64,22 @@ struct LibraryBinding {
       ok = false;
     }
   }
+};
+
+// The one binding of type `Binding` (a LibraryBinding with a table
+// `functions`), made at the first use and never closed.
+template <typename Binding>
+struct BoundOnce {
+  static Binding& Instance() {
+    static Binding* binding = new Binding;
+    return *binding;
+  }
+  // The table, or nullptr when the library did not open or bind.
+  static const auto* Functions() {
+    Binding& binding = Instance();
+    return binding.ok ? &binding.functions : nullptr;
+  }
+  static const std::string& Error() { return Instance().error; }
 };
 
 }  // namespace pc

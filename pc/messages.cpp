@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "record/fill.h"
+
 namespace pc {
 namespace {
 
@@ -77,18 +79,7 @@ const char* Tr(const char* english) {
 }
 
 std::string Tr(const char* english, std::initializer_list<std::string_view> args) {
-  const std::string_view text = Tr(english);
-  std::string out;
-  auto arg = args.begin();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's') {
-      if (arg != args.end()) out += *arg++;
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+  return record::FillArguments(Tr(english), args);
 }
 
 }  // namespace pc

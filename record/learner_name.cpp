@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "record/fill.h"
 #include "record/unicode.h"
 
 namespace record {
@@ -77,26 +78,11 @@ namespace {
 // Marks a message for the programs' catalogue (po/es.po), as pc::TrMark does.
 constexpr const char* TrMark(const char* english) { return english; }
 
-// `english` with each "%s" replaced by the next of `args`.
-std::string Filled(std::string_view english, std::initializer_list<std::string_view> args) {
-  std::string out;
-  auto arg = args.begin();
-  for (std::size_t i = 0; i < english.size(); ++i) {
-    if (english[i] == '%' && i + 1 < english.size() && english[i + 1] == 's') {
-      if (arg != args.end()) out += *arg++;
-      ++i;
-    } else {
-      out += english[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string CheckLearnerName(std::string_view name, SayMessage say) {
   const auto message = [say](const char* english, std::initializer_list<std::string_view> args) {
-    return say != nullptr ? say(english, args) : Filled(english, args);
+    return say != nullptr ? say(english, args) : FillArguments(english, args);
   };
   const auto shown = [name] { return "'" + EscapedText(NormalName(name)) + "'"; };
   std::u32string text;

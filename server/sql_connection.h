@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -30,7 +31,11 @@ class SqlConnection {
 std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path);
 std::unique_ptr<SqlConnection> OpenPostgres(const std::string& url);
 
-extern const char* const kSqliteSchema;
-extern const char* const kPostgresSchema;
+// The storage's tables and indexes in the words of a dialect: `key`, an
+// integer key that the database numbers itself; `integer`, a 64-bit integer.
+std::string Schema(std::string_view key, std::string_view integer);
+// The schema in each connection's dialect.
+std::string SqliteSchema();
+std::string PostgresSchema();
 
 }  // namespace server

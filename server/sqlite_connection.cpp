@@ -11,26 +11,7 @@
 
 namespace server {
 
-const char* const kSqliteSchema = R"sql(
-CREATE TABLE IF NOT EXISTS teachers(id INTEGER PRIMARY KEY, name TEXT NOT NULL,
-  name_key TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS classes(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
-  code TEXT NOT NULL UNIQUE, teacher_id INTEGER NOT NULL REFERENCES teachers(id),
-  course INTEGER NOT NULL DEFAULT 1);
-CREATE TABLE IF NOT EXISTS learners(id INTEGER PRIMARY KEY,
-  class_id INTEGER NOT NULL REFERENCES classes(id), name TEXT NOT NULL, name_key TEXT NOT NULL,
-  UNIQUE(class_id, name_key));
-CREATE TABLE IF NOT EXISTS events(learner_id INTEGER NOT NULL, event_id TEXT NOT NULL,
-  PRIMARY KEY(learner_id, event_id));
-CREATE TABLE IF NOT EXISTS grades(id INTEGER PRIMARY KEY, learner_id INTEGER NOT NULL,
-  taken TEXT NOT NULL, line TEXT NOT NULL, UNIQUE(learner_id, line));
-CREATE INDEX IF NOT EXISTS grades_by_date ON grades(learner_id, taken, id);
-CREATE TABLE IF NOT EXISTS reviews(id INTEGER PRIMARY KEY, learner_id INTEGER NOT NULL, line TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS reviews_by_learner ON reviews(learner_id, id);
-CREATE TABLE IF NOT EXISTS saved(learner_id INTEGER PRIMARY KEY, data TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS sessions(token_hash TEXT PRIMARY KEY, kind TEXT NOT NULL,
-  subject_id INTEGER NOT NULL, csrf TEXT NOT NULL, expires INTEGER NOT NULL);
-)sql";
+std::string SqliteSchema() { return Schema("INTEGER PRIMARY KEY", "INTEGER"); }
 
 namespace {
 

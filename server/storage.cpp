@@ -15,11 +15,32 @@ namespace server {
 namespace {
 
 std::int64_t ToId(const SqlValue& value) { return value ? std::stoll(*value) : 0; }
+
+// The tables with $KEY and $INT in the places of a dialect's words.
+constexpr std::string_view kSchemaTemplate = R"sql(
+CREATE TABLE IF NOT EXISTS teachers(id $KEY, name TEXT NOT NULL, name_key TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS classes(id $KEY, name TEXT NOT NULL UNIQUE, code TEXT NOT NULL UNIQUE,
+  teacher_id $INT NOT NULL REFERENCES teachers(id), course INTEGER NOT NULL DEFAULT 1);
+CREATE TABLE IF NOT EXISTS learners(id $KEY, class_id $INT NOT NULL REFERENCES classes(id),
+  name TEXT NOT NULL, name_key TEXT NOT NULL, UNIQUE(class_id, name_key));
+CREATE TABLE IF NOT EXISTS events(learner_id $INT NOT NULL, event_id TEXT NOT NULL,
+  PRIMARY KEY(learner_id, event_id));
+CREATE TABLE IF NOT EXISTS grades(id $KEY, learner_id $INT NOT NULL, taken TEXT NOT NULL,
+  line TEXT NOT NULL, UNIQUE(learner_id, line));
+CREATE INDEX IF NOT EXISTS grades_by_date ON grades(learner_id, taken, id);
+CREATE TABLE IF NOT EXISTS reviews(id $KEY, learner_id $INT NOT NULL, line TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS reviews_by_learner ON reviews(learner_id, id);
+CREATE TABLE IF NOT EXISTS saved(learner_id $INT PRIMARY KEY, data TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS sessions(token_hash TEXT PRIMARY KEY, kind TEXT NOT NULL,
+  subject_id $INT NOT NULL, csrf TEXT NOT NULL, expires $INT NOT NULL);
+)sql";
+
 std::string Id(std::int64_t id) { return std::to_string(id); }
 
 class SqlStorage final : public Storage {
  public:
-  SqlStorage(std::function<std::unique_ptr<SqlConnection>()> open, const char* schema, int connections,
+  SqlStorage(std::function<std::unique_ptr<SqlConnection>()> open, const std::string& schema, int connections,
              bool oneWriter)
       : open_(std::move(open)), maxLeaders_(oneWriter ? 1 : 4), oneWriter_(oneWriter) {
     auto first = open_();
@@ -429,13 +450,23 @@ class SqlStorage final : public Storage {
 
 std::unique_ptr<Storage> OpenStorage(const std::string& dataDir, const std::string& url, int connections) {
   if (!url.empty()) {
-    return std::make_unique<SqlStorage>([url] { return OpenPostgres(url); }, kPostgresSchema, connections,
+    return std::make_unique<SqlStorage>([url] { return OpenPostgres(url); }, PostgresSchema(), connections,
                                         false);
   }
   std::error_code error;
   std::filesystem::create_directories(dataDir, error);
   const std::string path = (std::filesystem::path(dataDir) / "grafolin.db").string();
-  return std::make_unique<SqlStorage>([path] { return OpenSqlite(path); }, kSqliteSchema, connections, true);
+  return std::make_unique<SqlStorage>([path] { return OpenSqlite(path); }, SqliteSchema(), connections, true);
+}
+
+std::string Schema(std::string_view key, std::string_view integer) {
+  std::string schema(kSchemaTemplate);
+  for (std::size_t at = schema.find('$'); at != std::string::npos; at = schema.find('$', at)) {
+    const std::string_view word = schema.compare(at, 4, "$KEY") == 0 ? key : integer;
+    schema.replace(at, 4, word);
+    at += word.size();
+  }
+  return schema;
 }
 
 }  // namespace server

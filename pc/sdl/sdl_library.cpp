@@ -22,18 +22,12 @@ struct Loaded : LibraryBinding {
 
 // Never closed: SDL's threads and the handlers it installs live as long as
 // the process.
-Loaded& Instance() {
-  static Loaded* loaded = new Loaded;
-  return *loaded;
-}
+using Library = BoundOnce<Loaded>;
 
 }  // namespace
 
-const Functions* Load() {
-  Loaded& loaded = Instance();
-  return loaded.ok ? &loaded.functions : nullptr;
-}
+const Functions* Load() { return Library::Functions(); }
 
-const std::string& LoadError() { return Instance().error; }
+const std::string& LoadError() { return Library::Error(); }
 
 }  // namespace pc::sdl

@@ -51,21 +51,15 @@ struct Loaded : LibraryBinding {
 
 // Never closed: ALSA's configuration, read at the first opening, is kept by
 // the library for the next.
-Loaded& Instance() {
-  static Loaded* loaded = new Loaded;
-  return *loaded;
-}
+using Library = BoundOnce<Loaded>;
 
 }  // namespace
 
-const Functions* Load() {
-  Loaded& loaded = Instance();
-  return loaded.ok ? &loaded.functions : nullptr;
-}
+const Functions* Load() { return Library::Functions(); }
 
-const std::string& LoadError() { return Instance().error; }
+const std::string& LoadError() { return Library::Error(); }
 
-bool Installed() { return Instance().library.IsOpen(); }
+bool Installed() { return Library::Instance().library.IsOpen(); }
 
 MessageCapture::MessageCapture() {
   std::lock_guard<std::mutex> lock(messagesMutex);

@@ -21,6 +21,7 @@
 #include "pc/terminal/block_symbols.h"
 #include "pc/terminal/colour_quantiser.h"
 #include "pc/terminal/image_graphics.h"
+#include "record/unicode.h"
 
 namespace pc {
 
@@ -87,24 +88,6 @@ ColourDepth DepthFromEnvironment() {
   if (term == "xterm-kitty" || term.find("direct") != std::string::npos) return ColourDepth::kTrue;
   if (term.find("256color") != std::string::npos) return ColourDepth::k256;
   return ColourDepth::k16;
-}
-
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
 }
 
 // One cell on the terminal: a symbol in two colours.
@@ -186,7 +169,7 @@ class CellEmitter {
     if (cell.symbol != U' ' || !coloursKnown_) fg_ = cell.fg;
     if (cell.symbol != U'█' || !coloursKnown_) bg_ = cell.bg;
     coloursKnown_ = true;
-    AppendUtf8(*out_, cell.symbol);
+    record::AppendUtf8(*out_, cell.symbol);
     ++col_;
   }
 

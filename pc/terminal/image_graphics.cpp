@@ -64,44 +64,39 @@ constexpr int kMaxSixelSide = 1000;
 
 // libchafa, opened the first time a picture needs it; the program does not
 // link it, so a system without it still starts and shows block symbols.
-struct ChafaLibrary {
-  DynamicLibrary library;
-  decltype(&chafa_term_db_get_default) termDbGetDefault = nullptr;
-  decltype(&chafa_term_db_detect) termDbDetect = nullptr;
-  decltype(&chafa_term_info_unref) termInfoUnref = nullptr;
-  decltype(&chafa_canvas_config_new) configNew = nullptr;
-  decltype(&chafa_canvas_config_set_geometry) configSetGeometry = nullptr;
-  decltype(&chafa_canvas_config_set_canvas_mode) configSetCanvasMode = nullptr;
-  decltype(&chafa_canvas_config_set_pixel_mode) configSetPixelMode = nullptr;
-  decltype(&chafa_canvas_config_set_cell_geometry) configSetCellGeometry = nullptr;
-  decltype(&chafa_canvas_config_set_dither_mode) configSetDitherMode = nullptr;
-  decltype(&chafa_canvas_config_unref) configUnref = nullptr;
-  decltype(&chafa_canvas_new) canvasNew = nullptr;
-  decltype(&chafa_canvas_draw_all_pixels) canvasDrawAllPixels = nullptr;
-  decltype(&chafa_canvas_print) canvasPrint = nullptr;
-  decltype(&chafa_canvas_unref) canvasUnref = nullptr;
-  // GLib's, found through libchafa, which depends on it.
-  decltype(&g_string_free) stringFree = nullptr;
+// Its functions, and GLib's g_string_free, found through libchafa, which
+// depends on it.
+// clang-format off
+#define GRAFOLIN_CHAFA_FUNCTIONS(X) \
+  X(termDbGetDefault, chafa_term_db_get_default) \
+  X(termDbDetect, chafa_term_db_detect) \
+  X(termInfoUnref, chafa_term_info_unref) \
+  X(configNew, chafa_canvas_config_new) \
+  X(configSetGeometry, chafa_canvas_config_set_geometry) \
+  X(configSetCanvasMode, chafa_canvas_config_set_canvas_mode) \
+  X(configSetPixelMode, chafa_canvas_config_set_pixel_mode) \
+  X(configSetCellGeometry, chafa_canvas_config_set_cell_geometry) \
+  X(configSetDitherMode, chafa_canvas_config_set_dither_mode) \
+  X(configUnref, chafa_canvas_config_unref) \
+  X(canvasNew, chafa_canvas_new) \
+  X(canvasDrawAllPixels, chafa_canvas_draw_all_pixels) \
+  X(canvasPrint, chafa_canvas_print) \
+  X(canvasUnref, chafa_canvas_unref) \
+  X(stringFree, g_string_free)
+// clang-format on
+
+struct ChafaLibrary : LibraryBinding {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the names are declared, not used
+#define GRAFOLIN_CHAFA_FIELD(field, symbol) decltype(&symbol) field = nullptr;
+  GRAFOLIN_CHAFA_FUNCTIONS(GRAFOLIN_CHAFA_FIELD)
+#undef GRAFOLIN_CHAFA_FIELD
 
   bool Load() {
-    // Tests name a library that is not there, to see the tutor do without.
-    const char* soname = std::getenv("GRAFOLIN_CHAFA_LIBRARY");
-    if (soname == nullptr) soname = "libchafa.so.0";
-    if (!library.Open({soname})) return false;
-    return library.Bind(termDbGetDefault, "chafa_term_db_get_default") &&
-           library.Bind(termDbDetect, "chafa_term_db_detect") &&
-           library.Bind(termInfoUnref, "chafa_term_info_unref") &&
-           library.Bind(configNew, "chafa_canvas_config_new") &&
-           library.Bind(configSetGeometry, "chafa_canvas_config_set_geometry") &&
-           library.Bind(configSetCanvasMode, "chafa_canvas_config_set_canvas_mode") &&
-           library.Bind(configSetPixelMode, "chafa_canvas_config_set_pixel_mode") &&
-           library.Bind(configSetCellGeometry, "chafa_canvas_config_set_cell_geometry") &&
-           library.Bind(configSetDitherMode, "chafa_canvas_config_set_dither_mode") &&
-           library.Bind(configUnref, "chafa_canvas_config_unref") &&
-           library.Bind(canvasNew, "chafa_canvas_new") &&
-           library.Bind(canvasDrawAllPixels, "chafa_canvas_draw_all_pixels") &&
-           library.Bind(canvasPrint, "chafa_canvas_print") &&
-           library.Bind(canvasUnref, "chafa_canvas_unref") && library.Bind(stringFree, "g_string_free");
+    ok = library.OpenUnlessNamed("GRAFOLIN_CHAFA_LIBRARY", {"libchafa.so.0"});
+#define GRAFOLIN_CHAFA_BIND(field, symbol) Need(field, #symbol, "libchafa is too old");
+    GRAFOLIN_CHAFA_FUNCTIONS(GRAFOLIN_CHAFA_BIND)
+#undef GRAFOLIN_CHAFA_BIND
+    return ok;
   }
 };
 

@@ -20,29 +20,30 @@ namespace {
 
 // libtinfo, open only while a description is read: its strings are copied
 // out and the library let go, so it is not resident while the tutor runs.
-struct TinfoLibrary {
-  DynamicLibrary library;
-  decltype(&setupterm) setupTerm = nullptr;
-  decltype(&set_curterm) setCurTerm = nullptr;
-  decltype(&del_curterm) delCurTerm = nullptr;
-  decltype(&tigetstr) getString = nullptr;
-  decltype(&tigetflag) getFlag = nullptr;
-  decltype(&tigetnum) getNumber = nullptr;
-  decltype(&tiparm) format = nullptr;
+// clang-format off
+#define GRAFOLIN_TINFO_FUNCTIONS(X) \
+  X(setupTerm, setupterm) \
+  X(setCurTerm, set_curterm) \
+  X(delCurTerm, del_curterm) \
+  X(getString, tigetstr) \
+  X(getFlag, tigetflag) \
+  X(getNumber, tigetnum) \
+  X(format, tiparm)
+// clang-format on
+
+struct TinfoLibrary : LibraryBinding {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the names are declared, not used
+#define GRAFOLIN_TINFO_FIELD(field, symbol) decltype(&symbol) field = nullptr;
+  GRAFOLIN_TINFO_FUNCTIONS(GRAFOLIN_TINFO_FIELD)
+#undef GRAFOLIN_TINFO_FIELD
 
   bool Load() {
-    // Tests name a library that is not there, to see the tutor do without.
-    const char* soname = std::getenv("GRAFOLIN_TINFO_LIBRARY");
-    if (soname != nullptr) return library.Open({soname}) && BindAll();
-    return library.Open({"libtinfo.so.6", "libncursesw.so.6", "libncurses.so.6", "libtinfo.so.5"}) &&
-           BindAll();
-  }
-
-  bool BindAll() {
-    return library.Bind(setupTerm, "setupterm") && library.Bind(setCurTerm, "set_curterm") &&
-           library.Bind(delCurTerm, "del_curterm") && library.Bind(getString, "tigetstr") &&
-           library.Bind(getFlag, "tigetflag") && library.Bind(getNumber, "tigetnum") &&
-           library.Bind(format, "tiparm");
+    ok = library.OpenUnlessNamed("GRAFOLIN_TINFO_LIBRARY",
+                                 {"libtinfo.so.6", "libncursesw.so.6", "libncurses.so.6", "libtinfo.so.5"});
+#define GRAFOLIN_TINFO_BIND(field, symbol) Need(field, #symbol, "libtinfo is too old");
+    GRAFOLIN_TINFO_FUNCTIONS(GRAFOLIN_TINFO_BIND)
+#undef GRAFOLIN_TINFO_BIND
+    return ok;
   }
 };
 

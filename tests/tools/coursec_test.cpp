@@ -738,6 +738,8 @@ TEST(SecondCourseKinds, KindsFileFaultsAreSaid) {
       {"unknown kind", KindsWith(2, "vowels"),
        "kinds.txt:3: the kind is one of letters, accents, capitals, punctuation, hnone, forms, punctuation2"},
       {"exercise missing", "01 letters\n", "kinds.txt:0: exercise 2 has no kind"},
+      {"exercise named twice", KindsWith(0, "") + "03 letters\n",
+       "kinds.txt:14: exercise 03 has its kind already (line 4)"},
       {"letters that disagree", KindsWith(1, "letters c|z|s"),
        "kinds.txt:0: exercise 1 names the letters \"c|z|s\", its text \"b|v\""},
   };

@@ -955,18 +955,62 @@ void ReadScreen(const fs::path& src, Course& course, Diagnostics& d) {
   }
 }
 
+// The lines of the course folder's `name`, a file a course may lack: nothing
+// when it is missing, or cannot be read (which is said).
+std::optional<std::vector<std::string>> OptionalLines(const fs::path& src, const std::string& name,
+                                                      Diagnostics& d) {
+  std::string why;
+  const std::optional<std::string> text = ReadWhole(src / name, &why);
+  if (!text) {
+    if (!why.empty()) d.Error(name, 0, why);
+    return std::nullopt;
+  }
+  return SplitLines(*text);
+}
+
+// The exercises that the lines of a file with a line for each exercise 01
+// to 12 name: an exercise named twice, or never, is said.
+class ExerciseLines {
+ public:
+  // `what` is what a line gives its exercise: "kind", "texts".
+  ExerciseLines(std::string file, std::string what) : file_(std::move(file)), what_(std::move(what)) {}
+
+  // True when exercise `index` (0 to 11) is named for the first time, by
+  // line `line`; else the repeat is said.
+  bool Take(int index, int line, Diagnostics& d) {
+    int& first = seen_[static_cast<std::size_t>(index)];
+    if (first != 0) {
+      const std::string number = (index < 9 ? "0" : "") + std::to_string(index + 1);
+      d.Error(file_, line,
+              "exercise " + number + " has its " + what_ + " already (line " + std::to_string(first) + ")");
+      return false;
+    }
+    first = line;
+    return true;
+  }
+
+  // Says each exercise that no line named.
+  void SayMissing(Diagnostics& d) const {
+    for (int i = 0; i < 12; ++i) {
+      if (seen_[static_cast<std::size_t>(i)] == 0)
+        d.Error(file_, 0, "exercise " + std::to_string(i + 1) + " has no " + what_);
+    }
+  }
+
+ private:
+  std::string file_;
+  std::string what_;
+  std::array<int, 12> seen_{};
+};
+
 // kinds.txt: "NN KIND [ITEMS]" a line, one for each exercise 01 to 12;
 // ITEMS, where written, must be the letters of the exercise.
 void ReadKinds(const fs::path& src, Course& course, std::array<std::string, 12>& items, Diagnostics& d) {
-  std::string why;
-  const std::optional<std::string> text = ReadWhole(src / "kinds.txt", &why);
-  if (!text) {
-    if (!why.empty()) d.Error("kinds.txt", 0, why);
-    return;
-  }
+  const std::optional<std::vector<std::string>> file = OptionalLines(src, "kinds.txt", d);
+  if (!file) return;
   course.hasKinds = true;
-  std::array<int, 12> seen{};
-  const std::vector<std::string> lines = SplitLines(*text);
+  ExerciseLines exercises("kinds.txt", "kind");
+  const std::vector<std::string>& lines = *file;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const int line = static_cast<int>(n + 1);
     const std::string_view l = WithoutComment(lines[n]);
@@ -987,31 +1031,20 @@ void ReadKinds(const fs::path& src, Course& course, std::array<std::string, 12>&
               "the kind is one of letters, accents, capitals, punctuation, hnone, forms, punctuation2");
       continue;
     }
-    if (seen[index] != 0) {
-      d.Error("kinds.txt", line,
-              "exercise " + number + " has its kind already (line " + std::to_string(seen[index]) + ")");
-      continue;
-    }
-    seen[index] = line;
+    if (!exercises.Take(index, line, d)) continue;
     course.exercises[index].kind = kind;
     items[index] = rest;
   }
-  for (int i = 0; i < 12; ++i) {
-    if (seen[i] == 0) d.Error("kinds.txt", 0, "exercise " + std::to_string(i + 1) + " has no kind");
-  }
+  exercises.SayMissing(d);
 }
 
 // stages.txt: "NN USE | STAGE" a line, one for each exercise 01 to 12.
 void ReadStages(const fs::path& src, Course& course, Diagnostics& d) {
-  std::string why;
-  const std::optional<std::string> text = ReadWhole(src / "stages.txt", &why);
-  if (!text) {
-    if (!why.empty()) d.Error("stages.txt", 0, why);
-    return;
-  }
+  const std::optional<std::vector<std::string>> file = OptionalLines(src, "stages.txt", d);
+  if (!file) return;
   course.hasStages = true;
-  std::array<int, 12> seen{};
-  const std::vector<std::string> lines = SplitLines(*text);
+  ExerciseLines exercises("stages.txt", "texts");
+  const std::vector<std::string>& lines = *file;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const int line = static_cast<int>(n + 1);
     const std::string_view l = Trim(lines[n]);
@@ -1024,13 +1057,7 @@ void ReadStages(const fs::path& src, Course& course, Diagnostics& d) {
       d.Error("stages.txt", line, "a line is \"NN USE | STAGE\" with NN from 01 to 12");
       continue;
     }
-    if (seen[index] != 0) {
-      d.Error("stages.txt", line,
-              "exercise " + std::string(l.substr(0, 2)) + " has its texts already (line " +
-                  std::to_string(seen[index]) + ")");
-      continue;
-    }
-    seen[index] = line;
+    if (!exercises.Take(index, line, d)) continue;
     const Paragraph use = ParseText(Trim(l.substr(3, bar - 3)), line, "stages.txt", {}, d);
     const Paragraph stage = ParseText(Trim(l.substr(bar + 1)), line, "stages.txt", {}, d);
     // The title screen's line and the stage's message are drawn in a
@@ -1041,9 +1068,7 @@ void ReadStages(const fs::path& src, Course& course, Diagnostics& d) {
     course.uses[static_cast<std::size_t>(index)] = use.bytes;
     course.stages[static_cast<std::size_t>(index)] = stage.bytes;
   }
-  for (int i = 0; i < 12; ++i) {
-    if (seen[i] == 0) d.Error("stages.txt", 0, "exercise " + std::to_string(i + 1) + " has no texts");
-  }
+  exercises.SayMissing(d);
 }
 
 }  // namespace

@@ -70,12 +70,9 @@ ExerciseKinds FirstCourseKinds() {
 int ParseExerciseKinds(std::string_view text, ExerciseKinds& kinds) {
   std::array<bool, kExerciseCount> named{};
   int lineNumber = 0;
-  while (!text.empty()) {
+  std::string_view line;
+  while (TakeLine(text, line)) {
     ++lineNumber;
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     if (!ParseLine(line, kinds, named)) return lineNumber;
   }
@@ -92,20 +89,29 @@ void ReportProblem(std::string_view file, int badLine) {
   MessageDialog(0, 12, problem, "Ok", "", false);
 }
 
+std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Reads a file the course may lack: true when it is missing or `parse`
+// (which returns 0 or the number of the first wrong line) takes its text;
+// else the problem is reported and false.
+template <typename Parse>
+bool LoadOptionalFile(std::string_view file, const Parse& parse) {
+  if (!pc::FileExists(file)) return true;
+  std::vector<std::uint8_t> bytes;
+  int badLine = -1;
+  if (pc::ReadWholeFile(file, bytes) == pc::kOk) badLine = parse(AsText(bytes));
+  if (badLine == 0) return true;
+  ReportProblem(file, badLine);
+  return false;
+}
+
 }  // namespace
 
 bool LoadExerciseKinds(ExerciseKinds& kinds) {
   kinds = FirstCourseKinds();
-  if (!pc::FileExists(kKindsFile)) return true;
-  std::vector<std::uint8_t> bytes;
-  int badLine = -1;
-  if (pc::ReadWholeFile(kKindsFile, bytes) == pc::kOk) {
-    badLine = ParseExerciseKinds(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                 kinds);
-  }
-  if (badLine == 0) return true;
-  ReportProblem(kKindsFile, badLine);
-  return false;
+  return LoadOptionalFile(kKindsFile, [&](std::string_view text) { return ParseExerciseKinds(text, kinds); });
 }
 
 bool LoadFormGroups(const ExerciseKinds& kinds, FormGroups& forms) {
@@ -114,7 +120,7 @@ bool LoadFormGroups(const ExerciseKinds& kinds, FormGroups& forms) {
   std::vector<std::uint8_t> bytes;
   int badLine = -1;
   if (pc::FileExists(kFormsFile) && pc::ReadWholeFile(kFormsFile, bytes) == pc::kOk &&
-      !forms.Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), badLine)) {
+      !forms.Parse(AsText(bytes), badLine)) {
     if (badLine == 0) badLine = static_cast<int>(kMostFormGroups) + 1;
   }
   if (!forms.Empty()) return true;
@@ -126,12 +132,9 @@ int ParseExerciseStages(std::string_view text, ExerciseStages& stages) {
   stages = ExerciseStages{};
   int lineNumber = 0;
   std::size_t exercise = 0;
-  while (!text.empty()) {
+  std::string_view line;
+  while (TakeLine(text, line)) {
     ++lineNumber;
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t bar = line.find('|');
     // A text for the title and the stage's picture: one line of each.
     if (exercise >= stages.size() || bar == 0 || bar == std::string_view::npos || bar + 1 == line.size() ||
@@ -148,16 +151,8 @@ int ParseExerciseStages(std::string_view text, ExerciseStages& stages) {
 
 bool LoadExerciseStages(ExerciseStages& stages) {
   stages = ExerciseStages{};
-  if (!pc::FileExists(kStagesFile)) return true;
-  std::vector<std::uint8_t> bytes;
-  int badLine = -1;
-  if (pc::ReadWholeFile(kStagesFile, bytes) == pc::kOk) {
-    badLine = ParseExerciseStages(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                  stages);
-  }
-  if (badLine == 0) return true;
-  ReportProblem(kStagesFile, badLine);
-  return false;
+  return LoadOptionalFile(kStagesFile,
+                          [&](std::string_view text) { return ParseExerciseStages(text, stages); });
 }
 
 }  // namespace tutor

@@ -43,12 +43,9 @@ bool FormGroups::Parse(std::string_view text, int& badLine) {
   groups_.clear();
   badLine = 0;
   int lineNumber = 0;
-  while (!text.empty()) {
+  std::string_view line;
+  while (TakeLine(text, line)) {
     ++lineNumber;
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::vector<Text> group;
     for (std::size_t from = 0;;) {
       const std::size_t bar = std::min(line.find('|', from), line.size());

@@ -27,4 +27,9 @@ std::uint8_t LastPos(std::uint8_t character, Text text);
 // The plain upper-case form used to compare answers: a..z become A..Z only.
 std::uint8_t PlainUpper(std::uint8_t c);
 
+// Takes the first line of a course file's `text` into `line` (to the '\n',
+// a '\r' before it dropped) and removes it from `text`; false once `text`
+// is used up.
+bool TakeLine(std::string_view& text, std::string_view& line);
+
 }  // namespace tutor
