@@ -30,12 +30,13 @@ endfunction()
 # matches FORBIDDEN (a lower part of the code including a higher one). It
 # runs again whenever one of the files changes; make a library depend on it.
 function(grafolin_check_includes name)
-  cmake_parse_arguments(C "" "FORBIDDEN;WHAT" "FILES" ${ARGN})
+  cmake_parse_arguments(C "" "FORBIDDEN;ALLOWED;REASON;WHAT" "FILES" ${ARGN})
   set(list ${CMAKE_CURRENT_BINARY_DIR}/${name}.files)
   file(WRITE ${list} "${C_FILES}")
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DLIST=${list} -DFORBIDDEN=${C_FORBIDDEN} -DWHAT=${C_WHAT} -DSTAMP=${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list} -DFORBIDDEN=${C_FORBIDDEN} -DALLOWED=${C_ALLOWED}
+            -DREASON=${C_REASON} -DWHAT=${C_WHAT} -DSTAMP=${stamp}
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
     DEPENDS ${C_FILES} ${list} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake
     COMMENT "Checking that ${C_WHAT} includes no header above it"
