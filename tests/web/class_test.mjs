@@ -72,8 +72,11 @@ describe('the page of a class server', () => {
     await replay(page, scriptEvents(keys).slice(1), (text) => text.includes('Ejercicio # 2'));
     await waitForText(page, 'Ejercicio # 2');
     await save(page);
-    await until('the save reaching the server', () => server.state.taken.length === 2, 20000, () => server.state);
-    const [grade, saved] = server.state.taken;
+    // The grade's reviews of rules go with it.
+    const besideReviews = () => server.state.taken.filter((e) => e.kind !== 'review');
+    await until('the save reaching the server', () => besideReviews().length === 2, 20000, () => server.state);
+    const [grade, saved] = besideReviews();
+    assert.ok(server.state.taken.some((e) => e.kind === 'review' && /^[-\dT:]+,1,\w+,3$/.test(e.line)));
     assert.equal(grade.kind, 'grade');
     assert.match(grade.line, kGradeLine);
     assert.deepEqual([saved.kind, saved.data], ['save', Buffer.from([1]).toString('base64')]);
