@@ -27,6 +27,7 @@ var GrafolinScreen = (function () {
   var contexts = canvases.map(function (c) { return c.getContext('2d', { alpha: false }); });
   var mirror = document.getElementById('mirror');
   var live = document.getElementById('live');
+  var status = document.getElementById('status');
 
   var inputs = [];
   var waiter = null;
