@@ -3,7 +3,9 @@
 // files; saves and grades reach the server from the outbox once each and in
 // order, also when the server was away, lost its answer, failed with 503,
 // took a token no more or refused an event; a session that ended sends the
-// learner back to the start page, the outbox kept for their return.
+// learner back to the start page, the outbox kept for their return; a
+// class of the second course runs it, the session's course winning over the
+// address's.
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -23,14 +25,14 @@ const suite = suiteBrowser();
 const classServer = (files) => suite.keep(serveClass(webDir, files));
 
 // The page in class mode, signed in (in the browser's first context, or in
-// `context`: another tablet).
-async function openClass(server, context = suite.browser) {
+// `context`: another tablet), at `query`.
+async function openClass(server, context = suite.browser, query = '?class=1') {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   await page.setViewport({ width: 1280, height: 960 });
   await page.setCookie(server.cookie);
-  await page.goto(`${server.app}?class=1`);
+  await page.goto(server.app + query);
   await page.evaluate(() => window.grafolin.ready);
   return page;
 }
@@ -93,6 +95,20 @@ describe('the page of a class server', () => {
     await tablet.waitForFunction(() => window.grafolin.graphics(), { timeout: 20000 });
     await welcome(tablet, 2);
     await other.close();
+  });
+
+  test('a class of the second course runs it whatever the address says, with an outbox of its own', async () => {
+    const server = await classServer();
+    server.state.me.course = 2;
+    const page = await openClass(server, suite.browser, '?class=1&course=1');
+    await welcome(page);
+    assert.match(await rowWith(page, 'Ejercicio # 1 '), /correspondiente al uso de: {2}H\s*$/);
+    await save(page);
+    await until('the save reaching the server', () => server.state.taken.length === 1);
+    const names = await page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name));
+    assert.deepEqual(names, ['/class/["4ºB","María José",2]']);
+    assert.deepEqual(page.errors, []);
+    await page.close();
   });
 
   test('with the server away the tutor goes on; once back, every event arrives once, in order', async () => {
