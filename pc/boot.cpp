@@ -133,7 +133,7 @@ void Boot(int argc, char** argv, std::string_view program) {
   // makes none.
   const CourseOptions& course = options.course;
 #if defined(__EMSCRIPTEN__)
-  RunFolders folders = PrepareWebFolders(course);
+  RunFolders folders = PrepareWebFolders(options.course);
 #else
   RunFolders folders = PrepareFolders(argc > 0 ? argv[0] : nullptr, program,
                                       course.report ? "" : course.learner, course.course);

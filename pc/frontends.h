@@ -41,8 +41,10 @@ std::unique_ptr<FrontEnd> MakeWebFrontEnd(const Options& options);
 // The page's working folder, made before the machine starts: the course and
 // the files of `learner` (a checked name; "" for the single learner) from
 // the browser's storage, or for the report every named learner's files,
-// found under the folder it returns as learnersDir.
-RunFolders PrepareWebFolders(const CourseOptions& course);
+// found under the folder it returns as learnersDir. The page chooses the
+// course (its address's ?course=N, a class's on the class server): `course`
+// takes it.
+RunFolders PrepareWebFolders(CourseOptions& course);
 #endif
 
 }  // namespace pc

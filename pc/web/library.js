@@ -1,6 +1,6 @@
 // The page's services that the web front end (web_front_end.cpp) calls. The
 // waits, the store and the folders pause the program (asyncify) until their
-// promise settles; the rest are plain calls into GrafolinPage (page.js).
+// promise settles; the rest are plain calls into GrafolinPage (page.js and its parts).
 mergeInto(LibraryManager.library, {
   grafolin_web_now: function () {
     return performance.now();
@@ -27,6 +27,11 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wakeUp) {
       GrafolinPage.folders(name, report !== 0).then(function (code) { GrafolinPage.resume(wakeUp, code); });
     });
+  },
+  // The course the page runs once its folders are ready: the address's
+  // ?course=N, or in class mode the class's.
+  grafolin_web_course: function () {
+    return GrafolinPage.course();
   },
   grafolin_web_next_input: function () {
     return GrafolinPage.nextInput();

@@ -2,7 +2,7 @@
 // 8x16 font, palette and blink), keys from the page's keyboard events, the
 // speaker through WebAudio, and every wait a real pause of the program
 // (asyncify), so the page is idle while the learner thinks. The page's side
-// is pc/web/library.js and pc/web/page.js.
+// is pc/web/library.js and pc/web/page*.js.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -37,6 +37,7 @@ void grafolin_web_speaker(int hz, double stampMicros);
 void grafolin_web_shutdown();
 int grafolin_web_store();
 int grafolin_web_folders(const char* learner, int report);
+int grafolin_web_course();
 }
 
 namespace pc {
@@ -305,11 +306,14 @@ class WebFrontEnd final : public FrontEnd {
 
 }  // namespace
 
-RunFolders PrepareWebFolders(const CourseOptions& course) {
+RunFolders PrepareWebFolders(CourseOptions& course) {
   if (grafolin_web_folders(course.report ? "" : course.learner.c_str(), course.report ? 1 : 0) ==
       kFoldersRefused) {
     std::exit(kFoldersRefused);
   }
+  // The page chose the course (its address, or the class's on the server):
+  // the tutor keeps its reviews as that course's.
+  course.course = grafolin_web_course();
   // The working folder is the page's current one.
   return RunFolders{"", "/learners"};
 }

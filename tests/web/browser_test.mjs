@@ -16,6 +16,7 @@ import { idle, openPage, press, replay, rowWith, screenText, scriptEvents, suite
 const webDir = path.resolve(process.env.GRAFOLIN_WEB_DIR || 'build/web');
 const nativeBin = path.resolve(process.env.GRAFOLIN_NATIVE_BIN || 'build/bin');
 const courseDir = path.join(nativeBin, '..', 'course');
+const course2Dir = path.join(nativeBin, '..', 'course2');
 
 const suite = suiteBrowser(webDir);
 
@@ -366,6 +367,74 @@ describe('the tutor in a browser', () => {
     await welcome(page);
     await press(page, 'F3');
     await page.waitForFunction(() => window.grafolin.graphics(), { timeout: 20000 });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('?course=2 runs the second course, whose record and saved exercise a named learner keeps apart from the first\'s', async () => {
+    const events = scriptEvents(execFileSync(path.join(nativeBin, 'course_replay_script'), [course2Dir], { encoding: 'utf8' })).slice(1);
+    const url = `${suite.url}?course=2&learner=Dos`;
+    const page = await openPage(suite.browser, url);
+    await welcome(page);
+    // Its first exercise, h or nothing: h typed, and Space for none closes the blank up.
+    assert.match(await rowWith(page, 'Ejercicio # 1 '), /correspondiente al uso de: {2}H\s*$/);
+    assert.match(await rowWith(page, 'Este verano'), /mi _ermano y yo _emos/);
+    await replay(page, events.slice(0, 3));
+    await idle(page);
+    assert.match(await rowWith(page, 'Este verano'), /mi hermano y yo hemos/);
+    assert.match(await rowWith(page, 'abuelo Julián'), /Julián\. Era la primera vez que _íbamos/);
+    // Answered right up to exercise 2, saved there.
+    await replay(page, events.slice(3), (text) => text.includes('Ejercicio # 2 '));
+    await waitForText(page, 'Ejercicio # 2 ');
+    await press(page, 'F2');
+    await waitForText(page, 'Ejercicio exitosamente grabado');
+    await press(page, 'Enter');
+    await idle(page);
+    await page.evaluate(() => window.grafolin.stored());
+
+    // All of it in the learner's course2 store, the reviews as the second
+    // course's; the first course's store was never made.
+    const kept = await page.evaluate(async () => {
+      const names = (await indexedDB.databases()).map((d) => d.name).filter((n) => n.startsWith('/learners/Dos'));
+      const db = await new Promise((resolve, reject) => {
+        const request = indexedDB.open('/learners/Dos/course2');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      const tx = db.transaction(['files', 'events']);
+      const files = tx.objectStore('files').getAllKeys(), lines = tx.objectStore('events').getAll();
+      await new Promise((resolve) => { tx.oncomplete = resolve; });
+      db.close();
+      return { names, files: files.result, lines: lines.result.map((e) => [e.file, e.line]) };
+    });
+    assert.deepEqual(kept.names, ['/learners/Dos/course2']);
+    assert.deepEqual(kept.files, ['Paused.Dat']);
+    const grades = kept.lines.filter(([file]) => file === 'Grades.csv').map(([, line]) => line);
+    const reviews = kept.lines.filter(([file]) => file === 'Reviews.csv').map(([, line]) => line);
+    assert.equal(grades.length, 1, grades.join('\n'));
+    assert.match(grades[0], /^[-\dT:]+,1,100,0,\d+,\d+,$/);
+    assert.ok(reviews.length > 0 && reviews.every((line) => /^[-\dT:]+,2,\w+,3$/.test(line)), reviews.join('\n'));
+
+    // The first course of the same learner has no saved exercise; the
+    // report says the grade is the second course's.
+    await page.goto(`${suite.url}?learner=Dos`);
+    await page.evaluate(() => window.grafolin.ready);
+    await welcome(page);
+    await press(page, 'F3');
+    await waitForText(page, 'NO se encontró');
+    await page.goto(`${suite.url}?report&format=csv`);
+    await page.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 20000 });
+    const csv = await page.$eval('#report-text', (el) => el.textContent);
+    assert.match(csv, /^Dos,2,1,1,100,100,\d+,$/m);
+    assert.doesNotMatch(csv, /^Dos,1,1,/m);
+
+    // Back in the second course, F3 brings its exercise 2 back.
+    await page.goto(url);
+    await page.evaluate(() => window.grafolin.ready);
+    await welcome(page);
+    await press(page, 'F3');
+    await page.waitForFunction(() => window.grafolin.graphics(), { timeout: 20000 });
+    await welcome(page, 2);
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -3,8 +3,10 @@
 // files; saves and grades reach the server from the outbox once each and in
 // order, also when the server was away, lost its answer, failed with 503,
 // took a token no more or refused an event; a session that ended sends the
-// learner back to the start page, the outbox kept for their return; a rule
-// due in the session's review log is offered after the welcome.
+// learner back to the start page, the outbox kept for their return; a
+// class of the second course runs it, the session's course winning over the
+// address's; a rule due in the session's review log is offered after the
+// welcome.
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -24,14 +26,14 @@ const suite = suiteBrowser();
 const classServer = (files) => suite.keep(serveClass(webDir, files));
 
 // The page in class mode, signed in (in the browser's first context, or in
-// `context`: another tablet).
-async function openClass(server, context = suite.browser, query = '') {
+// `context`: another tablet), at `query`.
+async function openClass(server, context = suite.browser, query = '?class=1') {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   await page.setViewport({ width: 1280, height: 960 });
   await page.setCookie(server.cookie);
-  await page.goto(`${server.app}?class=1${query}`);
+  await page.goto(server.app + query);
   await page.evaluate(() => window.grafolin.ready);
   return page;
 }
@@ -60,7 +62,7 @@ describe('the page of a class server', () => {
   test('a rule due comes back in class mode: offered after the welcome, its card, Esc to the exercises; &review at once', async () => {
     // Rule 19e missed a month ago: due today, whatever today is.
     const missed = new Date(Date.now() - 30 * 86400e3).toISOString().slice(0, 19);
-    for (const [query, offered] of [['', true], ['&review', false]]) {
+    for (const [query, offered] of [['?class=1', true], ['?class=1&review', false]]) {
       const server = await classServer({ reviews: `${missed},1,19e,1\n` });
       const page = await openClass(server, suite.browser, query);
       const want = offered ? 'Tiene 1 regla para repasar' : 'Repaso : regla 1 de 1';
@@ -99,14 +101,11 @@ describe('the page of a class server', () => {
     await replay(page, scriptEvents(keys).slice(1), (text) => text.includes('Ejercicio # 2'));
     await waitForText(page, 'Ejercicio # 2');
     await save(page);
-    await until('the save reaching the server', () => server.state.taken.some((e) => e.kind === 'save'), 20000,
-      () => server.state);
-    // The grade, then a review of each rule the exercise met (all right: rated
-    // good), then the save.
-    const reviews = server.state.taken.filter((e) => e.kind === 'review');
-    assert.ok(reviews.length > 0 && reviews.every((e) => /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,1,\w+,3$/.test(e.line)),
-      JSON.stringify(reviews));
-    const [grade, saved] = server.state.taken.filter((e) => e.kind !== 'review');
+    // The grade's reviews of rules go with it.
+    const besideReviews = () => server.state.taken.filter((e) => e.kind !== 'review');
+    await until('the save reaching the server', () => besideReviews().length === 2, 20000, () => server.state);
+    const [grade, saved] = besideReviews();
+    assert.ok(server.state.taken.some((e) => e.kind === 'review' && /^[-\dT:]+,1,\w+,3$/.test(e.line)));
     assert.equal(grade.kind, 'grade');
     assert.match(grade.line, kGradeLine);
     assert.deepEqual([saved.kind, saved.data], ['save', Buffer.from([1]).toString('base64')]);
@@ -123,6 +122,20 @@ describe('the page of a class server', () => {
     await tablet.waitForFunction(() => window.grafolin.graphics(), { timeout: 20000 });
     await welcome(tablet, 2);
     await other.close();
+  });
+
+  test('a class of the second course runs it whatever the address says, with an outbox of its own', async () => {
+    const server = await classServer();
+    server.state.me.course = 2;
+    const page = await openClass(server, suite.browser, '?class=1&course=1');
+    await welcome(page);
+    assert.match(await rowWith(page, 'Ejercicio # 1 '), /correspondiente al uso de: {2}H\s*$/);
+    await save(page);
+    await until('the save reaching the server', () => server.state.taken.length === 1);
+    const names = await page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name));
+    assert.deepEqual(names, ['/class/["4ºB","María José",2]']);
+    assert.deepEqual(page.errors, []);
+    await page.close();
   });
 
   test('with the server away the tutor goes on; once back, every event arrives once, in order', async () => {

@@ -6,7 +6,9 @@
 // arrives once the server is back, once; a SIGKILL right after a grade was
 // answered loses nothing. On SQLite, and on a PostgreSQL the test starts
 // itself with two server processes on it (the tablets on one, the other
-// tablet and the teacher on the other).
+// tablet and the teacher on the other). A class of the second course: its
+// learner's page runs that course, its grade and reviews reach the server
+// as that course's and its teacher's table shows them.
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,12 +16,13 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { idle, press, replay, scriptEvents, suiteBrowser, waitForText, welcome } from './harness.mjs';
+import { idle, press, replay, rowWith, scriptEvents, suiteBrowser, waitForText, welcome } from './harness.mjs';
 
 const webDir = path.resolve(process.env.GRAFOLIN_WEB_DIR || 'build/web');
 const nativeBin = path.resolve(process.env.GRAFOLIN_NATIVE_BIN || 'build/bin');
 const serverProgram = path.join(nativeBin, 'grafolin-server');
 const courseDir = path.join(nativeBin, '..', 'course');
+const course2Dir = path.join(nativeBin, '..', 'course2');
 const kPassword = 'caballo-correcto';
 const asRoot = process.getuid && process.getuid() === 0;
 
@@ -74,6 +77,7 @@ async function startServer(common, port = 0) {
 }
 
 const outbox = (page) => page.evaluate(() => window.grafolin.outbox());
+const gradesInOutbox = async (page) => (await outbox(page)).filter((e) => e.kind === 'grade').length;
 
 async function until(what, check, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
@@ -115,9 +119,27 @@ async function save(page) {
 }
 
 // The class's figures as the command line exports them.
+function exportedClass(common, name) {
+  return JSON.parse(execFileSync(serverProgram, [...common, 'export', name, '--format=json'], { encoding: 'utf8' }));
+}
+
 function exported(common) {
-  const table = JSON.parse(execFileSync(serverProgram, [...common, 'export', '4ºB', '--format=json'], { encoding: 'utf8' }));
-  return Object.fromEntries(table.learners.map((l) => [l.learner, l]));
+  return Object.fromEntries(exportedClass(common, '4ºB').learners.map((l) => [l.learner, l]));
+}
+
+// The teacher signed in at a desk, on the page of their (first) class: the
+// line of its join code and course, and the rows of its table by learner.
+async function teacherTable(desk, server) {
+  const teacher = await desk.newPage();
+  await teacher.goto(`${server.base}teacher/login`);
+  await teacher.type('#name', 'Ana Pérez');
+  await teacher.type('#password', kPassword);
+  await Promise.all([teacher.waitForNavigation(), teacher.click('button[type=submit]')]);
+  await Promise.all([teacher.waitForNavigation(), teacher.click('a[href^="/teacher/class/"]')]);
+  const rows = await teacher.$$eval('tbody tr', (trs) => trs.map((tr) => [...tr.children].map((c) => c.textContent)));
+  const about = await teacher.$eval('.code', (el) => el.parentElement.textContent);
+  await teacher.close();
+  return { about, byName: Object.fromEntries(rows.map((r) => [r[0], r])) };
 }
 
 function classScenario(kind) {
@@ -168,11 +190,9 @@ function classScenario(kind) {
       assert.equal(stopped.code, 0, luisServer.log());
       await replay(luis, events.slice(10), toExercise2);
       await waitForText(luis, 'Ejercicio # 2');
-      // The grade waits in the outbox, with the reviews of the rules it met.
-      const grades = async () => (await outbox(luis)).filter((e) => e.kind === 'grade').length;
-      await until('the grade kept in the outbox', async () => (await grades()) === 1);
+      await until('the grade kept in the outbox', async () => (await gradesInOutbox(luis)) === 1);
       await new Promise((r) => setTimeout(r, 1000));
-      assert.equal(await grades(), 1);
+      assert.equal(await gradesInOutbox(luis), 1);
       assert.ok((await outbox(luis)).some((e) => e.kind === 'review'));
       const back = await startServer(common, luisServer.port);
       servers = servers.map((s) => (s === luisServer ? back : s));
@@ -201,14 +221,7 @@ function classScenario(kind) {
 
       // The teacher's table: both with their grades, and who has not started.
       const desk = await suite.browser.createBrowserContext();
-      const teacher = await desk.newPage();
-      await teacher.goto(`${servers[0].base}teacher/login`);
-      await teacher.type('#name', 'Ana Pérez');
-      await teacher.type('#password', kPassword);
-      await Promise.all([teacher.waitForNavigation(), teacher.click('button[type=submit]')]);
-      await Promise.all([teacher.waitForNavigation(), teacher.click('a[href^="/teacher/class/"]')]);
-      const rows = await teacher.$$eval('tbody tr', (trs) => trs.map((tr) => [...tr.children].map((c) => c.textContent)));
-      const byName = Object.fromEntries(rows.map((r) => [r[0], r]));
+      const { byName } = await teacherTable(desk, servers[0]);
       for (const name of ['María José', 'Luis']) {
         assert.match(byName[name][2], /^\d+ \/ \d+$/, `${name}: ${byName[name]}`);
         assert.equal(byName[name][14], '1', `${name}'s attempts: ${byName[name]}`);
@@ -222,3 +235,55 @@ function classScenario(kind) {
 
 classScenario('SQLite');
 classScenario('PostgreSQL');
+
+// A class of the second course: its learner's page runs that course (the
+// session says which), and the grade and the reviews reach the server as the
+// second course's, in the teacher's table of that class.
+describe('a class of the second course', () => {
+  const suite = suiteBrowser();
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-e2e2-'));
+  const common = [`--data=${data}`];
+  let server = null, code = '';
+  before(async () => {
+    const admin = (args, input) => execFileSync(serverProgram, [...common, ...args], { encoding: 'utf8', input });
+    admin(['teacher', 'add', 'Ana Pérez'], `${kPassword}\n`);
+    code = admin(['class', 'add', '5ºA', '--teacher=Ana Pérez', '--course=2']).trim();
+    admin(['learner', 'add', '5ºA', 'Eva']);
+    server = await startServer(common);
+  });
+  after(async () => {
+    if (server) await server.stop();
+    fs.rmSync(data, { recursive: true, force: true });
+  });
+
+  test('its learner answers the second course\'s exercise 1 and saves at exercise 2; the teacher sees the grade', async () => {
+    const events = scriptEvents(execFileSync(path.join(nativeBin, 'course_replay_script'), [course2Dir], { encoding: 'utf8' })).slice(1);
+    const tablet = await suite.browser.createBrowserContext();
+    const eva = await joinAs(tablet, server, code, 'Eva');
+    assert.equal(await eva.evaluate(() => window.grafolin.course()), 2);
+    await welcome(eva);
+    assert.match(await rowWith(eva, 'Ejercicio # 1 '), /correspondiente al uso de: {2}H\s*$/);
+    await replay(eva, events, (text) => text.includes('Ejercicio # 2 '));
+    await waitForText(eva, 'Ejercicio # 2 ');
+    await save(eva);
+    await until('the grade, its reviews and the save committed', async () => (await outbox(eva)).length === 0);
+
+    // The server's copy of the learner's files: the grade, and the reviews
+    // of the second course's rules.
+    const files = await eva.evaluate(async () => (await fetch('/api/v1/files')).json());
+    const grades = files.grades.split('\n').filter(Boolean), reviews = files.reviews.split('\n').filter(Boolean);
+    assert.equal(grades.length, 1, files.grades);
+    assert.match(grades[0], /^[-\dT:]+,1,100,0,\d+,\d+,$/);
+    assert.ok(reviews.length > 0 && reviews.every((line) => /^[-\dT:]+,2,\w+,3$/.test(line)), files.reviews);
+    const figures = exportedClass(common, '5ºA');
+    assert.equal(figures.course, 2);
+    assert.deepEqual([figures.learners[0].learner, figures.learners[0].current_exercise], ['Eva', 2]);
+
+    const desk = await suite.browser.createBrowserContext();
+    const { about, byName } = await teacherTable(desk, server);
+    assert.match(about, /Curso 2$/);
+    assert.deepEqual([byName['Eva'][1], byName['Eva'][2], byName['Eva'][14]], ['2', '100 / 100', '1']);
+    assert.deepEqual(eva.errors, []);
+    for (const c of [tablet, desk]) await c.close();
+  });
+});
