@@ -28,9 +28,9 @@
 
 #include "pc/pc.h"
 #include "record/review_log.h"
+#include "record/rule_record.h"
 #include "tests/built_tutor.h"
 #include "tools/coursec/pages.h"
-#include "tutor/rules/ladder.h"
 
 namespace {
 
@@ -833,15 +833,14 @@ TEST_F(LearnersTest, TheReportSaysEachLearnersRulesFromTheirReviewLog) {
 // The answer key of the practice of rule `code` ("19e"): the first line of
 // its section of GF_PRAC.TXT, the sections parted by empty lines.
 std::string PracticeKey(const fs::path& course, const std::string& code) {
-  const int record = tutor::RuleToRecord(std::stoi(code)) +
-                     (std::isalpha(static_cast<unsigned char>(code.back())) ? code.back() - 'a' : 0);
+  const int section = record::RecordOfRuleCode(code);
   std::istringstream in(ReadFile(course / "GF_PRAC.TXT"));
-  int section = 1;
+  int at = 1;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) {
-      ++section;
-    } else if (section == record) {
+      ++at;
+    } else if (at == section) {
       return line;
     }
   }
