@@ -213,6 +213,18 @@ class SqlStorage final : public Storage {
     return rows;
   }
 
+  std::vector<GradeRow> ClassReviews(std::int64_t classId) override {
+    Lease c(*this);
+    std::vector<GradeRow> rows;
+    for (const auto& row :
+         c->Query("SELECT r.learner_id, r.line FROM reviews r JOIN learners l ON l.id = r.learner_id "
+                  "WHERE l.class_id = ? ORDER BY r.learner_id, r.id",
+                  {Id(classId)})) {
+      rows.push_back(GradeRow{ToId(row[0]), *row[1]});
+    }
+    return rows;
+  }
+
   std::vector<GradeRow> ClassSaves(std::int64_t classId) override {
     Lease c(*this);
     std::vector<GradeRow> rows;
