@@ -168,9 +168,11 @@ function classScenario(kind) {
       assert.equal(stopped.code, 0, luisServer.log());
       await replay(luis, events.slice(10), toExercise2);
       await waitForText(luis, 'Ejercicio # 2');
-      await until('the grade kept in the outbox', async () => (await outbox(luis)).length === 1);
+      // The outbox keeps the grade, and the reviews of the rules it met.
+      const grades = async (page) => (await outbox(page)).filter((e) => e.kind === 'grade').length;
+      await until('the grade kept in the outbox', async () => (await grades(luis)) === 1);
       await new Promise((r) => setTimeout(r, 1000));
-      assert.equal((await outbox(luis)).length, 1);
+      assert.equal(await grades(luis), 1);
       const back = await startServer(common, luisServer.port);
       servers = servers.map((s) => (s === luisServer ? back : s));
       await until('Luis\'s grade committed once the server is back', async () => (await outbox(luis)).length === 0);
@@ -212,6 +214,13 @@ function classScenario(kind) {
       }
       assert.equal(byName['María José'][1], '2');
       assert.equal(byName['Nadie'][1], 'sin empezar');
+      // The reviews the tutors sent: each learner's rules known of reviewed;
+      // none for the learner who has not started.
+      const kRulesKnown = 14 + 3;
+      for (const name of ['María José', 'Luis']) {
+        assert.match(byName[name][kRulesKnown], /^\d+ \/ [1-9]\d*$/, `${name}: ${byName[name]}`);
+      }
+      assert.deepEqual(byName['Nadie'].slice(kRulesKnown), ['', '', '']);
       for (const c of [tablet1, tablet2, desk]) await c.close();
     });
   });
