@@ -290,6 +290,17 @@ TEST_P(ServerTest, LearnerSessionReachesOnlyThatLearnersWork) {
   for (const char* path : {"/api/v1/files", "/api/v1/files?learner=1", "/api/v1/files?learner=2"}) {
     EXPECT_EQ(json::parse(luis.Get(path)->body)["grades"], "") << path;
   }
+  // Another class's learner is not reached through this class's code.
+  Browser intruder(server->Port());
+  const auto otherJoin = intruder.Get("/join?code=" + otherCode);
+  std::smatch eva;
+  ASSERT_TRUE(std::regex_search(otherJoin->body, eva, std::regex("name=\"learner\" value=\"([0-9]+)\">")));
+  const auto crossed = intruder.Post(
+      "/learner/login",
+      {{"code", code}, {"learner", eva[1].str()}, {"csrf", Browser::CsrfField(otherJoin->body)}});
+  EXPECT_EQ(crossed->status, 404);
+  EXPECT_EQ(intruder.Cookie("grafolin_learner"), "");
+  EXPECT_EQ(intruder.Get("/api/v1/files")->status, 401);
   // Teacher pages are not for a learner's session, under either cookie name.
   Browser forged(server->Port());
   forged.SetCookie("grafolin_teacher", maria.Cookie("grafolin_learner"));
@@ -636,6 +647,14 @@ TEST_P(ServerTest, TeacherSeesEachLearnersRulesKnownDueAndForgottenNeverMixed) {
                                       {"r4", Review(0, "8", 4)}},
                                      "review");
   ASSERT_EQ(luis.PostJson("/api/v1/events", luisLog, luisCsrf)->status, 200);
+
+  // Each tablet gets back only its learner's own log.
+  const json mariaFiles = json::parse(maria.Get("/api/v1/files")->body);
+  EXPECT_EQ(mariaFiles["reviews"].get<std::string>().rfind(Review(-40, "12", 3) + "\n", 0), 0u);
+  EXPECT_EQ(mariaFiles["reviews"].get<std::string>().find(",5,"), std::string::npos);
+  EXPECT_EQ(json::parse(luis.Get("/api/v1/files")->body)["reviews"],
+            Review(-5, "5", 1) + "\n" + Review(-4, "5", 1) + "\n" + Review(0, "7", 3) + "\n" +
+                Review(0, "8", 4) + "\n");
 
   Browser ana(server->Port());
   ASSERT_EQ(TeacherLogin(ana, "Ana Pérez", kPassword), "303");
