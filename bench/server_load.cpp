@@ -1,10 +1,13 @@
 // The class server under a school district's load: LEARNERS simulated
 // learners (default 1,000) on the loopback address, each joining their
-// class and posting the grades of a whole course one request a grade, as the
+// class and posting the grades of a whole course one request a grade, each
+// with the reviews of the REVIEWS rules its blanks met (default 4), as the
 // page sends them, while TEACHERS teachers (default 30) reload their class
-// tables every half second. Prints grades per second, the latency of a
-// grade's answer (p50, p99) and the server's peak resident memory.
+// tables (each learner's rules worked out from their reviews) every half
+// second. Prints grades per second, the latency of a grade's answer (p50,
+// p99) and the server's peak resident memory.
 // Usage: server_load SERVER_PROGRAM [--database=URL] [--learners=N] [--teachers=N] [--clients=N]
+//                    [--reviews=N]
 #include <httplib.h>
 #include <unistd.h>
 
@@ -51,6 +54,16 @@ std::string GradeLine(int learner, int exercise) {
   return line + rules;
 }
 
+// The review of the `rule`th of the `rulesMet` rules an exercise's attempt
+// met: again for those it missed, good for the others.
+std::string ReviewLine(int learner, int exercise, int rule, int rulesMet) {
+  char line[64];
+  const int errors = (learner + exercise) % 4;
+  std::snprintf(line, sizeof line, "2026-12-%02dT%02d:%02d:%02d,1,%d,%d", 1 + exercise, 8 + learner % 10,
+                learner % 60, exercise * 4, 61 + (exercise * rulesMet + rule) % 40, rule < errors ? 1 : 3);
+  return line;
+}
+
 long PeakKilobytes(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -78,17 +91,19 @@ double CpuSeconds(pid_t pid) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: server_load SERVER_PROGRAM [--database=URL] [--learners=N] [--teachers=N]\n");
+                 "usage: server_load SERVER_PROGRAM [--database=URL] [--learners=N] [--teachers=N] "
+                 "[--clients=N] [--reviews=N]\n");
     return 2;
   }
   std::string url;
-  int learners = 1000, teachers = 30, clients = 50;
+  int learners = 1000, teachers = 30, clients = 50, reviews = 4;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--database=", 0) == 0) url = arg.substr(11);
     if (arg.rfind("--learners=", 0) == 0) learners = std::stoi(arg.substr(11));
     if (arg.rfind("--teachers=", 0) == 0) teachers = std::stoi(arg.substr(11));
     if (arg.rfind("--clients=", 0) == 0) clients = std::stoi(arg.substr(10));
+    if (arg.rfind("--reviews=", 0) == 0) reviews = std::stoi(arg.substr(10));
   }
   setenv("GRAFOLIN_BIN_DIR", std::filesystem::path(argv[1]).parent_path().c_str(), 1);
   if (!server::StartCrypto()) return 1;
@@ -165,10 +180,14 @@ int main(int argc, char** argv) {
         httplib::Headers headers = cookie;
         headers.emplace("X-CSRF-Token", json::parse(me->body)["csrf"].get<std::string>());
         for (int e = 1; e <= kExercises; ++e) {
-          const json body = {{"events",
-                              {{{"id", std::to_string(l) + "-" + std::to_string(e)},
-                                {"kind", "grade"},
-                                {"line", GradeLine(l, e)}}}}};
+          const std::string id = std::to_string(l) + "-" + std::to_string(e);
+          json events = json::array({{{"id", id}, {"kind", "grade"}, {"line", GradeLine(l, e)}}});
+          for (int r = 0; r < reviews; ++r) {
+            events.push_back({{"id", id + "-r" + std::to_string(r)},
+                              {"kind", "review"},
+                              {"line", ReviewLine(l, e, r, reviews)}});
+          }
+          const json body = {{"events", events}};
           const auto sent = Clock::now();
           const auto answer = client.Post("/api/v1/events", headers, body.dump(), "application/json");
           mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());

@@ -1,13 +1,17 @@
 // The figures of a class: for every learner of the roster (those who have not
 // started too) the exercise they are at, last and best grade and attempts of
-// each exercise, time spent, date of the last work and the rules missed; and
-// the class's CSV and JSON tables made from them.
+// each exercise, time spent, date of the last work, the rules missed, and
+// the schedule of the rules they reviewed (known, due, most forgotten, as
+// the tutor's report has them); and the class's CSV and JSON tables made
+// from them.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "record/date.h"
+#include "record/review_log.h"
 #include "record/summary.h"
 #include "server/record_bridge.h"
 #include "server/storage.h"
@@ -22,6 +26,8 @@ struct LearnerFigures {
   std::string lastWork;                    // date and time of the last grade, or empty
   record::LearnerSummary summary;          // by exercise: attempts, last, best, time, rules missed
   std::vector<GradeLine> attemptsInOrder;  // filled only for one learner's page
+  record::RuleSchedule schedule;           // from the review lines
+  record::RuleReport rules;                // known, due and most forgotten on the day asked for
 };
 
 struct ClassFigures {
@@ -30,14 +36,17 @@ struct ClassFigures {
   std::vector<LearnerFigures> learners;
 };
 
-[[nodiscard]] ClassFigures FiguresOfClass(Storage& storage, const SchoolClass& schoolClass);
-[[nodiscard]] LearnerFigures FiguresOfLearner(Storage& storage, const Learner& learner);
+// The server's day, by its local clock: the day whose rules are due.
+[[nodiscard]] record::Date Today();
+
+// The rules' figures are those of `today`.
+[[nodiscard]] ClassFigures FiguresOfClass(Storage& storage, const SchoolClass& schoolClass,
+                                          const record::Date& today);
+[[nodiscard]] LearnerFigures FiguresOfLearner(Storage& storage, const Learner& learner,
+                                              const record::Date& today);
 
 // A learner's counts of missed rules by code, as the pages and exports read them.
 [[nodiscard]] std::map<std::string, int> CountsByCode(const record::RuleCounts& counts);
-
-// The rules missed most first; equal counts in the order of their codes.
-[[nodiscard]] std::vector<std::pair<std::string, int>> MostMissed(const std::map<std::string, int>& missed);
 
 // UTF-8 with a byte order mark, a row per learner and exercise (one for a
 // learner who has not started).

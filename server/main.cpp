@@ -105,7 +105,7 @@ int LearnerCommand(Storage& storage, const std::string& action, const std::strin
 int Export(Storage& storage, const std::string& className, const std::string& format) {
   const auto schoolClass = storage.FindClassByName(TrimmedName(className));
   if (!schoolClass) return Fail(text::kNoSuchClass + className);
-  const ClassFigures figures = FiguresOfClass(storage, *schoolClass);
+  const ClassFigures figures = FiguresOfClass(storage, *schoolClass, Today());
   std::cout << (format == "json" ? ClassJson(figures) : ClassCsv(figures)) << std::flush;
   return 0;
 }

@@ -102,6 +102,21 @@ inline constexpr const char* kRuleStart = "La regla empieza";
 inline constexpr const char* kWho = "Quién";
 inline constexpr const char* kNoAttempts = "Aún no hay intentos.";
 inline constexpr const char* kNoMisses = "Ninguna regla fallada.";
+inline constexpr const char* kReviewTitle = "Repaso de reglas";
+inline constexpr const char* kNoReviews = "Aún no ha repasado ninguna regla.";
+inline constexpr const char* kRulesReviewed = "Reglas repasadas";
+inline constexpr const char* kKnown = "sabidas";
+inline constexpr const char* kDueToday = "para repasar hoy";
+inline constexpr const char* kKnownNote =
+    "Una regla es sabida cuando la probabilidad de recordarla hoy pasa del 90 %; se repasa el día en que "
+    "baja de ahí.";
+inline constexpr const char* kDueFirst = "Para repasar hoy, la más urgente primero";
+inline constexpr const char* kRulesKnownCol = "Reglas sabidas";
+inline constexpr const char* kKnownOfReviewed = "sabidas / repasadas";
+inline constexpr const char* kDueCol = "Para repasar";
+inline constexpr const char* kMostForgotten = "Reglas más olvidadas";
+inline constexpr const char* kTimesForgotten = "Veces olvidada";
+inline constexpr const char* kNoForgotten = "Ninguna regla olvidada.";
 inline constexpr const char* kChartTitle = "Notas a lo largo del tiempo";
 inline constexpr const char* kRemoveTitle = "Borrar al alumno";
 inline constexpr const char* kRemoveConfirm = "Sí, borrar al alumno y todo su trabajo";

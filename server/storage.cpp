@@ -223,26 +223,24 @@ class SqlStorage final : public Storage {
   }
 
   std::vector<GradeRow> ClassGrades(std::int64_t classId) override {
-    Lease c(*this);
-    std::vector<GradeRow> rows;
-    for (const auto& row :
-         c->Query("SELECT g.learner_id, g.line FROM grades g JOIN learners l ON l.id = g.learner_id "
-                  "WHERE l.class_id = ? ORDER BY g.learner_id, g.taken, g.id",
-                  {Id(classId)})) {
-      rows.push_back(GradeRow{ToId(row[0]), *row[1]});
-    }
-    return rows;
+    return RowsOfClass(
+        "SELECT g.learner_id, g.line FROM grades g JOIN learners l ON l.id = g.learner_id "
+        "WHERE l.class_id = ? ORDER BY g.learner_id, g.taken, g.id",
+        classId);
+  }
+
+  std::vector<GradeRow> ClassReviews(std::int64_t classId) override {
+    return RowsOfClass(
+        "SELECT r.learner_id, r.line FROM reviews r JOIN learners l ON l.id = r.learner_id "
+        "WHERE l.class_id = ? ORDER BY r.learner_id, r.id",
+        classId);
   }
 
   std::vector<GradeRow> ClassSaves(std::int64_t classId) override {
-    Lease c(*this);
-    std::vector<GradeRow> rows;
-    for (const auto& row : c->Query("SELECT s.learner_id, s.data FROM saved s JOIN learners l ON l.id = "
-                                    "s.learner_id WHERE l.class_id = ?",
-                                    {Id(classId)})) {
-      rows.push_back(GradeRow{ToId(row[0]), *row[1]});
-    }
-    return rows;
+    return RowsOfClass(
+        "SELECT s.learner_id, s.data FROM saved s JOIN learners l ON l.id = s.learner_id WHERE l.class_id = "
+        "?",
+        classId);
   }
 
   void CreateSession(const std::string& tokenHash, const Session& session, std::int64_t expires) override {
@@ -375,6 +373,14 @@ class SqlStorage final : public Storage {
       --open_count_;
     }
     available_.notify_one();
+  }
+
+  // The (learner, line) rows of a statement over one class.
+  std::vector<GradeRow> RowsOfClass(const char* sql, std::int64_t classId) {
+    Lease c(*this);
+    std::vector<GradeRow> rows;
+    for (const auto& row : c->Query(sql, {Id(classId)})) rows.push_back(GradeRow{ToId(row[0]), *row[1]});
+    return rows;
   }
 
   std::optional<SchoolClass> OneClass(const char* where, const std::string& value) {

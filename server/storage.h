@@ -99,6 +99,9 @@ class Storage {
   [[nodiscard]] virtual int ImportGrades(std::int64_t learnerId, const std::vector<std::string>& lines) = 0;
   // Every grade line of a class, by learner, each learner's in order of date.
   virtual std::vector<GradeRow> ClassGrades(std::int64_t classId) = 0;
+  // Every review line of a class, by learner, each learner's in the order
+  // received (the order the learner's own tutor reads them in).
+  virtual std::vector<GradeRow> ClassReviews(std::int64_t classId) = 0;
   // The saved exercise of each learner of a class who has one.
   virtual std::vector<GradeRow> ClassSaves(std::int64_t classId) = 0;
 

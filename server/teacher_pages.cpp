@@ -159,9 +159,31 @@ void AddClass(WebContext& web, TeacherRequest& teacher, const httplib::Request& 
   SendMessage(res, 409, text::kNameInUse);
 }
 
+// "19e (2), 12 (1)": codes or names with their counts.
+std::string CountsList(const std::vector<std::pair<std::string, int>>& counts) {
+  std::string list;
+  for (const auto& [what, count] : counts) {
+    list += (list.empty() ? "" : ", ") + Html(what) + " (" + std::to_string(count) + ")";
+  }
+  return list;
+}
+
+// A learner's rules in the class table: known of reviewed, due today, most
+// forgotten; empty cells for a learner who has reviewed none.
+std::string RuleCells(const record::RuleReport& rules) {
+  if (rules.rules == 0) return "<td class=\"num\"></td><td class=\"num\"></td><td></td>";
+  return "<td class=\"num\">" + std::to_string(rules.known) + " / " + std::to_string(rules.rules) +
+         "</td><td class=\"num\">" + std::to_string(rules.due) + "</td><td>" +
+         CountsList(rules.mostForgotten) + "</td>";
+}
+
+std::map<std::string, int> CodesOf(const std::vector<std::pair<std::string, int>>& counts) {
+  return {counts.begin(), counts.end()};
+}
+
 void ClassPage(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, httplib::Response& res,
                const std::string& notice) {
-  const ClassFigures figures = FiguresOfClass(web.storage, c);
+  const ClassFigures figures = FiguresOfClass(web.storage, c, Today());
   const std::string id = std::to_string(c.id);
   std::string body = teacher.Nav() + "<p>" + Html(text::kJoinCode) + ": <span class=\"code\">" +
                      Html(c.code) + "</span> · " + Html(text::kCourse) + " " + std::to_string(c.course) +
@@ -177,7 +199,10 @@ void ClassPage(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, h
             Html(text::kLastBest) + "\">" + std::to_string(e) + "</abbr></th>";
   }
   body += "<th scope=\"col\">" + Html(text::kAttempts) + "</th><th scope=\"col\">" + Html(text::kTime) +
-          "</th><th scope=\"col\">" + Html(text::kLastWork) + "</th></tr></thead>\n<tbody>\n";
+          "</th><th scope=\"col\">" + Html(text::kLastWork) + "</th><th scope=\"col\"><abbr title=\"" +
+          Html(text::kKnownOfReviewed) + "\">" + Html(text::kRulesKnownCol) +
+          "</abbr></th><th scope=\"col\">" + Html(text::kDueCol) + "</th><th scope=\"col\">" +
+          Html(text::kMostForgotten) + "</th></tr></thead>\n<tbody>\n";
   for (const LearnerFigures& l : figures.learners) {
     body += "<tr><th scope=\"row\"><a href=\"/teacher/learner/" + std::to_string(l.learner.id) + "\">" +
             Html(l.learner.name) + "</a></th><td class=\"num\">" +
@@ -191,9 +216,10 @@ void ClassPage(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, h
               "</td>";
     }
     body += "<td class=\"num\">" + std::to_string(l.attempts) + "</td><td class=\"num\">" +
-            (l.attempts ? Duration(l.seconds) : "") + "</td><td>" + Html(When(l.lastWork)) + "</td></tr>\n";
+            (l.attempts ? Duration(l.seconds) : "") + "</td><td>" + Html(When(l.lastWork)) + "</td>" +
+            RuleCells(l.rules) + "</tr>\n";
   }
-  body += "</tbody>\n</table>\n";
+  body += "</tbody>\n</table>\n<p class=\"note\">" + Html(text::kKnownNote) + "</p>\n";
   body +=
       "<h2>" + Html(text::kAddLearner) + "</h2>\n<form method=\"post\" action=\"/teacher/class/" + id +
       "/learners\">" + CsrfField(teacher.Csrf()) + "\n<label for=\"learner\">" + Html(text::kLearnerName) +
@@ -288,9 +314,40 @@ std::string Chart(const std::vector<GradeLine>& attempts) {
   return svg + dots + "</svg>\n";
 }
 
+// The learner's rules as the tutor's report has them: how many reviewed,
+// known and due today, the due ones most urgent first, the most forgotten
+// with the start of their cards.
+std::string ReviewSection(const WebContext& web, const SchoolClass& c, const LearnerFigures& figures,
+                          const record::Date& today) {
+  std::string body = "<h2>" + Html(text::kReviewTitle) + "</h2>\n";
+  const record::RuleReport& rules = figures.rules;
+  if (rules.rules == 0) return body + "<p>" + Html(text::kNoReviews) + "</p>\n";
+  body += "<p>" + Html(text::kRulesReviewed) + ": " + std::to_string(rules.rules) + " · " +
+          Html(text::kKnown) + ": " + std::to_string(rules.known) + " · " + Html(text::kDueToday) + ": " +
+          std::to_string(rules.due) + "</p>\n<p class=\"note\">" + Html(text::kKnownNote) + "</p>\n";
+  const std::vector<record::RuleState> due = record::DueRules(figures.schedule, today);
+  if (!due.empty()) {
+    std::string codes;
+    for (const record::RuleState& state : due) codes += (codes.empty() ? "" : ", ") + Html(state.rule);
+    body += "<p>" + Html(text::kDueFirst) + ": " + codes + "</p>\n";
+  }
+  if (rules.mostForgotten.empty()) return body + "<p>" + Html(text::kNoForgotten) + "</p>\n";
+  const auto starts = RuleStarts(RulesFile(web, c.course), CodesOf(rules.mostForgotten));
+  body += "<table>\n<caption>" + Html(text::kMostForgotten) + "</caption>\n<thead><tr><th scope=\"col\">" +
+          Html(text::kRule) + "</th><th scope=\"col\">" + Html(text::kTimesForgotten) +
+          "</th><th scope=\"col\">" + Html(text::kRuleStart) + "</th></tr></thead>\n<tbody>\n";
+  for (const auto& [code, lapses] : rules.mostForgotten) {
+    const auto start = starts.find(code);
+    body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(lapses) +
+            "</td><td>" + (start == starts.end() ? std::string() : Html(start->second)) + "</td></tr>\n";
+  }
+  return body + "</tbody>\n</table>\n";
+}
+
 void LearnerPage(WebContext& web, TeacherRequest& teacher, const Learner& learner, const SchoolClass& c,
                  httplib::Response& res) {
-  const LearnerFigures figures = FiguresOfLearner(web.storage, learner);
+  const record::Date today = Today();
+  const LearnerFigures figures = FiguresOfLearner(web.storage, learner, today);
   const std::string classLink =
       "<a href=\"/teacher/class/" + std::to_string(c.id) + "\">" + Html(text::kBackToClass) + "</a>";
   std::string body = teacher.Nav(classLink);
@@ -310,7 +367,7 @@ void LearnerPage(WebContext& web, TeacherRequest& teacher, const Learner& learne
             Html(text::kTimes) + "</th><th scope=\"col\">" + Html(text::kRuleStart) +
             "</th></tr></thead>\n<tbody>\n";
     int shown = 0;
-    for (const auto& [code, count] : MostMissed(CountsByCode(figures.summary.missed))) {
+    for (const auto& [code, count] : record::MostMissed(figures.summary.missed)) {
       if (++shown > 10) break;
       const auto start = starts.find(code);
       body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(count) +
@@ -318,6 +375,7 @@ void LearnerPage(WebContext& web, TeacherRequest& teacher, const Learner& learne
     }
     body += "</tbody>\n</table>\n";
   }
+  body += ReviewSection(web, c, figures, today);
   body += "<h2>" + Html(text::kAttemptsTitle) + "</h2>\n";
   if (!figures.attemptsInOrder.empty()) {
     body += "<table>\n<thead><tr><th scope=\"col\">" + Html(text::kDate) + "</th><th scope=\"col\">" +
@@ -344,40 +402,75 @@ void LearnerPage(WebContext& web, TeacherRequest& teacher, const Learner& learne
   SendPage(res, 200, learner.name, body);
 }
 
+// Names with their counts, most first, equal counts in the roster's order.
+std::string WhoList(std::vector<std::pair<std::string, int>> learners) {
+  std::stable_sort(learners.begin(), learners.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  return CountsList(learners);
+}
+
+std::string StartCell(const std::map<std::string, std::string>& starts, const std::string& code) {
+  const auto start = starts.find(code);
+  return "<td>" + (start == starts.end() ? std::string() : Html(start->second)) + "</td>";
+}
+
+// The class's rules: those it misses most, and those it forgets most (the
+// lapses of each learner's schedule summed), each with the learners behind it.
 void RulesPage(WebContext& web, TeacherRequest& teacher, const SchoolClass& c, httplib::Response& res) {
-  const ClassFigures figures = FiguresOfClass(web.storage, c);
-  std::map<std::string, int> missed;
-  std::map<std::string, std::vector<std::pair<std::string, int>>> who;
+  const record::Date today = Today();
+  const ClassFigures figures = FiguresOfClass(web.storage, c, today);
+  record::RuleCounts missed, forgotten;
+  std::map<std::string, std::vector<std::pair<std::string, int>>> whoMissed, whoForgot;
+  std::map<std::string, std::vector<std::string>> dueFor;
   for (const LearnerFigures& l : figures.learners) {
     for (const auto& [code, count] : l.summary.missed) {
-      missed[code] += count;
-      who[code].emplace_back(l.learner.name, count);
+      missed.Add(code, count);
+      whoMissed[code].emplace_back(l.learner.name, count);
+    }
+    for (const auto& [key, state] : l.schedule.Rules()) {
+      if (state.lapses == 0) continue;
+      forgotten.Add(state.rule, state.lapses);
+      whoForgot[state.rule].emplace_back(l.learner.name, state.lapses);
+      if (record::DayNumber(state.due) <= record::DayNumber(today))
+        dueFor[state.rule].push_back(l.learner.name);
     }
   }
-  const auto starts = RuleStarts(RulesFile(web, c.course), missed);
+  std::map<std::string, int> codes = CountsByCode(missed);
+  for (const auto& [code, count] : forgotten) codes[code] += count;
+  const auto starts = RuleStarts(RulesFile(web, c.course), codes);
   std::string body = teacher.Nav("<a href=\"/teacher/class/" + std::to_string(c.id) + "\">" +
                                  Html(text::kBackToClass) + "</a>");
+  body += "<h2>" + Html(text::kRulesMissed) + "</h2>\n";
   if (missed.empty()) {
     body += "<p>" + Html(text::kNoMisses) + "</p>\n";
   } else {
-    body += "<table>\n<caption>" + Html(c.name) + "</caption>\n<thead><tr><th scope=\"col\">" +
-            Html(text::kRule) + "</th><th scope=\"col\">" + Html(text::kTimes) + "</th><th scope=\"col\">" +
-            Html(text::kWho) + "</th><th scope=\"col\">" + Html(text::kRuleStart) +
-            "</th></tr></thead>\n<tbody>\n";
-    for (const auto& [code, count] : MostMissed(missed)) {
-      auto& learners = who[code];
-      std::stable_sort(learners.begin(), learners.end(),
-                       [](const auto& a, const auto& b) { return a.second > b.second; });
-      std::string names;
-      for (const auto& [name, times] : learners) {
-        names += (names.empty() ? "" : ", ") + Html(name) + " (" + std::to_string(times) + ")";
-      }
-      const auto start = starts.find(code);
+    body += "<table>\n<caption>" + Html(text::kRulesMissed) + ": " + Html(c.name) +
+            "</caption>\n<thead><tr><th scope=\"col\">" + Html(text::kRule) + "</th><th scope=\"col\">" +
+            Html(text::kTimes) + "</th><th scope=\"col\">" + Html(text::kWho) + "</th><th scope=\"col\">" +
+            Html(text::kRuleStart) + "</th></tr></thead>\n<tbody>\n";
+    for (const auto& [code, count] : record::MostMissed(missed)) {
       body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(count) +
-              "</td><td>" + names + "</td><td>" +
-              (start == starts.end() ? std::string() : Html(start->second)) + "</td></tr>\n";
+              "</td><td>" + WhoList(whoMissed[code]) + "</td>" + StartCell(starts, code) + "</tr>\n";
     }
     body += "</tbody>\n</table>\n";
+  }
+  body += "<h2>" + Html(text::kMostForgotten) + "</h2>\n";
+  if (forgotten.empty()) {
+    body += "<p>" + Html(text::kNoForgotten) + "</p>\n";
+  } else {
+    body += "<table>\n<caption>" + Html(text::kMostForgotten) + ": " + Html(c.name) +
+            "</caption>\n<thead><tr><th scope=\"col\">" + Html(text::kRule) + "</th><th scope=\"col\">" +
+            Html(text::kTimesForgotten) + "</th><th scope=\"col\">" + Html(text::kWho) +
+            "</th><th scope=\"col\">" + Html(text::kDueCol) + "</th><th scope=\"col\">" +
+            Html(text::kRuleStart) + "</th></tr></thead>\n<tbody>\n";
+    for (const auto& [code, count] : record::MostMissed(forgotten)) {
+      std::string due;
+      for (const std::string& name : dueFor[code]) due += (due.empty() ? "" : ", ") + Html(name);
+      body += "<tr><th scope=\"row\">" + Html(code) + "</th><td class=\"num\">" + std::to_string(count) +
+              "</td><td>" + WhoList(whoForgot[code]) + "</td><td>" + due + "</td>" + StartCell(starts, code) +
+              "</tr>\n";
+    }
+    body += "</tbody>\n</table>\n<p class=\"note\">" + Html(text::kKnownNote) + "</p>\n";
   }
   SendPage(res, 200, std::string(text::kRulesLink) + ": " + c.name, body);
 }
@@ -429,7 +522,7 @@ void AddTeacherPages(httplib::Server& http, WebContext& web) {
     const auto c = teacher.OwnClass(Number(req.matches[1]));
     if (!c) return;
     const bool csv = req.matches[2] == "csv";
-    const ClassFigures figures = FiguresOfClass(web.storage, *c);
+    const ClassFigures figures = FiguresOfClass(web.storage, *c, Today());
     res.set_header("Cache-Control", "no-store");
     res.set_header("Content-Disposition", std::string("attachment; filename=\"grafolin-clase-") +
                                               std::to_string(c->id) + (csv ? ".csv\"" : ".json\""));

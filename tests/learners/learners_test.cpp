@@ -1,7 +1,8 @@
 // Named learners on the real tutor, run headless in the built course with its
 // state folder in a temporary folder: separate saved exercises and records,
 // one whole line a grade even under SIGKILL, the report in text and CSV,
-// starting at an exercise, the right spelling in the review, and the
+// starting at an exercise, the right spelling in the review, the rules that
+// come back when due (headless, and once in a terminal under tmux), and the
 // command lines that are refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,9 +30,9 @@
 
 #include "pc/pc.h"
 #include "record/review_log.h"
+#include "record/rule_record.h"
 #include "tests/built_tutor.h"
 #include "tools/coursec/pages.h"
-#include "tutor/rules/ladder.h"
 
 namespace {
 
@@ -833,15 +835,14 @@ TEST_F(LearnersTest, TheReportSaysEachLearnersRulesFromTheirReviewLog) {
 // The answer key of the practice of rule `code` ("19e"): the first line of
 // its section of GF_PRAC.TXT, the sections parted by empty lines.
 std::string PracticeKey(const fs::path& course, const std::string& code) {
-  const int record = tutor::RuleToRecord(std::stoi(code)) +
-                     (std::isalpha(static_cast<unsigned char>(code.back())) ? code.back() - 'a' : 0);
+  const int section = record::RecordOfRuleCode(code);
   std::istringstream in(ReadFile(course / "GF_PRAC.TXT"));
-  int section = 1;
+  int at = 1;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) {
-      ++section;
-    } else if (section == record) {
+      ++at;
+    } else if (at == section) {
       return line;
     }
   }
@@ -1066,6 +1067,63 @@ TEST_F(LearnersTest, TheReviewOfTheRulesDueItsWarningItsEscAndItsOption) {
   EXPECT_TRUE(
       Shows(Lines(ReadFile(dumps[dumps.size() - 2])), "Tiene " + std::to_string(rules.size()) + " reglas"));
   EXPECT_TRUE(Shows(LastDump(lots), "Repaso : regla 1 de 10"));
+}
+
+// The terminal front end offers the same review: the tutor in tmux on the
+// machine's clock (the virtual clock's date is the headless front end's), a
+// learner's rule missed a month before.
+TEST_F(LearnersTest, TheTerminalOffersTheRulesDueAndEscLeavesThemForTheExercises) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const std::string rule = LoadExercise(course_, 0).Code(0);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const long today = record::DayNumber({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
+  const std::string log = record::FormatDate(record::DateOfDay(today - 30)) + "T10:00:00,1," + rule + ",1\n";
+  fs::create_directories(Learner("Ana"));
+  WriteFile(Learner("Ana") / "Reviews.csv", log);
+  const std::string tmux = "tmux -L grafolin-learners-" + std::to_string(::getpid()) + " ";
+  const auto run = [&](const std::string& args) {
+    return std::system((tmux + args + " >/dev/null 2>&1").c_str());
+  };
+  const auto pane = [&] {
+    const fs::path file = root_ / "pane.txt";
+    (void)std::system((tmux + "capture-pane -p > '" + file.string() + "' 2>/dev/null").c_str());
+    return ReadFile(file);
+  };
+  // Enter, again and again, until the pane shows `text` (a key pressed while
+  // a title screen is drawn is dropped); at most 40 s.
+  const auto enterUntil = [&](const std::string& text) {
+    for (int tries = 0; tries < 100; ++tries) {
+      run("send-keys Enter");
+      for (int waited = 0; waited < 400; waited += 100) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (pane().find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
+  };
+  const auto waitFor = [&](const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (pane().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  ASSERT_EQ(run("new-session -d -x 80 -y 25 \"cd '" + course_.string() + "' && env XDG_STATE_HOME='" +
+                state_.string() + "' TERM=tmux-256color '" + tutor_.string() +
+                "' --display=terminal --graphics=symbols --learner=Ana\""),
+            0);
+  run("set-option -g status off");
+  EXPECT_TRUE(enterUntil("Tiene 1 regla para repasar")) << pane();
+  // Enter takes the review: the rule's card.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run("send-keys Enter");
+  EXPECT_TRUE(waitFor("Repaso : regla 1 de 1")) << pane();
+  run("send-keys Escape");
+  EXPECT_TRUE(waitFor("Conteste el siguiente ejercicio")) << pane();
+  run("kill-server");
+  EXPECT_EQ(ReadFile(Learner("Ana") / "Reviews.csv"), log);
 }
 
 }  // namespace

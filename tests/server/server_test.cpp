@@ -13,6 +13,7 @@
 #include <regex>
 #include <thread>
 
+#include "record/date.h"
 #include "tests/server/backends.h"
 #include "tests/server/server_process.h"
 
@@ -161,9 +162,10 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     return std::regex_search(page, m, std::regex("/teacher/class/[0-9]+")) ? m[0].str() : "";
   }
 
-  static std::string Events(const std::vector<std::pair<std::string, std::string>>& grades) {
+  static std::string Events(const std::vector<std::pair<std::string, std::string>>& lines,
+                            const char* kind = "grade") {
     json events = json::array();
-    for (const auto& [id, line] : grades) events.push_back({{"id", id}, {"kind", "grade"}, {"line", line}});
+    for (const auto& [id, line] : lines) events.push_back({{"id", id}, {"kind", kind}, {"line", line}});
     return json{{"events", events}}.dump();
   }
 
@@ -288,6 +290,17 @@ TEST_P(ServerTest, LearnerSessionReachesOnlyThatLearnersWork) {
   for (const char* path : {"/api/v1/files", "/api/v1/files?learner=1", "/api/v1/files?learner=2"}) {
     EXPECT_EQ(json::parse(luis.Get(path)->body)["grades"], "") << path;
   }
+  // Another class's learner is not reached through this class's code.
+  Browser intruder(server->Port());
+  const auto otherJoin = intruder.Get("/join?code=" + otherCode);
+  std::smatch eva;
+  ASSERT_TRUE(std::regex_search(otherJoin->body, eva, std::regex("name=\"learner\" value=\"([0-9]+)\">")));
+  const auto crossed = intruder.Post(
+      "/learner/login",
+      {{"code", code}, {"learner", eva[1].str()}, {"csrf", Browser::CsrfField(otherJoin->body)}});
+  EXPECT_EQ(crossed->status, 404);
+  EXPECT_EQ(intruder.Cookie("grafolin_learner"), "");
+  EXPECT_EQ(intruder.Get("/api/v1/files")->status, 401);
   // Teacher pages are not for a learner's session, under either cookie name.
   Browser forged(server->Port());
   forged.SetCookie("grafolin_teacher", maria.Cookie("grafolin_learner"));
@@ -446,10 +459,10 @@ TEST_P(ServerTest, TeacherSeesTheWholeRosterTheirGradesAndRules) {
   EXPECT_LT(rules.find(">19e<"), rules.find(">3<"));  // 3 missed twice, after 19e's three
   const auto csv = ana.Get(classPath + "/export.csv");
   EXPECT_EQ(csv->body.rfind("\xEF\xBB\xBFlearner,", 0), 0u);
-  EXPECT_NE(csv->body.find("María José,1,1,2,97,97,512,2026-12-20T15:10:00,19e(2) 3(1)\r\n"),
+  EXPECT_NE(csv->body.find("María José,1,1,2,97,97,512,2026-12-20T15:10:00,19e(2) 3(1),,,,\r\n"),
             std::string::npos)
       << csv->body;
-  EXPECT_NE(csv->body.find("Nadie,,,0,,,0,,\r\n"), std::string::npos);
+  EXPECT_NE(csv->body.find("Nadie,,,0,,,0,,,,,,\r\n"), std::string::npos);
   EXPECT_EQ(json::parse(ana.Get(classPath + "/export.json")->body)["learners"][0]["learner"], "Luis");
 }
 
@@ -594,6 +607,130 @@ TEST_P(ServerTest, OverHttpsCookiesAreSecureAndTheLoginSaysNothingOfHttp) {
   // A certificate that cannot be read is said, and the server does not start.
   EXPECT_NE(RunServerCommand(Base({"--listen=127.0.0.1:0", "--tls-cert=" + key, "--tls-key=" + key})).status,
             0);
+}
+
+// A review line of rule `rule` rated `rating`, `days` from the server's
+// today (its local clock).
+std::string Review(int days, const std::string& rule, int rating) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const long today = record::DayNumber({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
+  return record::FormatDate(record::DateOfDay(today + days)) + "T09:30:00,1," + rule + "," +
+         std::to_string(rating);
+}
+
+// The part of `page` from the row headed by `name` to that row's end.
+std::string RowOf(const std::string& page, const std::string& name) {
+  const std::size_t at = page.find(">" + name + "</a></th>");
+  return at == std::string::npos ? "" : page.substr(at, page.find("</tr>", at) - at);
+}
+
+TEST_P(ServerTest, TeacherSeesEachLearnersRulesKnownDueAndForgottenNeverMixed) {
+  auto server = Start();
+  Browser maria(server->Port()), luis(server->Port());
+  // María: 12 forgotten once, 19e twice, both long due; 3 learnt today.
+  const std::string mariaCsrf = JoinAs(maria, code, "María José");
+  const std::string mariaLog = Events({{"r1", Review(-40, "12", 3)},
+                                       {"r2", Review(-39, "12", 1)},
+                                       {"r3", Review(-30, "19e", 1)},
+                                       {"r4", Review(-20, "19e", 1)},
+                                       {"r5", Review(-10, "19e", 1)},
+                                       {"r6", Review(0, "3", 3)}},
+                                      "review");
+  ASSERT_EQ(maria.PostJson("/api/v1/events", mariaLog, mariaCsrf)->status, 200);
+  // Luis, with the same event ids: 5 forgotten once and due; 7 and 8 learnt today.
+  const std::string luisCsrf = JoinAs(luis, code, "Luis");
+  const std::string luisLog = Events({{"r1", Review(-5, "5", 1)},
+                                      {"r2", Review(-4, "5", 1)},
+                                      {"r3", Review(0, "7", 3)},
+                                      {"r4", Review(0, "8", 4)}},
+                                     "review");
+  ASSERT_EQ(luis.PostJson("/api/v1/events", luisLog, luisCsrf)->status, 200);
+
+  // Each tablet gets back only its learner's own log.
+  const json mariaFiles = json::parse(maria.Get("/api/v1/files")->body);
+  EXPECT_EQ(mariaFiles["reviews"].get<std::string>().rfind(Review(-40, "12", 3) + "\n", 0), 0u);
+  EXPECT_EQ(mariaFiles["reviews"].get<std::string>().find(",5,"), std::string::npos);
+  EXPECT_EQ(json::parse(luis.Get("/api/v1/files")->body)["reviews"],
+            Review(-5, "5", 1) + "\n" + Review(-4, "5", 1) + "\n" + Review(0, "7", 3) + "\n" +
+                Review(0, "8", 4) + "\n");
+
+  Browser ana(server->Port());
+  ASSERT_EQ(TeacherLogin(ana, "Ana Pérez", kPassword), "303");
+  const std::string classPath = FirstClassPath(ana);
+  ASSERT_FALSE(classPath.empty());
+  const std::string table = ana.Get(classPath)->body;
+  EXPECT_NE(table.find("<th scope=\"col\"><abbr title=\"sabidas / repasadas\">Reglas sabidas</abbr></th>"),
+            std::string::npos);
+  // Known of reviewed, due today, most forgotten; nothing for Nadie.
+  const struct {
+    const char* learner;
+    std::string cells;
+  } rows[] = {
+      {"María José", "<td class=\"num\">1 / 3</td><td class=\"num\">2</td><td>19e (2), 12 (1)</td>"},
+      {"Luis", "<td class=\"num\">2 / 3</td><td class=\"num\">1</td><td>5 (1)</td>"},
+      {"Nadie", "<td class=\"num\"></td><td class=\"num\"></td><td></td>"},
+  };
+  std::map<std::string, std::string> pages;
+  for (const auto& row : rows) {
+    const std::string cells = RowOf(table, row.learner);
+    EXPECT_TRUE(cells.ends_with(row.cells)) << row.learner << ": " << cells;
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(table, m, std::regex("/teacher/learner/([0-9]+)\">" + std::string(row.learner))));
+    pages[row.learner] = ana.Get("/teacher/learner/" + m[1].str())->body;
+  }
+
+  // Each learner's page: the figures, the due rules, the most forgotten with
+  // the start of their cards, and none of the other learner's rules.
+  const std::string& mariaPage = pages["María José"];
+  EXPECT_NE(mariaPage.find("<p>Reglas repasadas: 3 · sabidas: 1 · para repasar hoy: 2</p>"),
+            std::string::npos)
+      << mariaPage;
+  EXPECT_TRUE(std::regex_search(mariaPage, std::regex("la más urgente primero: (19e, 12|12, 19e)</p>")));
+  EXPECT_NE(mariaPage.find("<caption>Reglas más olvidadas</caption>"), std::string::npos);
+  EXPECT_NE(
+      mariaPage.find("<tr><th scope=\"row\">19e</th><td class=\"num\">2</td><td>Los verbos que llevan v "
+                     "en el infinitivo la conservan en todas sus formas.</td></tr>"),
+      std::string::npos);
+  EXPECT_LT(mariaPage.find(">19e</th>"), mariaPage.find(">12</th>"));
+  EXPECT_EQ(mariaPage.find(">5</th>"), std::string::npos);
+  const std::string& luisPage = pages["Luis"];
+  EXPECT_NE(luisPage.find("<p>Reglas repasadas: 3 · sabidas: 2 · para repasar hoy: 1</p>"), std::string::npos)
+      << luisPage;
+  EXPECT_NE(luisPage.find("la más urgente primero: 5</p>"), std::string::npos);
+  EXPECT_NE(luisPage.find("<tr><th scope=\"row\">5</th><td class=\"num\">1</td>"), std::string::npos);
+  EXPECT_EQ(luisPage.find(">19e</th>"), std::string::npos);
+  const std::string& nadiePage = pages["Nadie"];
+  EXPECT_NE(nadiePage.find("<p>Aún no ha repasado ninguna regla.</p>"), std::string::npos);
+  EXPECT_EQ(nadiePage.find("Reglas repasadas"), std::string::npos);
+
+  // The class's rules: forgotten most first, by whom, and for whom due today.
+  const std::string rules = ana.Get(classPath + "/rules")->body;
+  for (const char* row :
+       {"<th scope=\"row\">19e</th><td class=\"num\">2</td><td>María José (2)</td><td>María José</td>",
+        "<th scope=\"row\">12</th><td class=\"num\">1</td><td>María José (1)</td><td>María José</td>",
+        "<th scope=\"row\">5</th><td class=\"num\">1</td><td>Luis (1)</td><td>Luis</td>"}) {
+    EXPECT_NE(rules.find(row), std::string::npos) << row << "\n" << rules;
+  }
+  EXPECT_LT(rules.find(">19e</th>"), rules.find(">12</th>"));
+  EXPECT_NE(rules.find("<caption>Reglas más olvidadas: 4ºB</caption>"), std::string::npos);
+
+  // The exports carry the same figures.
+  const std::string csv = ana.Get(classPath + "/export.csv")->body;
+  EXPECT_NE(csv.find(",missed_rules,rules_reviewed,rules_known,rules_due,most_forgotten\r\n"),
+            std::string::npos);
+  EXPECT_NE(csv.find("\nMaría José,,,0,,,0,,,3,1,2,19e(2) 12(1)\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nLuis,,,0,,,0,,,3,2,1,5(1)\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nNadie,,,0,,,0,,,,,,\r\n"), std::string::npos) << csv;
+  const json learners = json::parse(ana.Get(classPath + "/export.json")->body)["learners"];
+  ASSERT_EQ(learners.size(), 3u);
+  EXPECT_EQ(learners[0]["rules"], json::parse(R"({"reviewed":3,"known":2,"due":1,
+                                                  "most_forgotten":[{"rule":"5","lapses":1}]})"));
+  EXPECT_EQ(learners[1]["rules"]["most_forgotten"], json::parse(R"([{"rule":"19e","lapses":2},
+                                                                    {"rule":"12","lapses":1}])"));
+  EXPECT_EQ(learners[2]["rules"], json::parse(R"({"reviewed":0,"known":0,"due":0,"most_forgotten":[]})"));
 }
 
 // Several processes share only a PostgreSQL.

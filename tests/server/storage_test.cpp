@@ -75,9 +75,18 @@ TEST_P(StorageTest, EventsAreTakenOnceAndFilesComeBackInOrderOfDate) {
   EXPECT_EQ(files.paused, std::optional<std::string>("Aw=="));
   // The same id from another learner is that learner's own.
   const auto other = AddLearner("Eva");
-  EXPECT_EQ(storage->CommitEvents(other, {Grade("e1", earlier)}).size(), 1u);
+  const std::string review = "2026-12-21T09:00:00,1,3,1";
+  EXPECT_EQ(
+      storage->CommitEvents(other, {Grade("e1", earlier), Event{"r1", Event::Kind::kReview, review}}).size(),
+      2u);
   EXPECT_EQ(storage->Files(other).grades.size(), 1u);
   EXPECT_EQ(storage->ClassGrades(classId).size(), 3u);
+  // The class's reviews, each learner's own.
+  const auto reviews = storage->ClassReviews(classId);
+  ASSERT_EQ(reviews.size(), 2u);
+  for (const GradeRow& row : reviews) {
+    EXPECT_EQ(row.line, row.learnerId == other ? review : "2026-12-20T14:52:07,1,19e,3");
+  }
 }
 
 TEST_P(StorageTest, ImportAddsOnlyTheLinesTheRecordLacks) {

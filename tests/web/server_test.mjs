@@ -4,11 +4,12 @@
 // teacher's table shows both with their grades beside the learner who has
 // not started; the server stopped in the middle of an exercise, its grade
 // arrives once the server is back, once; a SIGKILL right after a grade was
-// answered loses nothing. On SQLite, and on a PostgreSQL the test starts
-// itself with two server processes on it (the tablets on one, the other
-// tablet and the teacher on the other). A class of the second course: its
-// learner's page runs that course, its grade and reviews reach the server
-// as that course's and its teacher's table shows them.
+// answered loses nothing; a rule due, from the review lines the server
+// keeps, is offered at the tablet. On SQLite, and on a PostgreSQL the test
+// starts itself with two server processes on it (the tablets on one, the
+// other tablet and the teacher on the other). A class of the second course:
+// its learner's page runs that course, its grade and reviews reach the
+// server as that course's and its teacher's table shows them.
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -228,9 +229,63 @@ function classScenario(kind) {
       }
       assert.equal(byName['María José'][1], '2');
       assert.equal(byName['Nadie'][1], 'sin empezar');
+      // The reviews the tutors sent: each learner's rules known of reviewed;
+      // none for the learner who has not started.
+      const kRulesKnown = 14 + 3;
+      for (const name of ['María José', 'Luis']) {
+        assert.match(byName[name][kRulesKnown], /^\d+ \/ [1-9]\d*$/, `${name}: ${byName[name]}`);
+      }
+      assert.deepEqual(byName['Nadie'].slice(kRulesKnown), ['', '', '']);
       for (const c of [tablet1, tablet2, desk]) await c.close();
     });
+
+    test('a rule due comes back at the tablet, and the class\'s figures count it', async () => {
+      // A rule missed a month ago, as the tutor sends a review line.
+      const tablet = await suite.browser.createBrowserContext();
+      const first = await joinAs(tablet, servers[0], code, 'Nadie');
+      const status = await first.evaluate(async (line) => {
+        const me = await (await fetch('/api/v1/me')).json();
+        const answer = await fetch('/api/v1/events', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', 'X-CSRF-Token': me.csrf },
+          body: JSON.stringify({ events: [{ id: 'r-1', kind: 'review', line }] }),
+        });
+        return answer.status;
+      }, `${localDay(-30)}T10:00:00,1,19e,1`);
+      assert.equal(status, 200);
+      await first.close();
+      assert.deepEqual(exported(common)['Nadie'].rules, { reviewed: 1, known: 0, due: 1, most_forgotten: [] });
+
+      // The tutor started again (on the other process with PostgreSQL) reads
+      // it from the server and offers the review; Esc leaves it for the exercises.
+      const nadie = await joinAs(tablet, servers[1], code, 'Nadie');
+      for (let i = 0; i < 10; i++) {
+        await press(nadie, 'Enter');
+        try {
+          await nadie.waitForFunction(() => window.grafolin.screenText().includes('para repasar'), { timeout: 1500, polling: 50 });
+          break;
+        } catch (e) {
+          // still on a title screen
+        }
+      }
+      await waitForText(nadie, 'Tiene 1 regla para repasar', 1000);
+      await idle(nadie);
+      await press(nadie, 'Enter');
+      await waitForText(nadie, 'Repaso : regla 1 de 1');
+      await idle(nadie);
+      await press(nadie, 'Escape');
+      await waitForText(nadie, 'Conteste el siguiente ejercicio');
+      assert.deepEqual(nadie.errors, []);
+      await tablet.close();
+    });
   });
+}
+
+// The day `offset` days from today by the local clock, as review lines date it.
+function localDay(offset) {
+  const d = new Date();
+  d.setDate(d.getDate() + offset);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 }
 
 classScenario('SQLite');

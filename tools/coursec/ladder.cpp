@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-#include "tutor/rules/ladder.h"
+#include "record/rule_record.h"
 
 namespace coursec {
 
@@ -43,7 +43,7 @@ std::optional<RuleCode> ParseBody(std::string_view body, bool hundred, std::stri
 
 }  // namespace
 
-int FirstRecordOfRule(int number) { return tutor::RuleToRecord(number); }
+int FirstRecordOfRule(int number) { return record::RuleToRecord(number); }
 
 int SubRuleCount(int number) { return FirstRecordOfRule(number + 1) - FirstRecordOfRule(number); }
 

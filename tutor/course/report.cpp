@@ -11,6 +11,7 @@
 #include "pc/pc.h"
 #include "record/learner_name.h"
 #include "record/review_log.h"
+#include "record/rule_record.h"
 #include "record/summary.h"
 #include "tutor/rules/rulecard.h"
 
@@ -19,37 +20,6 @@ namespace tutor {
 namespace {
 
 constexpr int kExitNoInput = 66;
-
-// The REGLAS.DAT record of a recorded code ("12", "18c", "105b"), or 0.
-int RecordNumberOf(std::string_view code) {
-  std::size_t digits = 0;
-  int number = 0;
-  while (digits < code.size() && digits < 3 && code[digits] >= '0' && code[digits] <= '9') {
-    number = number * 10 + (code[digits++] - '0');
-  }
-  int offset = 0;
-  if (digits + 1 == code.size() && code[digits] >= 'a' && code[digits] <= 'e') {
-    offset = code[digits] - 'a';
-  } else if (digits != code.size()) {
-    return 0;
-  }
-  return number >= 1 && number <= 255 ? RuleToRecord(number) + offset : 0;
-}
-
-// A statement as one plain line: no highlight marks, forced breaks and runs
-// of blanks as one blank.
-std::string PlainTitle(std::string_view statement) {
-  std::string title;
-  for (const char c : statement) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte == 0xFD) continue;
-    const char put = (byte == 0xFA || c == ' ') ? ' ' : c;
-    if (put == ' ' && (title.empty() || title.back() == ' ')) continue;
-    title += put;
-  }
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  return title;
-}
 
 // The titles of the rule cards, read as the learners' codes ask for them.
 class RuleCards {
@@ -60,11 +30,11 @@ class RuleCards {
     for (const auto& [code, count] : missed) Look(code);
   }
   void Look(const std::string& code) {
-    const int number = RecordNumberOf(code);
+    const int number = record::RecordOfRuleCode(code);
     if (!open_ || number < 1 || titles.count(code) != 0) return;
     std::array<std::uint8_t, kRuleRecordSize> bytes{};
     if (rules_.Read(static_cast<std::size_t>(number - 1), bytes) == pc::kOk) {
-      titles[code] = pc::Utf8FromCp437(PlainTitle(ParseRuleRecord(bytes).statement.View()));
+      titles[code] = pc::Utf8FromCp437(record::PlainStatement(ParseRuleRecord(bytes).statement.View()));
     }
   }
   record::RuleTitles titles;

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "pc/pc.h"
-#include "tutor/rules/ladder.h"
+#include "record/rule_record.h"
 #include "tutor/rules/layout.h"
 #include "tutor/rules/page.h"
 #include "tutor/rules/practice.h"
@@ -29,7 +29,9 @@ std::string_view PrefixedText(std::span<const std::uint8_t> bytes, std::size_t o
 
 }  // namespace
 
-int RuleCode::RecordNumber() const { return ruleNumber > 0 ? RuleToRecord(ruleNumber) + letterOffset : 0; }
+int RuleCode::RecordNumber() const {
+  return ruleNumber > 0 ? record::RuleToRecord(ruleNumber) + letterOffset : 0;
+}
 
 RuleCode ReadRuleCode(const Text& ruleCodes, int blankNumber) {
   RuleCode code;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <span>
 
+#include "record/rule_record.h"
 #include "tutor/rules/blank.h"
 #include "tutor/rules/forms.h"
-#include "tutor/rules/ladder.h"
 #include "tutor/text/bounded_text.h"
 
 namespace tutor {
