@@ -2,7 +2,8 @@
 # The Spanish catalogue against the code: every message marked with Tr or
 # TrMark has its translation in po/es.po, and the catalogue holds no message
 # the code no longer says. Then the programs themselves: a refused option
-# and --help in Spanish under a Spanish locale, in English under C.
+# and --help in Spanish under a Spanish locale, in English under C, and the
+# window's reason for not opening where no display answers.
 # Usage: messages_catalogue.sh SOURCE_DIR BIN_DIR
 set -u
 source=$1 bin=$2
@@ -19,6 +20,9 @@ command -v xgettext >/dev/null && command -v msgcmp >/dev/null ||
 out=$(msgcmp "$source/po/es.po" "$work/messages.pot" 2>&1) || fail "messages without a translation: $out"
 grep -q 'not used' <<<"$out" && fail "messages of the catalogue the code does not say: $out"
 
+# A display number with no server, for the window that cannot open.
+n=99
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 # program | arguments | locale | status | output wanted
 cases=(
   "tutor|--bogus|es_ES.UTF-8|64|tutor: opción desconocida «--bogus»"
@@ -26,13 +30,16 @@ cases=(
   "tutor|--exercise=13|es_MX.UTF-8|64|no «13»"
   "tutor|--help|es_ES.UTF-8|0|mostrar esta ayuda y salir"
   "tutor|--help|C.UTF-8|0|show this help and exit"
+  "tutor|--display=window|es_ES.UTF-8|69|tutor: no se puede abrir una ventana: ninguna pantalla gráfica responde: no se llega a \":$n\" (DISPLAY)"
+  "tutor|--display=window|C.UTF-8|69|tutor: cannot open a window: no display answers: \":$n\" (DISPLAY) cannot be reached"
   "navhint|extra|es_ES.UTF-8|64|navhint: no admite argumentos"
   "navhint|--help|es_ES.UTF-8|0|Inicia su intérprete de órdenes"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r program arguments locale status want <<<"$c"
   [ -x "$bin/$program" ] || continue
-  out=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" "$bin/$program" $arguments 2>&1 </dev/null)
+  out=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LANG="$locale" DISPLAY=":$n" \
+    XDG_RUNTIME_DIR= timeout 10 "$bin/$program" $arguments 2>&1 </dev/null)
   got=$?
   [ "$got" = "$status" ] || fail "$program $arguments under $locale: status $got, want $status: $out"
   grep -qF -- "$want" <<<"$out" || fail "$program $arguments under $locale: no \"$want\" in: $out"
