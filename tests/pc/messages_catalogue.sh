@@ -44,5 +44,14 @@ for c in "${cases[@]}"; do
   [ "$got" = "$status" ] || fail "$program $arguments under $locale: status $got, want $status: $out"
   grep -qF -- "$want" <<<"$out" || fail "$program $arguments under $locale: no \"$want\" in: $out"
 done
+# A relative HOME, refused before any folder is made.
+if [ -x "$bin/tutor" ]; then
+  out=$(cd "$work" && env -u LC_ALL -u LC_MESSAGES -u LANGUAGE -u XDG_STATE_HOME LANG=es_ES.UTF-8 HOME=rel \
+    "$bin/tutor" --learner=Ana --display=headless --script=/dev/null 2>&1 </dev/null)
+  got=$?
+  want="tutor: HOME debe ser una carpeta absoluta, no «rel»"
+  [ "$got" = 73 ] && grep -qF -- "$want" <<<"$out" || fail "a relative HOME under es_ES.UTF-8: status $got: $out"
+  [ ! -e "$work/rel" ] || fail "a relative HOME made $work/rel"
+fi
 [ $failures -eq 0 ] && echo "the catalogue matches the code; the programs speak the locale's language"
 exit $((failures > 0))
