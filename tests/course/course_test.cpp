@@ -187,7 +187,8 @@ TEST_F(CourseRunTest, ACorrectionOnPageTwoAfterAFaultlessPageOneChecksPageTwo) {
   Type("vbbbb");  // page 2: blank 16 wrong
   Enter();        // correct: " Sí "
   Type("b");      // blank 16 put right
-  for (int i = 0; i < 4; ++i) Enter();  // blanks 17 to 20 kept
+  // Blanks 17 to 20 kept.
+  for (int i = 0; i < 4; ++i) Enter();
   NoCorrection();
   Type("x");  // after the grade of 100
   Type("y");  // the stage-end picture
