@@ -7,6 +7,8 @@
 # Usage: messages_catalogue.sh SOURCE_DIR BIN_DIR
 set -u
 source=$1 bin=$2
+# Under the sanitizer build: libdbus's own leak where the window cannot open is not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source/tests/e2e/lsan_dbus.supp"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
