@@ -72,13 +72,7 @@ std::string EscapedText(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// Marks a message for the programs' catalogue (po/es.po), as pc::TrMark does.
-constexpr const char* TrMark(const char* english) { return english; }
-
-// `english` with each "%s" replaced by the next of `args`.
-std::string Filled(std::string_view english, std::initializer_list<std::string_view> args) {
+std::string FilledMessage(std::string_view english, std::initializer_list<std::string_view> args) {
   std::string out;
   auto arg = args.begin();
   for (std::size_t i = 0; i < english.size(); ++i) {
@@ -92,11 +86,13 @@ std::string Filled(std::string_view english, std::initializer_list<std::string_v
   return out;
 }
 
-}  // namespace
+std::string Said(SayMessage say, const char* english, std::initializer_list<std::string_view> args) {
+  return say != nullptr ? say(english, args) : FilledMessage(english, args);
+}
 
 std::string CheckLearnerName(std::string_view name, SayMessage say) {
   const auto message = [say](const char* english, std::initializer_list<std::string_view> args) {
-    return say != nullptr ? say(english, args) : Filled(english, args);
+    return Said(say, english, args);
   };
   const auto shown = [name] { return "'" + EscapedText(NormalName(name)) + "'"; };
   std::u32string text;

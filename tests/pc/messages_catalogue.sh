@@ -3,7 +3,8 @@
 # TrMark has its translation in po/es.po, and the catalogue holds no message
 # the code no longer says. Then the programs themselves: a refused option
 # and --help in Spanish under a Spanish locale, in English under C, and the
-# window's reason for not opening where no display answers.
+# window's reason for not opening where no display answers, the report's
+# warnings, a relative HOME.
 # Usage: messages_catalogue.sh SOURCE_DIR BIN_DIR
 set -u
 source=$1 bin=$2
@@ -46,6 +47,21 @@ for c in "${cases[@]}"; do
   [ "$got" = "$status" ] || fail "$program $arguments under $locale: status $got, want $status: $out"
   grep -qF -- "$want" <<<"$out" || fail "$program $arguments under $locale: no \"$want\" in: $out"
 done
+# The report's warnings: a path that is not there, a broken line, a line cut
+# short, and the count of the lines past the first five.
+if [ -x "$bin/tutor" ]; then
+  mkdir -p "$work/class/Ana"
+  { printf 'broken\n%.0s' 1 2 3 4 5 6 7; printf '2026-12-01T10:00:00,1,9'; } >"$work/class/Ana/Grades.csv"
+  for c in "es_ES.UTF-8|línea 1: no es una línea de calificación, no se tiene en cuenta|3 líneas más no se tienen en cuenta|nowhere: no existe el archivo ni la carpeta" \
+           "C.UTF-8|line 1: not a grade line, skipped|3 more lines skipped|nowhere: no such file or folder, skipped"; do
+    IFS='|' read -r locale broken more missing <<<"$c"
+    out=$(cd "$work/class" && env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" "$bin/tutor" --report Ana nowhere 2>&1 >/dev/null)
+    for want in "tutor: Ana/Grades.csv $broken" "tutor: Ana/Grades.csv: $more" "tutor: $missing"; do
+      grep -qF -- "$want" <<<"$out" || fail "the report's warnings under $locale: no \"$want\" in: $out"
+    done
+  done
+fi
+
 # A relative HOME, refused before any folder is made.
 if [ -x "$bin/tutor" ]; then
   out=$(cd "$work" && env -u LC_ALL -u LC_MESSAGES -u LANGUAGE -u XDG_STATE_HOME LANG=es_ES.UTF-8 HOME=rel \
