@@ -14,6 +14,7 @@
 #include <set>
 #include <system_error>
 
+#include "pc/messages.h"
 #include "record/learner_name.h"
 
 // Where the course lies relative to the installed executable, and an absolute
@@ -212,6 +213,15 @@ std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) 
 
 namespace {
 
+// Why there is no state folder: HOME is relative, or there is none.
+std::string HomeRefused(const std::string& home) {
+  if (!home.empty() && home[0] != '/') {
+    return Tr("HOME must be an absolute folder, not '%s': it keeps the learner's files",
+              {record::EscapedText(home)});
+  }
+  return Tr("no home folder to keep the learner's files in");
+}
+
 [[noreturn]] void CannotPrepare(std::string_view program, const std::string& err) {
   std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), err.c_str());
   std::exit(kExitCannotCreate);
@@ -239,17 +249,14 @@ RunFolders PrepareCourseFolders(const std::string& exe, const std::string& insta
   if (data.empty()) {
     const fs::path where =
         installed.empty() ? fs::path(exe).parent_path() / ".." / name : fs::path(installed) / name;
-    CannotPrepare(program, "course " + std::to_string(course) + " is not installed (no folder " +
-                               where.lexically_normal().string() + ")");
+    CannotPrepare(program, Tr("course %s is not installed (no folder %s)",
+                              {std::to_string(course), where.lexically_normal().string()}));
   }
   std::string home;
   const std::string state = StateFolder(home);
   RunFolders folders;
   if (state.empty()) {
-    CannotPrepare(program, !home.empty() && home[0] != '/'
-                               ? "HOME must be an absolute folder, not '" + record::EscapedText(home) +
-                                     "': it keeps the learner's files"
-                               : "no home folder to keep the learner's files in");
+    CannotPrepare(program, HomeRefused(home));
   }
   folders.learnersDir = (fs::path(state) / "learners").string();
   const fs::path own = learner.empty() ? fs::path(state) / name
@@ -279,10 +286,7 @@ RunFolders PrepareFolders(const char* argv0, std::string_view program, std::stri
   std::string err;
   if (state.empty()) {
     // A relative HOME would put the files wherever the program was started.
-    const bool relative = !home.empty() && home[0] != '/';
-    err = relative ? "HOME must be an absolute folder, not '" + record::EscapedText(home) +
-                         "': it keeps the learner's files"
-                   : "no home folder to keep the learner's files in";
+    err = HomeRefused(home);
   } else if (learner.empty()) {
     err = LinkCourse(data, state);
     folders.workDir = state;

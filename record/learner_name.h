@@ -29,6 +29,12 @@ namespace record {
 using SayMessage = std::string (*)(const char* english, std::initializer_list<std::string_view> args);
 [[nodiscard]] std::string CheckLearnerName(std::string_view name, SayMessage say = nullptr);
 
+// Marks a message for the programs' catalogue (po/es.po), as pc::TrMark does.
+constexpr const char* TrMark(const char* english) { return english; }
+// A message through `say`, or in English without one.
+[[nodiscard]] std::string Said(SayMessage say, const char* english,
+                               std::initializer_list<std::string_view> args);
+
 // The text safe to show on a terminal: well-formed UTF-8 as it is, controls
 // (C0, DEL, C1) and the bytes of broken UTF-8 as \xNN, a backslash as "\\".
 [[nodiscard]] std::string EscapedText(std::string_view text);

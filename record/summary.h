@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "record/grade_line.h"
+#include "record/learner_name.h"
 
 namespace record {
 
@@ -53,21 +54,24 @@ void AddGrade(LearnerSummary& learner, const GradeEntry& entry);
 
 // The warnings of one file: the first kShownWarnings said, one line each,
 // the others counted in one line at the end. `file` names it in each line,
-// e.g. "tutor: Ana/Grades.csv".
+// e.g. "tutor: Ana/Grades.csv". The words are said through `say` (see
+// CheckLearnerName), in English without one.
 class FileWarnings {
  public:
   static constexpr int kShownWarnings = 5;
-  explicit FileWarnings(std::string file) : file_(std::move(file)) {}
-  // "line 3: cut short, skipped"; "" for the file as a whole.
-  void Add(std::string_view where, std::string_view what);
+  explicit FileWarnings(std::string file, SayMessage say = nullptr) : file_(std::move(file)), say_(say) {}
+  // "line 3: cut short, skipped"; "" for the file as a whole. `what` is a
+  // message of the catalogue.
+  void Add(std::string_view where, const char* what);
   // The same for line `number`, its text made only when it is said.
-  void AddLine(long number, std::string_view what);
+  void AddLine(long number, const char* what);
   [[nodiscard]] long Count() const { return count_; }
   // The lines to print, each ended; "" without warnings.
   [[nodiscard]] std::string Text() const;
 
  private:
   std::string file_;
+  SayMessage say_;
   std::string shown_;
   long count_ = 0;
 };
@@ -108,7 +112,7 @@ class EntryReader {
       : lines_([&warnings, fault, onEntry = std::move(onEntry),
                 entry = Entry()](const LineSplitter::Line& line) mutable {
           if (!line.ended || line.tooLong || !Parse(line.text, entry)) {
-            warnings.AddLine(line.number, line.ended ? fault : "cut short, skipped");
+            warnings.AddLine(line.number, line.ended ? fault : TrMark("cut short, skipped"));
             return;
           }
           onEntry(entry, line.text);
@@ -124,7 +128,7 @@ class EntryReader {
 class GradeReader : public EntryReader<GradeEntry, ParseGradeEntry> {
  public:
   GradeReader(FileWarnings& warnings, OnEntry onGrade)
-      : EntryReader(warnings, "not a grade line, skipped", std::move(onGrade)) {}
+      : EntryReader(warnings, TrMark("not a grade line, skipped"), std::move(onGrade)) {}
 };
 
 // The whole record in one piece, summed up; its warnings appended to

@@ -73,8 +73,8 @@ std::string UnreachableDisplays() {
   if (wayland != nullptr && *wayland != '\0') {
     named += (named.empty() ? "\"" : " and \"") + std::string(wayland) + "\" (WAYLAND_DISPLAY)";
   }
-  if (named.empty()) return "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
-  return "no display answers: " + named + " cannot be reached";
+  if (named.empty()) return Tr("there is no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+  return Tr("no display answers: %s cannot be reached", {named});
 }
 
 class WindowFrontEnd final : public FrontEnd {

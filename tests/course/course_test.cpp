@@ -173,6 +173,32 @@ TEST_F(CourseRunTest, ASectionOfTwentyRowsTakesTwoPages) {
   EXPECT_EQ(course.pages.Page(1)[(21 - 1) * 160 + 5 * 2], ' ');
 }
 
+// A page answered without errors still closes with its mark, so a correction
+// pass on page 2 finds page 2's blanks and checks them against their own
+// answers, not against page 1's.
+TEST_F(CourseRunTest, ACorrectionOnPageTwoAfterAFaultlessPageOneChecksPageTwo) {
+  NEEDS_GRAPHICS();
+  folder.WriteTexts({std::vector<std::string>(20, "_")});
+  folder.WriteCatalogue({{"b|v", std::string(15, 'v') + std::string(5, 'b'), std::string(60, ' ')}});
+  Begin(0);
+  Title();
+  Type(std::string(15, 'v'));  // page 1, all right
+  NoCorrection();
+  Type("vbbbb");  // page 2: blank 16 wrong
+  Enter();        // correct: " Sí "
+  Type("b");      // blank 16 put right
+  // Blanks 17 to 20 kept.
+  for (int i = 0; i < 4; ++i) Enter();
+  NoCorrection();
+  Type("x");  // after the grade of 100
+  Type("y");  // the stage-end picture
+  AttemptOutcome outcome{};
+  ASSERT_TRUE(RunUntilKeysEnd([&] { outcome = course.Attempt(); }));
+  EXPECT_EQ(outcome, AttemptOutcome::kFinished);
+  EXPECT_EQ(course.errors.ErrorCount(), 0);
+  EXPECT_EQ(course.grade, 100);
+}
+
 TEST_F(CourseRunTest, ASectionEndingOnRowTwentyOpensAnEmptyPage) {
   NEEDS_GRAPHICS();
   folder.WriteTexts({std::vector<std::string>(15, "_")});

@@ -3,11 +3,13 @@
 # SIGFPE) or of SIGABRT in a real terminal (tmux, 80x25): the pty is handed
 # back as it was (the settings, cooked mode, the main screen, the cursor
 # shown), and the program still dies of that signal.
-# Usage: fatal_signal.sh PATH/TO/pc_demo PATH/TO/navhint PATH/TO/crash_preload.so
+# The tutor itself, on its welcome, for a fault and an abort.
+# Usage: fatal_signal.sh PATH/TO/pc_demo PATH/TO/navhint PATH/TO/crash_preload.so PATH/TO/tutor
 set -u
 demo=$(realpath "$1")
 navhint=$(realpath "$2")
 preload=$(realpath "$3")
+tutor=$(realpath "$4")
 command -v tmux >/dev/null 2>&1 || { echo "FAIL: tmux is not installed (scripts/install-deps.sh installs it)"; exit 1; }
 
 work=$(mktemp -d)
@@ -51,10 +53,12 @@ demo|pulse una tecla|abrt|6
 navhint|para navegar|segv|11
 navhint|para navegar|bus|7
 navhint|para navegar|fpe|8
-navhint|para navegar|abrt|6"
+navhint|para navegar|abrt|6
+tutor|Presione <Enter> 2 veces|segv|11
+tutor|Presione <Enter> 2 veces|abrt|6"
 while IFS='|' read -r program shows word number; do
   name="$program $word"
-  binary=$demo; [ "$program" = navhint ] && binary=$navhint
+  binary=$demo; [ "$program" = navhint ] && binary=$navhint; [ "$program" = tutor ] && binary=$tutor
   rm -f "$work/crash" "$work/status" "$work/stty.after"
   t send-keys "clear; sh '$work/run.sh' '$binary'" Enter
   wait_for "$shows" || { fail "$name: the program did not start"; continue; }

@@ -4,7 +4,9 @@
 # tmux pane (default TERM), the two Enter presses made after each delay of a
 # table, each followed by a check of the pane: the exercise page's text, no
 # block symbols, the cursor at the first blank. F3 with "Paused.Dat" brings
-# the same title screen back for the next delay.
+# the same title screen back for the next delay. With exercise 1, the
+# welcome too: two presses after each delay lead to the instructions, and
+# no further.
 # Usage: title_enter_timing.sh TUTOR COURSE_DIR EXERCISE(1-12)
 set -u
 export LC_ALL=C.UTF-8  # the pane's characters, not its bytes, are counted
@@ -63,18 +65,11 @@ for row in "${table[@]}"; do
   t send-keys Enter
   sleep "$gap"
   t send-keys Enter
-  # The page comes back, and stays: checked once it showed and again after.
-  if ! wait_for "F2 Graba" 20; then
-    # Both presses can land while the circles still revolve (a slow build, a
-    # busy machine): the key that stops the revolving is discarded with any
-    # behind it, and the scatter then runs its 2001 passes to the end. The
-    # title must still be showing then, and the page must follow by itself.
-    if t capture-pane -p | grep -q '[▀▄▌▐█]' && wait_for "F2 Graba" 90; then
-      echo "note: delay $delay, gap $gap: both presses fell in the revolving; the page followed the scatter"
-    else
-      echo "FAIL: delay $delay, gap $gap: the page never came back"; t capture-pane -p
-      failures=$((failures + 1)); continue
-    fi
+  # The page comes at the second press, and stays: checked once it showed
+  # and again after. Left to itself the scattering would last half a minute.
+  if ! wait_for "F2 Graba" 10; then
+    echo "FAIL: delay $delay, gap $gap: the page did not follow the second press"; t capture-pane -p
+    failures=$((failures + 1)); continue
   fi
   sleep 1.5
   pane=$(t capture-pane -p)
@@ -96,5 +91,27 @@ for row in "${table[@]}"; do
     echo "ok: delay $delay, gap $gap: page shown, cursor at column $((cx + 1)), row $((cy + 1))"
   fi
 done
-[ "$failures" -eq 0 ] || { echo "$failures of ${#table[@]} cases failed"; exit 1; }
+
+# The welcome, with exercise 1: two presses after each delay of a table lead
+# to the instructions, which then stay (a press too many would end them).
+welcome=0
+if [ "$exercise" = 1 ]; then
+  for row in "0.2 0.05" "1 0.2" "3 0" "3 0.1" "5 1"; do
+    read -r delay gap <<<"$row"
+    welcome=$((welcome + 1))
+    t respawn-pane -k -c "$work/course" "'$tutor' --display=terminal; sleep 30"
+    wait_for "Presione <Enter> 2 veces" 20 || { echo "FAIL: welcome $row: no welcome"; failures=$((failures + 1)); continue; }
+    sleep "$delay"
+    t send-keys Enter
+    sleep "$gap"
+    t send-keys Enter
+    if wait_for "Enseguida usted deber" 10 && sleep 1.5 && t capture-pane -p | grep -qF "Enseguida usted deber"; then
+      echo "ok: welcome after $delay s, gap $gap: the instructions, and they stay"
+    else
+      echo "FAIL: welcome after $delay s, gap $gap: not at the instructions"; t capture-pane -p
+      failures=$((failures + 1))
+    fi
+  done
+fi
+[ "$failures" -eq 0 ] || { echo "$failures of $((${#table[@]} + welcome)) cases failed"; exit 1; }
 echo "exercise $exercise: the page follows its title screen at every delay"

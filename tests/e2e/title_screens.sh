@@ -1,7 +1,7 @@
 #!/bin/bash
 # The tutor's welcome title screen, drawn by the real program: in the window
 # under Xvfb (checked from a screenshot) and in a 160x50 tmux pane as block
-# symbols (checked from capture-pane). Fails, saying so,
+# symbols (checked from capture-pane: no cell a full block). Fails, saying so,
 # when Xvfb, ImageMagick or tmux are missing. Usage: title_screens.sh TUTOR COURSE_DIR window|terminal
 set -u
 tutor=${1:?usage}; course=${2:?usage}; mode=${3:?usage}
@@ -53,5 +53,9 @@ else
   [ "$rows" -ge 45 ] || { echo "FAIL: the graphic screen is not drawn"; cat "$work/plain"; exit 1; }
   grep -q '255;255;255' "$work/pane" && grep -q '0;0;35m' "$work/pane" ||
     { echo "FAIL: the screen's colours are missing"; exit 1; }
+  # A cell of one colour is a blank on its background: a full block over
+  # another background leaves thin lines between the cells.
+  blocks=$(grep -o '█' "$work/plain" | wc -l)
+  [ "$blocks" -eq 0 ] || { echo "FAIL: $blocks cells drawn as a full block"; exit 1; }
   echo "terminal shows the title screen in symbols"
 fi

@@ -5,7 +5,8 @@
 # with one and a terminal to ask on, installs through one sudo; without sudo,
 # without a terminal for its password, or for a user sudo refuses, the script
 # says once what to run (naming exactly the missing packages) and fails; a
-# failed install shows apt's own reason.
+# failed install shows apt's own reason; each goal of the Makefile asks for
+# the groups it needs and no more.
 # Usage: install_deps.sh SOURCE_DIR
 set -u -o pipefail
 script=$1/scripts/install-deps.sh
@@ -104,6 +105,18 @@ done
 # An unknown group is refused.
 out=$(env -i PATH="$work/bin" "$BASH" "$script" run nonesuch 2>&1)
 [ $? = 2 ] && grep -q 'no package group "nonesuch"' <<<"$out" || fail "an unknown group: $out"
+
+# The groups the Makefile's goals ask for: playing brings no test tools, no
+# browser and no web compiler.
+goals=(
+  "run|run" "run-window|run" "install|run" "web|run web" "package|run package server"
+  "test|run test package server web"
+)
+for g in "${goals[@]}"; do
+  goal=${g%%|*}
+  asked=$(make -n -C "$1" "$goal" 2>/dev/null | sed -n 's|^scripts/install-deps.sh *||p' | sed 's/ *$//')
+  [ "$asked" = "${g#*|}" ] || fail "make $goal installs the groups \"$asked\", want \"${g#*|}\""
+done
 
 [ "$failures" -eq 0 ] && echo "install-deps.sh: all ${#cases[@]} cases passed"
 exit $((failures > 0))

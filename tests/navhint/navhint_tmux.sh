@@ -3,7 +3,8 @@
 # tick or two and again over what a program prints there, the cursor put
 # back, arrows that leave it on, Esc and Ctrl+[ that stop it (the banner then
 # stays until the screen is cleared), a nested copy, a full-screen program,
-# resizes and output that broke the screen model, a stop and `fg`, and the
+# resizes and output that broke the screen model (control strings with
+# either terminator, a status request), a stop and `fg`, and the
 # terminal handed back sane with exit code 0.
 # Usage: navhint_tmux.sh PATH/TO/navhint
 set -u
@@ -158,6 +159,13 @@ sleep 0.3
 # CSI sequence of 40 arguments; repeats of a wide character at the margin.
 t send-keys "clear; printf '\\033[H\\302'; sleep 0.2; printf '\\224'; sleep 0.2; printf '\\033[1;1H\\302\\200\\033[b'; sleep 0.2; printf '\\033[1'; printf ';1%.0s' \$(seq 40); printf 'm'; printf '\\033[5;78H\\344\\270\\226\\033[b\\033[b'; sleep 0.2; echo; echo; echo alive=\$NAVHINT_LEVEL" Enter
 wait_for "alive=1" 5 || { fail "navhint died on a resize or a C1 control"; show; }
+# A PM string ended by the 8-bit ST, then a repeat of a wide character; a
+# status request for a setting the model does not know, whose answer ("not
+# a valid request") the program reads back.
+t send-keys "clear; printf '\\033^67\\234\\346\\274\\242\\033[116b'; sleep 0.2; stty -icanon -echo min 0 time 10; printf '\\033P\$qzz\\033\\\\'; dd bs=7 count=1 2>/dev/null | od -An -tx1 > reply.txt; stty icanon echo; echo; echo; echo strings=\$NAVHINT_LEVEL" Enter
+wait_for "strings=1" 5 || { fail "navhint died on a string ended by an 8-bit ST or on a status request"; show; }
+reply=$(tr -s ' \n' ' ' < "$work/reply.txt")
+[ "$reply" = " 1b 50 30 24 72 1b 5c " ] || fail "the status request was answered '$reply', want DCS 0 \$ r ST"
 wait_row 1 "$banner1" 2 || { fail "run 3: no banner after the resizes"; show; }
 # Stopped from outside: the terminal is as before while it is stopped, and
 # `fg` brings navhint back with its banner.

@@ -78,6 +78,36 @@ TEST(BundledCourse, DecompilesToSourcesThatGiveTheSameBytes) {
   }
 }
 
+// Every card of the first course is reached by a blank of some exercise,
+// but those of what the ear settles between vowels, and every card's words
+// to watch go on its statement in a small letter.
+TEST(BundledCourse, EveryCardButTheEarsIsReachedAndItsWatchLineStartsSmall) {
+  coursec::Course course;
+  std::string faults;
+  ASSERT_TRUE(Load(Course(), &course, &faults)) << faults;
+  std::set<int> reached;
+  for (const coursec::Exercise& e : course.exercises) {
+    for (const coursec::Paragraph& p : e.paragraphs) {
+      for (const coursec::Blank& b : p.blanks) {
+        if (b.rule) reached.insert(coursec::RecordOf(*b.rule));
+      }
+    }
+  }
+  const std::set<int> byTheEar = {37, 45, 46, 49, 50};
+  for (const coursec::Card& card : course.cards) {
+    const std::string code = coursec::SourceText(card.code);
+    EXPECT_EQ(reached.count(card.Record()) == 0, byTheEar.count(card.code.number) != 0)
+        << "card " << code << (reached.count(card.Record()) ? " is reached" : " is reached by no exercise");
+    if (card.watch.empty()) continue;
+    // Code page 437: a-z, or a small letter with an accent (0x81-0x8D, 0x91,
+    // 0x93-0x98, 0xA0-0xA4).
+    const auto first = static_cast<unsigned char>(card.watch[0]);
+    const bool small = (first >= 'a' && first <= 'z') || (first >= 0x81 && first <= 0x8D) || first == 0x91 ||
+                       (first >= 0x93 && first <= 0x98) || (first >= 0xA0 && first <= 0xA4);
+    EXPECT_TRUE(small) << "the watch line of card " << code << " starts with byte " << int(first);
+  }
+}
+
 std::set<std::string> AllowedWords(const fs::path& course) {
   std::set<std::string> words;
   std::istringstream in(ReadFile(course / "allowed-words.txt"));
