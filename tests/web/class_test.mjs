@@ -190,11 +190,11 @@ describe('the page of a class server', () => {
     server.state.session = false;
     const page = await suite.browser.newPage();
     await page.setCookie(server.cookie);
-    await page.goto(`${server.app}?class=1${query}`);
+    await page.goto(`${server.app}?class=1`);
     await page.waitForFunction(() => location.pathname === '/', { timeout: 20000 });
 
     server.state.session = true;
-    await page.goto(`${server.app}?class=1${query}`);
+    await page.goto(`${server.app}?class=1`);
     await page.evaluate(() => window.grafolin.ready);
     await welcome(page);
     server.state.session = false;
@@ -203,7 +203,7 @@ describe('the page of a class server', () => {
     assert.deepEqual(server.state.taken, []);
     // Signed in again, the save kept in the outbox is sent.
     server.state.session = true;
-    await page.goto(`${server.app}?class=1${query}`);
+    await page.goto(`${server.app}?class=1`);
     await page.evaluate(() => window.grafolin.ready);
     await until('the kept save reaching the server', () => server.state.taken.length === 1);
     assert.equal(server.state.taken[0].kind, 'save');
