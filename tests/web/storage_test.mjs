@@ -2,7 +2,8 @@
 // a full quota ends F2 and a grade with the tutor's own dialogs, the learner
 // staying where they were; two tabs of one learner keep each one's grade;
 // the files kept by the emscripten file system of earlier pages are read,
-// once a tab of such a page lets go of them.
+// once a tab of such a page lets go of them; a rule due in a learner's
+// review log is offered after the welcome.
 // Each case has an origin of its own (a server on its own port).
 // Needs GRAFOLIN_WEB_DIR (build/web) and GRAFOLIN_NATIVE_BIN (build/bin).
 import { describe, test } from 'node:test';
@@ -70,6 +71,40 @@ describe('the learner\'s files in the browser', () => {
       await page.close();
     });
   }
+
+  test('a rule due in a named learner\'s review log comes back: offered after the welcome, its card, Esc to the exercises', async () => {
+    const server = await origin();
+    const url = `${server.url}?learner=Eva`;
+    const page = await openPage(suite.browser, url);
+    await welcome(page);
+    // Rule 19e missed a month ago, as the tutor appends it: a line event of
+    // Reviews.csv in her database.
+    const missed = new Date(Date.now() - 30 * 86400e3).toISOString().slice(0, 19);
+    await page.evaluate((line) => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/learners/Eva');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('events', 'readwrite');
+        tx.objectStore('events').add({ id: crypto.randomUUID(), kind: 'review', file: 'Reviews.csv', line });
+        tx.oncomplete = () => { open.result.close(); resolve(); };
+        tx.onerror = () => reject(tx.error);
+      };
+    }), `${missed},1,19e,1`);
+    await page.goto(url);
+    await page.evaluate(() => window.grafolin.ready);
+    for (let i = 0; i < 12 && !(await screenText(page)).includes('Tiene 1 regla para repasar'); i++) {
+      await press(page, 'Enter');
+      await new Promise((r) => setTimeout(r, 1200));
+    }
+    await waitForText(page, 'Tiene 1 regla para repasar');
+    await press(page, 'Enter');  // "Repasar"
+    await waitForText(page, 'Repaso : regla 1 de 1');
+    assert.match(await screenText(page), /Regla # 19/);
+    await press(page, 'Escape');
+    await waitForText(page, 'usando: BV');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 
   test('two tabs of one learner keep the grade of each', async () => {
     const server = await origin();
