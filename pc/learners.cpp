@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "pc/machine.h"
+#include "pc/messages.h"
 #include "pc/options.h"
 #include "pc/pager.h"
 #include "record/learner_name.h"
@@ -124,10 +125,11 @@ std::vector<LearnerFolder> ReportFolders(const std::vector<std::string>& paths, 
       const std::size_t before = folders.size();
       learnersIn(path);
       if (folders.size() == before) {
-        warnings += "tutor: " + record::EscapedText(path) + ": no learner's record in it, skipped\n";
+        warnings +=
+            "tutor: " + record::EscapedText(path) + ": " + Tr("no learner's record in it, skipped") + "\n";
       }
     } else {
-      warnings += "tutor: " + record::EscapedText(path) + ": no such file or folder, skipped\n";
+      warnings += "tutor: " + record::EscapedText(path) + ": " + Tr("no such file or folder, skipped") + "\n";
     }
   }
   return folders;

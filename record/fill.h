@@ -9,6 +9,13 @@
 
 namespace record {
 
+// A message made from its English text and the arguments of its "%s"
+// places; the machine layer's pc::Tr gives it in the user's language.
+using SayMessage = std::string (*)(const char* english, std::initializer_list<std::string_view> args);
+
+// Marks a message for the programs' catalogue (po/es.po), as pc::TrMark does.
+constexpr const char* TrMark(const char* english) { return english; }
+
 // `text` with each "%s" replaced by the next of `args` (by nothing once they
 // run out).
 inline std::string FillArguments(std::string_view text, std::initializer_list<std::string_view> args) {

@@ -73,13 +73,6 @@ std::string EscapedText(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// Marks a message for the programs' catalogue (po/es.po), as pc::TrMark does.
-constexpr const char* TrMark(const char* english) { return english; }
-
-}  // namespace
-
 std::string CheckLearnerName(std::string_view name, SayMessage say) {
   const auto message = [say](const char* english, std::initializer_list<std::string_view> args) {
     return say != nullptr ? say(english, args) : FillArguments(english, args);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "record/fill.h"
+
 namespace record {
 
 // The name in canonical composition (NFC), as the learner wrote it
@@ -26,7 +28,6 @@ namespace record {
 // path. The message quotes the name as EscapedText shows it. It is made
 // from an English text with "%s" places through `say`, which may give it in
 // another language (the machine layer's messages); without one, in English.
-using SayMessage = std::string (*)(const char* english, std::initializer_list<std::string_view> args);
 [[nodiscard]] std::string CheckLearnerName(std::string_view name, SayMessage say = nullptr);
 
 // The text safe to show on a terminal: well-formed UTF-8 as it is, controls

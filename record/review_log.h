@@ -37,7 +37,7 @@ struct ReviewEntry {
 class ReviewReader : public EntryReader<ReviewEntry, ParseReviewEntry> {
  public:
   ReviewReader(FileWarnings& warnings, OnEntry onReview)
-      : EntryReader(warnings, "not a review line, skipped", std::move(onReview)) {}
+      : EntryReader(warnings, TrMark("not a review line, skipped"), std::move(onReview)) {}
 };
 
 // One blank of a graded exercise or practice: its rule code as the record

@@ -76,22 +76,23 @@ void AddGrade(LearnerSummary& learner, const GradeEntry& entry) {
   }
 }
 
-void FileWarnings::AddLine(long number, std::string_view what) {
+void FileWarnings::AddLine(long number, const char* what) {
   if (count_ >= kShownWarnings) {
     ++count_;
     return;
   }
-  Add("line " + std::to_string(number), what);
+  Add(Say(TrMark("line %s"), {std::to_string(number)}), what);
 }
 
-void FileWarnings::Add(std::string_view where, std::string_view what) {
+void FileWarnings::Add(std::string_view where, const char* what) {
   if (++count_ > kShownWarnings) return;
-  shown_ += file_ + (where.empty() ? "" : " ") + std::string(where) + ": " + std::string(what) + "\n";
+  shown_ += file_ + (where.empty() ? "" : " ") + std::string(where) + ": " + Say(what, {}) + "\n";
 }
 
 std::string FileWarnings::Text() const {
   if (count_ <= kShownWarnings) return shown_;
-  return shown_ + file_ + ": " + std::to_string(count_ - kShownWarnings) + " more lines skipped\n";
+  return shown_ + file_ + ": " +
+         Say(TrMark("%s more lines skipped"), {std::to_string(count_ - kShownWarnings)}) + "\n";
 }
 
 void LineSplitter::Give(std::string_view text, bool ended) {

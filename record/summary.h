@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "record/fill.h"
 #include "record/grade_line.h"
 
 namespace record {
@@ -57,17 +58,24 @@ void AddGrade(LearnerSummary& learner, const GradeEntry& entry);
 class FileWarnings {
  public:
   static constexpr int kShownWarnings = 5;
-  explicit FileWarnings(std::string file) : file_(std::move(file)) {}
-  // "line 3: cut short, skipped"; "" for the file as a whole.
-  void Add(std::string_view where, std::string_view what);
+  // The warnings are said through `say` (in the user's language), else in
+  // English.
+  explicit FileWarnings(std::string file, SayMessage say = nullptr) : file_(std::move(file)), say_(say) {}
+  // "line 3: cut short, skipped"; "" for the file as a whole. `what` is a
+  // message of the catalogue.
+  void Add(std::string_view where, const char* what);
   // The same for line `number`, its text made only when it is said.
-  void AddLine(long number, std::string_view what);
+  void AddLine(long number, const char* what);
   [[nodiscard]] long Count() const { return count_; }
   // The lines to print, each ended; "" without warnings.
   [[nodiscard]] std::string Text() const;
 
  private:
+  [[nodiscard]] std::string Say(const char* english, std::initializer_list<std::string_view> args) const {
+    return say_ != nullptr ? say_(english, args) : FillArguments(english, args);
+  }
   std::string file_;
+  SayMessage say_ = nullptr;
   std::string shown_;
   long count_ = 0;
 };
@@ -108,7 +116,7 @@ class EntryReader {
       : lines_([&warnings, fault, onEntry = std::move(onEntry),
                 entry = Entry()](const LineSplitter::Line& line) mutable {
           if (!line.ended || line.tooLong || !Parse(line.text, entry)) {
-            warnings.AddLine(line.number, line.ended ? fault : "cut short, skipped");
+            warnings.AddLine(line.number, line.ended ? fault : TrMark("cut short, skipped"));
             return;
           }
           onEntry(entry, line.text);
@@ -124,7 +132,7 @@ class EntryReader {
 class GradeReader : public EntryReader<GradeEntry, ParseGradeEntry> {
  public:
   GradeReader(FileWarnings& warnings, OnEntry onGrade)
-      : EntryReader(warnings, "not a grade line, skipped", std::move(onGrade)) {}
+      : EntryReader(warnings, TrMark("not a grade line, skipped"), std::move(onGrade)) {}
 };
 
 // The whole record in one piece, summed up; its warnings appended to

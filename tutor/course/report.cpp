@@ -114,7 +114,7 @@ void ReadLearnerFiles(const LearnerFolders& group, bool named, std::string_view 
   const bool merge = group.folders.size() > 1;
   std::vector<std::string> lines;
   for (const pc::LearnerFolder& folder : group.folders) {
-    record::FileWarnings warnings(Shown(folder, file, named));
+    record::FileWarnings warnings(Shown(folder, file, named), pc::Tr);
     Reader reader(warnings, [&](const Entry& entry, std::string_view line) {
       if (merge) {
         lines.emplace_back(line);
@@ -124,7 +124,7 @@ void ReadLearnerFiles(const LearnerFolders& group, bool named, std::string_view 
     });
     const int rc = pc::ReadFolderFile(folder, file, [&](std::string_view piece) { reader.Feed(piece); });
     reader.Finish();
-    if (rc != pc::kOk && rc != pc::kFileNotFound) warnings.Add("", "cannot be read, skipped");
+    if (rc != pc::kOk && rc != pc::kFileNotFound) warnings.Add("", pc::TrMark("cannot be read, skipped"));
     pc::WriteWarning(warnings.Text());
   }
   if (!merge) return;
