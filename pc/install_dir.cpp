@@ -87,15 +87,15 @@ std::string HomeFromPasswd() {
 std::string MakeFolders(const fs::path& folder) {
   std::error_code ec;
   if (fs::is_directory(folder, ec)) return "";
-  if (fs::exists(fs::symlink_status(folder, ec))) return folder.string() + " is not a folder";
+  if (fs::exists(fs::symlink_status(folder, ec))) return Tr("%s is not a folder", {folder.string()});
   fs::path parent = folder.parent_path();
   if (!parent.empty() && parent != folder) {
     if (std::string err = MakeFolders(parent); !err.empty()) return err;
   }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return "cannot create " + folder.string() + ": " + std::generic_category().message(errno);
+    return Tr("cannot create %s: %s", {folder.string(), std::generic_category().message(errno)});
   }
-  if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+  if (!fs::is_directory(folder, ec)) return Tr("%s is not a folder", {folder.string()});
   ::chmod(folder.c_str(), 0700);
   return "";
 }
@@ -114,7 +114,7 @@ std::string PlaceLink(const fs::path& target, const fs::path& link) {
   if (!ec) fs::rename(fresh, link, ec);
   if (ec) {
     fs::remove(fresh, ec);
-    return "cannot link " + link.string() + ": " + ec.message();
+    return Tr("cannot link %s: %s", {link.string(), ec.message()});
   }
   return "";
 }
@@ -189,7 +189,7 @@ std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) 
   if (std::string err = MakeFolders(stateDir); !err.empty()) return err;
   std::error_code ec;
   fs::directory_iterator data(dataDir, ec);
-  if (ec) return "cannot read " + dataDir + ": " + ec.message();
+  if (ec) return Tr("cannot read %s: %s", {dataDir, ec.message()});
   std::set<std::string> linked;
   for (const fs::directory_entry& entry : data) {
     std::string name = entry.path().filename().string();
@@ -200,7 +200,7 @@ std::string LinkCourse(const std::string& dataDir, const std::string& stateDir) 
   // Links to files the installation no longer has, and any link an
   // interrupted start left half made.
   fs::directory_iterator state(stateDir, ec);
-  if (ec) return "cannot read " + stateDir + ": " + ec.message();
+  if (ec) return Tr("cannot read %s: %s", {stateDir, ec.message()});
   for (const fs::directory_entry& entry : state) {
     std::string name = entry.path().filename().string();
     if (!entry.is_symlink(ec) || IsLearnerFile(name) || linked.count(name)) continue;

@@ -51,6 +51,18 @@ bool OnPath(const char* program) {
   return false;
 }
 
+// True where $PAGER is a plain command line (no quoting, variables or
+// redirections for the shell) whose program is not installed: a pager that
+// cannot start would drop the report unseen.
+bool PagerMissing(std::string_view command) {
+  if (command.find_first_of("\"'`$\\|&;<>()*?[]{}~=") != std::string_view::npos) return false;
+  const std::size_t start = command.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return true;
+  const std::string program(command.substr(start, command.find_first_of(" \t", start) - start));
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) != 0;
+  return !OnPath(program.c_str());
+}
+
 void WriteAllTo(int fd, std::string_view text, bool& closed) {
   while (!text.empty() && !closed) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -66,7 +78,8 @@ void WriteAllTo(int fd, std::string_view text, bool& closed) {
 // Starts the pager on a pipe; false when there is none to start.
 bool StartPager(Pager& p) {
   const char* configured = std::getenv("PAGER");
-  const bool own = configured != nullptr && *configured != '\0';
+  // A $PAGER that is not installed counts as none.
+  const bool own = configured != nullptr && *configured != '\0' && !PagerMissing(configured);
   if (!own && !OnPath("less")) return false;
   int ends[2];
   if (::pipe(ends) != 0) return false;

@@ -28,6 +28,8 @@ inline constexpr const char* kNoSuchLearner = "the class has no learner of that 
 inline constexpr const char* kLearnerRemoved = "learner and all their work removed: ";
 inline constexpr const char* kBadName = "not a usable name (";
 inline constexpr const char* kNeedsData = "--data=DIR is needed (the folder of the server's database)";
+inline constexpr const char* kDatabaseUnwritable =
+    "cannot be written, nor its -wal and -shm files beside it: the server needs a folder it may write in";
 inline constexpr const char* kBadCourse = "--course must be 1 or 2";
 inline constexpr const char* kBadFormat = "--format must be csv or json";
 inline constexpr const char* kNoCrypto = "libsodium cannot start (no random source)";

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "server/messages.h"
 #include "server/sql_connection.h"
 #include "server/storage.h"
 
@@ -26,9 +27,21 @@ class SqliteConnection final : public SqlConnection {
       throw StorageError(path + ": " + why);
     }
     sqlite3_busy_timeout(db_, 10000);
-    Script(
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA "
-        "wal_autocheckpoint=0; PRAGMA cache_size=-1024;");
+    try {
+      Script(
+          "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA "
+          "wal_autocheckpoint=0; PRAGMA cache_size=-1024;");
+    } catch (const StorageError& error) {
+      // A folder the server may not write in lets the file open, read only,
+      // and fails here, where the log beside it cannot be made.
+      const int code = sqlite3_errcode(db_);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      const bool unwritable = code == SQLITE_CANTOPEN || code == SQLITE_READONLY;
+      throw StorageError(path + ": " +
+                         (unwritable ? std::string(text::kDatabaseUnwritable) + " (" + error.what() + ")"
+                                     : std::string(error.what())));
+    }
   }
 
   ~SqliteConnection() override {

@@ -731,6 +731,36 @@ TEST_F(LearnersTest, TheReportPagesOnATerminalWhenLongerThanTheScreen) {
   EXPECT_FALSE(fs::exists(paged)) << "paged into a file";
 }
 
+// A $PAGER whose program is not installed would drop the report unseen: it
+// is passed over for less -R, or without less the report is written as it is.
+TEST_F(LearnersTest, AReportPagerThatIsNotInstalledIsPassedOver) {
+  for (int i = 0; i < 30; ++i) fs::create_directories(Learner("Alumno " + std::to_string(i)));
+  const fs::path bin = root_ / "bin", none = root_ / "no-programs", paged = root_ / "paged.txt";
+  fs::create_directories(bin);
+  fs::create_directories(none);
+  WriteFile(bin / "less", "#!/bin/sh\n/bin/cat > " + paged.string() + "\n");
+  fs::permissions(bin / "less", fs::perms::owner_all);
+  struct Case {
+    std::string pager, path;
+    bool viaLess;
+  } cases[] = {
+      {(root_ / "no-such-pager").string(), bin.string(), true},
+      {"no-such-pager -R", bin.string(), true},
+      {"no-such-pager", none.string(), false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(paged);
+    int status = -1;
+    const std::string shown = InTerminal(
+        tutor_, course_, {"--report"},
+        {{"XDG_STATE_HOME", state_.string()}, {"PATH", c.path}, {"TERM", "xterm"}, {"PAGER", c.pager}}, 5,
+        status);
+    EXPECT_EQ(status, 0) << c.pager;
+    const std::string report = c.viaLess ? ReadFile(paged) : shown;
+    EXPECT_NE(report.find("Alumno 9: sin calificaciones"), std::string::npos) << c.pager << ":\n" << report;
+  }
+}
+
 TEST_F(LearnersTest, TheReportSaysTheCourseOfEachLine) {
   fs::create_directories(Learner("Ana") / "course2");
   fs::create_directories(Learner("Bob") / "course2");

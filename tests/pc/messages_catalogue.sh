@@ -70,6 +70,16 @@ if [ -x "$bin/tutor" ]; then
   want="tutor: HOME debe ser una carpeta absoluta, no «rel»"
   [ "$got" = 73 ] && grep -qF -- "$want" <<<"$out" || fail "a relative HOME under es_ES.UTF-8: status $got: $out"
   [ ! -e "$work/rel" ] || fail "a relative HOME made $work/rel"
+  # A learner's folder that cannot be made: the state folder is a file.
+  touch "$work/state"
+  for c in "es_ES.UTF-8|no es una carpeta" "C.UTF-8|is not a folder"; do
+    IFS='|' read -r locale want <<<"$c"
+    out=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" XDG_STATE_HOME="$work/state" \
+      "$bin/tutor" --learner=Ana --display=headless --script=/dev/null 2>&1 </dev/null)
+    got=$?
+    [ "$got" = 73 ] && grep -qF -- "tutor: $work/state $want" <<<"$out" ||
+      fail "a state folder that is a file under $locale: status $got: $out"
+  done
 fi
 [ $failures -eq 0 ] && echo "the catalogue matches the code; the programs speak the locale's language"
 exit $((failures > 0))

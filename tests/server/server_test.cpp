@@ -588,6 +588,23 @@ TEST_P(ServerTest, AFailingDatabaseIsAnswered503AndTheRetryGoesThrough) {
   EXPECT_EQ(server->Stop(), 0) << server->Log();
 }
 
+// SQLite opens the database of a folder the server may not write in read
+// only, and then cannot make its log beside it: the server says so with the
+// database's path and does not start. The log's place taken by a folder
+// stands for that where permissions bind no one (root).
+TEST_P(ServerTest, ADataFolderThatCannotBeWrittenIsSaidWithItsPath) {
+  if (!backend.url.empty()) GTEST_SKIP() << "the folder of SQLite's database";
+  const std::string db = backend.dataDir + "/grafolin.db";
+  fs::create_directory(db + "-wal");
+  for (const auto& args : {Base({"export", "4ºB"}), Base({"--listen=127.0.0.1:0"})}) {
+    const CommandResult r = RunServerCommand(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("grafolin-server: " + db + ": cannot be written"), std::string::npos) << r.err;
+  }
+  fs::remove(db + "-wal");
+  EXPECT_EQ(Admin({"export", "4ºB"}).status, 0);
+}
+
 TEST_P(ServerTest, OverHttpsCookiesAreSecureAndTheLoginSaysNothingOfHttp) {
   const std::string key = backend.dataDir + "/key.pem", cert = backend.dataDir + "/cert.pem";
   const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
