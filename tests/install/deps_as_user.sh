@@ -5,7 +5,9 @@
 # way. Run as root, it becomes the user nobody.
 # Usage: deps_as_user.sh SOURCE_DIR
 set -u
-work=$(mktemp -d)
+# Root hands the folder to nobody, who must reach it: under /tmp itself,
+# whatever TMPDIR is (a TMPDIR inside a private folder would shut them out).
+if [ "$(id -u)" = 0 ]; then work=$(mktemp -d /tmp/grafolin-deps.XXXXXX); else work=$(mktemp -d); fi
 trap 'rm -rf "$work"' EXIT
 cp -r "$1/scripts" "$1/Makefile" "$work/"
 mkdir "$work/bin"
