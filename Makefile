@@ -15,7 +15,7 @@ all: build
 GOALS = $(or $(MAKECMDGOALS),all)
 DEPS_GROUPS = run $(strip \
   $(if $(filter test test-dev test-asan soak format-check tidy,$(GOALS)),test package server) \
-  $(if $(filter test web serve-web test-web,$(GOALS)),web) \
+  $(if $(filter test web serve-web test-web package,$(GOALS)),web) \
   $(if $(filter package,$(GOALS)),package server))
 deps:
 	@scripts/install-deps.sh $(DEPS_GROUPS)

@@ -106,10 +106,11 @@ done
 out=$(env -i PATH="$work/bin" "$BASH" "$script" run nonesuch 2>&1)
 [ $? = 2 ] && grep -q 'no package group "nonesuch"' <<<"$out" || fail "an unknown group: $out"
 
-# The groups the Makefile's goals ask for: playing brings no test tools, no
+# The groups the Makefile's goals ask for (the package holds the web page,
+# so it brings the web compiler): playing brings no test tools, no
 # browser and no web compiler.
 goals=(
-  "run|run" "run-window|run" "install|run" "web|run web" "package|run package server"
+  "run|run" "run-window|run" "install|run" "web|run web" "package|run web package server"
   "test|run test package server web"
 )
 for g in "${goals[@]}"; do
