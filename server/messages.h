@@ -127,6 +127,7 @@ inline constexpr const char* kBackToClass = "Volver a la clase";
 inline constexpr const char* kBackToClasses = "Volver a mis clases";
 inline constexpr const char* kNameInUse = "Ese nombre ya existe.";
 inline constexpr const char* kNameUnusable = "Ese nombre no se puede usar.";
+inline constexpr const char* kCourseUnknown = "Ese curso no existe: elija el 1 o el 2.";
 inline constexpr const char* kNotFound = "No se encuentra esta página.";
 inline constexpr const char* kForbidden = "No tiene permiso para ver esta página.";
 inline constexpr const char* kUnavailable =

@@ -146,7 +146,11 @@ void ClassesPage(WebContext& web, TeacherRequest& teacher, httplib::Response& re
 void AddClass(WebContext& web, TeacherRequest& teacher, const httplib::Request& req, httplib::Response& res) {
   if (!teacher.FormChecked()) return;
   const std::string name = req.get_param_value("name");
-  const int course = req.get_param_value("course") == "2" ? 2 : 1;
+  // The form offers 1 and 2; anything else is refused, never made a class of
+  // the first course.
+  const std::string courseText = req.has_param("course") ? req.get_param_value("course") : "1";
+  if (courseText != "1" && courseText != "2") return SendMessage(res, 400, text::kCourseUnknown);
+  const int course = courseText == "2" ? 2 : 1;
   if (!NameFault(name).empty()) return SendMessage(res, 400, text::kNameUnusable);
   for (int tries = 0; tries < 100; ++tries) {
     const std::string code = JoinCode();

@@ -358,6 +358,18 @@ TEST_P(ServerTest, FormsWithoutTheirTokenChangeNothing) {
   const std::string csrf = Browser::CsrfField(ana.Get(classPath)->body);
   EXPECT_EQ(ana.Post(classPath + "/learners", {{"name", "Con token"}, {"csrf", csrf}})->status, 303);
   EXPECT_NE(ana.Get(classPath)->body.find("Con token"), std::string::npos);
+  // A course the server has not is refused, never made a class of the first.
+  const std::string formCsrf = Browser::CsrfField(ana.Get("/teacher/")->body);
+  for (const char* course : {"9", "", "2x"}) {
+    EXPECT_EQ(ana.Post("/teacher/classes", {{"name", "Curso raro"}, {"course", course}, {"csrf", formCsrf}})
+                  ->status,
+              400)
+        << course;
+  }
+  EXPECT_EQ(ana.Get("/teacher/")->body.find("Curso raro"), std::string::npos);
+  EXPECT_EQ(
+      ana.Post("/teacher/classes", {{"name", "Curso dos"}, {"course", "2"}, {"csrf", formCsrf}})->status,
+      303);
 }
 
 TEST_P(ServerTest, GuessedPasswordsAreStoppedPerAccountAndPerAddress) {
