@@ -38,14 +38,22 @@ wait_for() {
   done
   return 1
 }
-# Each line must be in the pane, as text.
+# Each line must be in the pane, as text. A title screen's circles pass over
+# its lines while they move, so the pane is read again for a few seconds
+# until every line stands clear at once.
 expect_lines() {
   local what=$1; shift
-  local pane
-  pane=$(t capture-pane -p)
-  for line in "$@"; do
-    grep -qE -- "$line" <<<"$pane" || fail "$what: \"$line\" is not in the pane"
+  local pane missing
+  for _ in $(seq 50); do
+    pane=$(t capture-pane -p)
+    missing=""
+    for line in "$@"; do
+      grep -qE -- "$line" <<<"$pane" || { missing=$line; break; }
+    done
+    [ -z "$missing" ] && return 0
+    sleep 0.1
   done
+  fail "$what: \"$missing\" is not in the pane"
 }
 
 # Vowels with or without their accent.
