@@ -31,7 +31,7 @@ std::string ReadPassword() {
   termios saved{};
   const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
-    std::cerr << text::kPasswordPrompt << std::flush;
+    std::cerr << pc::Tr(text::kPasswordPrompt) << std::flush;
     termios quiet = saved;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
@@ -48,7 +48,7 @@ std::string ReadPassword() {
 
 bool UsableName(const std::string& name, bool learner = false) {
   if (const std::string fault = learner ? LearnerNameFault(name) : NameFault(name); !fault.empty()) {
-    std::cerr << "grafolin-server: " << text::kBadName << fault << "): " << name << "\n";
+    std::cerr << "grafolin-server: " << pc::Tr(text::kBadName) << fault << "): " << name << "\n";
     return false;
   }
   return true;
@@ -57,54 +57,55 @@ bool UsableName(const std::string& name, bool learner = false) {
 int TeacherAdd(Storage& storage, const std::string& name) {
   if (!UsableName(name)) return 1;
   const std::string password = ReadPassword();
-  if (password.size() < kShortestPassword) return Fail(text::kPasswordShort);
+  if (password.size() < kShortestPassword) return Fail(pc::Tr(text::kPasswordShort));
   const std::string hash = HashPassword(password);
   if (hash.empty()) return Fail("out of memory");
   if (storage.AddTeacher(TrimmedName(name), NameKey(TrimmedName(name)), hash) == AddResult::kExists) {
-    return Fail(text::kTeacherExists + TrimmedName(name));
+    return Fail(pc::Tr(text::kTeacherExists) + TrimmedName(name));
   }
-  std::cout << text::kTeacherAdded << TrimmedName(name) << "\n";
+  std::cout << pc::Tr(text::kTeacherAdded) << TrimmedName(name) << "\n";
   return 0;
 }
 
 int ClassAdd(Storage& storage, const std::string& name, const std::string& teacherName, int course) {
   if (!UsableName(name)) return 1;
   const auto teacher = storage.FindTeacher(NameKey(TrimmedName(teacherName)));
-  if (!teacher) return Fail(text::kNoSuchTeacher + teacherName);
+  if (!teacher) return Fail(pc::Tr(text::kNoSuchTeacher) + teacherName);
   // A fresh code until one is free; with 31^6 codes a clash is rare.
   for (int tries = 0; tries < 100; ++tries) {
     const std::string code = JoinCode();
     if (storage.FindClassByCode(code)) continue;
-    if (storage.FindClassByName(TrimmedName(name))) return Fail(text::kClassExists + TrimmedName(name));
+    if (storage.FindClassByName(TrimmedName(name)))
+      return Fail(pc::Tr(text::kClassExists) + TrimmedName(name));
     if (storage.AddClass(TrimmedName(name), code, teacher->id, course) == AddResult::kAdded) {
       std::cout << code << "\n";
       return 0;
     }
   }
-  return Fail(text::kClassExists + TrimmedName(name));
+  return Fail(pc::Tr(text::kClassExists) + TrimmedName(name));
 }
 
 int LearnerCommand(Storage& storage, const std::string& action, const std::string& className,
                    const std::string& name) {
   const auto schoolClass = storage.FindClassByName(TrimmedName(className));
-  if (!schoolClass) return Fail(text::kNoSuchClass + className);
+  if (!schoolClass) return Fail(pc::Tr(text::kNoSuchClass) + className);
   if (action == "add") {
     if (!UsableName(name, true)) return 1;
     if (storage.AddLearner(schoolClass->id, NormalName(name), NameKey(name)) != AddResult::kAdded) {
-      return Fail(text::kLearnerExists + name);
+      return Fail(pc::Tr(text::kLearnerExists) + name);
     }
-    std::cout << text::kLearnerAdded << NormalName(name) << "\n";
+    std::cout << pc::Tr(text::kLearnerAdded) << NormalName(name) << "\n";
     return 0;
   }
   const auto learner = storage.FindLearnerByKey(schoolClass->id, NameKey(name));
-  if (!learner || !storage.RemoveLearner(learner->id)) return Fail(text::kNoSuchLearner + name);
-  std::cout << text::kLearnerRemoved << learner->name << "\n";
+  if (!learner || !storage.RemoveLearner(learner->id)) return Fail(pc::Tr(text::kNoSuchLearner) + name);
+  std::cout << pc::Tr(text::kLearnerRemoved) << learner->name << "\n";
   return 0;
 }
 
 int Export(Storage& storage, const std::string& className, const std::string& format) {
   const auto schoolClass = storage.FindClassByName(TrimmedName(className));
-  if (!schoolClass) return Fail(text::kNoSuchClass + className);
+  if (!schoolClass) return Fail(pc::Tr(text::kNoSuchClass) + className);
   const ClassFigures figures = FiguresOfClass(storage, *schoolClass, Today());
   std::cout << (format == "json" ? ClassJson(figures) : ClassCsv(figures)) << std::flush;
   return 0;
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::cout << text::kUsage;
+      std::cout << pc::Tr(text::kUsage);
       return 0;
     }
     if (TakeOption(arg, "data", serve.dataDir) || TakeOption(arg, "database", serve.databaseUrl) ||
@@ -140,15 +141,16 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg.rfind("--", 0) == 0) {
-      std::cerr << "grafolin-server: unknown option " << arg << "\n" << text::kUsage;
+      std::cerr << "grafolin-server: " << pc::Tr("unknown option '%s'", {arg}) << "\n"
+                << pc::Tr(text::kUsage);
       return 2;
     }
     words.push_back(arg);
   }
-  if (serve.dataDir.empty() && serve.databaseUrl.empty()) return Fail(text::kNeedsData);
-  if (!StartCrypto()) return Fail(text::kNoCrypto);
-  if (courseText != "1" && courseText != "2") return Fail(text::kBadCourse);
-  if (format != "csv" && format != "json") return Fail(text::kBadFormat);
+  if (serve.dataDir.empty() && serve.databaseUrl.empty()) return Fail(pc::Tr(text::kNeedsData));
+  if (!StartCrypto()) return Fail(pc::Tr(text::kNoCrypto));
+  if (courseText != "1" && courseText != "2") return Fail(pc::Tr(text::kBadCourse));
+  if (format != "csv" && format != "json") return Fail(pc::Tr(text::kBadFormat));
 
   try {
     const bool serving = words.empty();
@@ -176,6 +178,6 @@ int main(int argc, char** argv) {
   } catch (const StorageError& error) {
     return Fail(error.what());
   }
-  std::cerr << text::kUsage;
+  std::cerr << pc::Tr(text::kUsage);
   return 2;
 }

@@ -1,12 +1,16 @@
 // Every text the server shows or prints, in one place so that they can be
-// translated together. The command line speaks English as the tutor's does;
-// the pages speak Spanish to the school.
+// translated together. The command line speaks the language of the locale,
+// as the tutor's does (the programs' catalogue, po/es.po, through pc::Tr);
+// the line that says where it listens stays English, since scripts read its
+// address; the pages speak Spanish to the school.
 #pragma once
+
+#include "pc/messages.h"
 
 namespace server::text {
 
 // Command line.
-inline constexpr const char* kUsage =
+inline constexpr const char* kUsage = pc::TrMark(
     "Usage: grafolin-server --data=DIR [--database=postgresql://...] [--listen=ADDR:PORT]\n"
     "                       [--tls-cert=FILE --tls-key=FILE] [--web=DIR] [--courses=DIR]\n"
     "       grafolin-server --data=DIR teacher add NAME            (the password on stdin)\n"
@@ -14,34 +18,36 @@ inline constexpr const char* kUsage =
     "       grafolin-server --data=DIR learner add CLASS NAME\n"
     "       grafolin-server --data=DIR learner remove CLASS NAME\n"
     "       grafolin-server --data=DIR export CLASS [--format=csv|json]\n"
-    "The database may also be given in GRAFOLIN_DATABASE (kept out of the process list).\n";
-inline constexpr const char* kPasswordPrompt = "Password (at least 8 characters): ";
-inline constexpr const char* kPasswordShort = "the password must have at least 8 characters";
-inline constexpr const char* kTeacherAdded = "teacher added: ";
-inline constexpr const char* kTeacherExists = "a teacher of that name exists already: ";
-inline constexpr const char* kNoSuchTeacher = "no teacher of that name: ";
-inline constexpr const char* kClassExists = "a class of that name exists already: ";
-inline constexpr const char* kNoSuchClass = "no class of that name: ";
-inline constexpr const char* kLearnerAdded = "learner added: ";
-inline constexpr const char* kLearnerExists = "the class has that learner already: ";
-inline constexpr const char* kNoSuchLearner = "the class has no learner of that name: ";
-inline constexpr const char* kLearnerRemoved = "learner and all their work removed: ";
-inline constexpr const char* kBadName = "not a usable name (";
-inline constexpr const char* kNeedsData = "--data=DIR is needed (the folder of the server's database)";
-inline constexpr const char* kDatabaseUnwritable =
-    "cannot be written, nor its -wal and -shm files beside it: the server needs a folder it may write in";
-inline constexpr const char* kBadCourse = "--course must be 1 or 2";
-inline constexpr const char* kBadFormat = "--format must be csv or json";
-inline constexpr const char* kNoCrypto = "libsodium cannot start (no random source)";
+    "The database may also be given in GRAFOLIN_DATABASE (kept out of the process list).\n");
+inline constexpr const char* kPasswordPrompt = pc::TrMark("Password (at least 8 characters): ");
+inline constexpr const char* kPasswordShort = pc::TrMark("the password must have at least 8 characters");
+inline constexpr const char* kTeacherAdded = pc::TrMark("teacher added: ");
+inline constexpr const char* kTeacherExists = pc::TrMark("a teacher of that name exists already: ");
+inline constexpr const char* kNoSuchTeacher = pc::TrMark("no teacher of that name: ");
+inline constexpr const char* kClassExists = pc::TrMark("a class of that name exists already: ");
+inline constexpr const char* kNoSuchClass = pc::TrMark("no class of that name: ");
+inline constexpr const char* kLearnerAdded = pc::TrMark("learner added: ");
+inline constexpr const char* kLearnerExists = pc::TrMark("the class has that learner already: ");
+inline constexpr const char* kNoSuchLearner = pc::TrMark("the class has no learner of that name: ");
+inline constexpr const char* kLearnerRemoved = pc::TrMark("learner and all their work removed: ");
+inline constexpr const char* kBadName = pc::TrMark("not a usable name (");
+inline constexpr const char* kNeedsData =
+    pc::TrMark("--data=DIR is needed (the folder of the server's database)");
+inline constexpr const char* kDatabaseUnwritable = pc::TrMark(
+    "cannot be written, nor its -wal and -shm files beside it: the server needs a folder it may write in");
+inline constexpr const char* kBadCourse = pc::TrMark("--course must be 1 or 2");
+inline constexpr const char* kBadFormat = pc::TrMark("--format must be csv or json");
+inline constexpr const char* kNoCrypto = pc::TrMark("libsodium cannot start (no random source)");
 
 // Serving.
 inline constexpr const char* kListening = "listening on ";
-inline constexpr const char* kTabletsType = "tablets and computers of the school can open:";
-inline constexpr const char* kStopped = "stopped";
-inline constexpr const char* kCannotListen = "cannot listen on ";
-inline constexpr const char* kBadTls = "the certificate or key cannot be used: ";
-inline constexpr const char* kTlsPair = "--tls-cert and --tls-key go together";
-inline constexpr const char* kNoWeb = "warning: no web files found (give --web=DIR); /app/ answers 404";
+inline constexpr const char* kTabletsType = pc::TrMark("tablets and computers of the school can open:");
+inline constexpr const char* kStopped = pc::TrMark("stopped");
+inline constexpr const char* kCannotListen = pc::TrMark("cannot listen on ");
+inline constexpr const char* kBadTls = pc::TrMark("the certificate or key cannot be used: ");
+inline constexpr const char* kTlsPair = pc::TrMark("--tls-cert and --tls-key go together");
+inline constexpr const char* kNoWeb =
+    pc::TrMark("warning: no web files found (give --web=DIR); /app/ answers 404");
 
 // Pages.
 inline constexpr const char* kSiteName = "Grafolin";

@@ -39,8 +39,9 @@ class SqliteConnection final : public SqlConnection {
       db_ = nullptr;
       const bool unwritable = code == SQLITE_CANTOPEN || code == SQLITE_READONLY;
       throw StorageError(path + ": " +
-                         (unwritable ? std::string(text::kDatabaseUnwritable) + " (" + error.what() + ")"
-                                     : std::string(error.what())));
+                         (unwritable
+                              ? std::string(pc::Tr(text::kDatabaseUnwritable)) + " (" + error.what() + ")"
+                              : std::string(error.what())));
     }
   }
 

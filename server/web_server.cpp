@@ -358,11 +358,11 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
   std::string host;
   int port = 0;
   if (!SplitListen(options.listen, host, port)) {
-    std::cerr << "grafolin-server: " << text::kCannotListen << options.listen << "\n";
+    std::cerr << "grafolin-server: " << pc::Tr(text::kCannotListen) << options.listen << "\n";
     return 1;
   }
   if (options.tlsCert.empty() != options.tlsKey.empty()) {
-    std::cerr << "grafolin-server: " << text::kTlsPair << "\n";
+    std::cerr << "grafolin-server: " << pc::Tr(text::kTlsPair) << "\n";
     return 1;
   }
 
@@ -389,13 +389,14 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
   web.coursesDir =
       FirstFolder({options.coursesDir, programDir / "../share/grafolin-server", programDir / ".."}, "course");
   web.unknownAccountHash = HashPassword(RandomToken());
-  if (web.webRoot.empty()) std::cerr << "grafolin-server: " << text::kNoWeb << "\n";
+  if (web.webRoot.empty()) std::cerr << "grafolin-server: " << pc::Tr(text::kNoWeb) << "\n";
 
   std::unique_ptr<httplib::Server> http;
   if (web.https) {
     auto tls = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
     if (!tls->is_valid()) {
-      std::cerr << "grafolin-server: " << text::kBadTls << options.tlsCert << ", " << options.tlsKey << "\n";
+      std::cerr << "grafolin-server: " << pc::Tr(text::kBadTls) << options.tlsCert << ", " << options.tlsKey
+                << "\n";
       return 1;
     }
     http = std::move(tls);
@@ -458,7 +459,7 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
 
   const int bound = port == 0 ? http->bind_to_any_port(host) : (http->bind_to_port(host, port) ? port : -1);
   if (bound < 0) {
-    std::cerr << "grafolin-server: " << text::kCannotListen << options.listen << "\n";
+    std::cerr << "grafolin-server: " << pc::Tr(text::kCannotListen) << options.listen << "\n";
     return 1;
   }
   if (listening >= 0) ::listen(listening, 1024);
@@ -467,7 +468,7 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
   std::cout << "grafolin-server: " << text::kListening << scheme << (v6 ? "[" + host + "]" : host) << ":"
             << bound << "/\n";
   if (host == "0.0.0.0" || host == "::") {
-    std::cout << text::kTabletsType << "\n";
+    std::cout << pc::Tr(text::kTabletsType) << "\n";
     for (const std::string& address : SchoolAddresses())
       std::cout << "  " << scheme << address << ":" << bound << "/\n";
   }
@@ -485,7 +486,7 @@ int Serve(const ServeOptions& options, Storage& storage, const char* programPath
     pthread_kill(stopper.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
     stopper.join();
   }
-  std::cerr << "grafolin-server: " << text::kStopped << "\n";
+  std::cerr << "grafolin-server: " << pc::Tr(text::kStopped) << "\n";
   return ran ? 0 : 1;
 }
 

@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 command -v xgettext >/dev/null && command -v msgcmp >/dev/null ||
   { echo "FAIL: xgettext or msgcmp missing (gettext; scripts/install-deps.sh test installs it)"; exit 1; }
-(cd "$source" && find pc navhint tutor record -name '*.cpp' -o -name '*.h' | sort) >"$work/files"
+(cd "$source" && find pc navhint tutor record server -name '*.cpp' -o -name '*.h' | sort) >"$work/files"
 (cd "$source" && xgettext --keyword=Tr --keyword=TrMark --from-code=UTF-8 --language=C++ \
   --files-from="$work/files" -o "$work/messages.pot") || fail "xgettext failed"
 out=$(msgcmp "$source/po/es.po" "$work/messages.pot" 2>&1) || fail "messages without a translation: $out"
@@ -30,6 +30,10 @@ while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); d
 cases=(
   "tutor|--bogus|es_ES.UTF-8|64|tutor: opción desconocida «--bogus»"
   "tutor|--bogus|C.UTF-8|64|tutor: unknown option '--bogus'"
+  "grafolin-server|--bogus|es_ES.UTF-8|2|grafolin-server: opción desconocida «--bogus»"
+  "grafolin-server|--bogus|es_ES.UTF-8|2|Uso: grafolin-server --data=CARPETA"
+  "grafolin-server|--bogus|C.UTF-8|2|grafolin-server: unknown option '--bogus'"
+  "grafolin-server|teacher add Ana|es_ES.UTF-8|1|grafolin-server: hace falta --data=CARPETA"
   "tutor|--exercise=13|es_MX.UTF-8|64|no «13»"
   "tutor|--help|es_ES.UTF-8|0|mostrar esta ayuda y salir"
   "tutor|--help|C.UTF-8|0|show this help and exit"
