@@ -30,7 +30,9 @@ async function reportOf(page, url) {
   await page.goto(`${url}?report`);
   // The report reads every learner's database; on a loaded machine that can
   // take a while behind the other tab's writes.
-  await page.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 60000 });
+  await page.waitForFunction(() => window.grafolin.exitStatus() !== null, { timeout: 60000 }).catch(async (e) => {
+    assert.fail(`the report never ended (${e.message}); the page says: ${await page.evaluate(() => document.body.innerText)}`);
+  });
   assert.equal(await page.evaluate(() => window.grafolin.exitStatus()), 0);
   return page.$eval('#report-text', (el) => el.textContent);
 }
@@ -118,12 +120,14 @@ describe('the learner\'s files in the browser', () => {
       await waitForText(tab, 'Ejercicio # 2');
       await tab.evaluate(() => window.grafolin.stored());
     }));
+    // Both grades are in storage: the report, read once the other tab has
+    // gone, finds them.
+    assert.deepEqual(tabs[1].errors, []);
+    await tabs[1].close();
     const shown = await reportOf(tabs[0], server.url);
     assert.match(shown, /^Gemela: 1 ejercicio, 2 intentos, /m);
-    for (const tab of tabs) {
-      assert.deepEqual(tab.errors, []);
-      await tab.close();
-    }
+    assert.deepEqual(tabs[0].errors, []);
+    await tabs[0].close();
   });
 
   test('a tab of an earlier page that holds the database open is asked to close, and then the tutor starts', async () => {
