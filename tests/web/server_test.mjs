@@ -33,7 +33,10 @@ function startPostgres() {
   const versions = fs.readdirSync('/usr/lib/postgresql').sort((a, b) => Number(a) - Number(b));
   assert.ok(versions.length, 'PostgreSQL is not installed (scripts/install-deps.sh installs it)');
   const bin = `/usr/lib/postgresql/${versions.at(-1)}/bin`;
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grafolin-pg-e2e-'));
+  // As root the folder is handed to postgres, who must reach it: under /tmp
+  // itself, whatever TMPDIR is (a TMPDIR inside a private folder would shut
+  // postgres out).
+  const dir = fs.mkdtempSync(path.join(asRoot ? '/tmp' : os.tmpdir(), 'grafolin-pg-e2e-'));
   const run = (program, args) => (asRoot
     ? execFileSync('runuser', ['-u', 'postgres', '--', `${bin}/${program}`, ...args], { stdio: 'pipe' })
     : execFileSync(`${bin}/${program}`, args, { stdio: 'pipe' }));
